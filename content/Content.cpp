@@ -1,0 +1,13 @@
+#include "content/Content.h"
+
+#include "content/scenes/Scenes.h"
+#include "engine/core/Template.h"
+
+namespace content {
+
+void RegisterAll() {
+  eng::Registry::AddScene("Splash", BuildSplash);
+  eng::Registry::AddScene("Main", BuildMain);
+}
+
+}  // namespace content

@@ -1,0 +1,212 @@
+// The main scene "Main": the lobby, the lists, the building site, the home group,
+// the message box and the white fade, wired to the flow controller.
+#include <string>
+
+#include "content/scenes/Scenes.h"
+#include "content/templates/MissionTemplates.h"
+#include "content/ui/UiBuild.h"
+#include "engine/tween/Tween.h"
+#include "game/building/BuildManager.h"
+#include "game/core/GameManager.h"
+#include "game/ui/Lists.h"
+#include "game/ui/MessageBox.h"
+#include "game/ui/Panel_PopupInfo.h"
+
+namespace content {
+
+namespace {
+using namespace ui;
+using eng::Color;
+using eng::Ref;
+
+constexpr int kBlueprints = 4;
+constexpr int kMissionItems = 3;
+constexpr float kGroundY = -3.0f;
+
+std::string BuildingPath(int i) { return "buildings/Build_" + std::to_string(i); }
+
+eng::SpriteRenderer* AddSprite(eng::Object* o, const std::string& path, eng::Vec2 pivot, int order, float ppu = 100) {
+  auto* sr = o->AddComponent<eng::SpriteRenderer>();
+  sr->sprite = eng::Resources::LoadSprite(path, pivot, ppu);
+  sr->sortingOrder = order;
+  return sr;
+}
+
+// A button that shrinks while pressed is added with the panels' work; for now the
+// scene binds the click.
+eng::Button* Control(Object* parent, const std::string& name, const std::string& sprite, Vec2 anchor, Vec2 pos,
+                     Vec2 size, std::function<void()> onClick) {
+  Object* o = Box(parent, name, anchor, pos, size);
+  return AddButton(o, sprite, std::move(onClick));
+}
+}  // namespace
+
+void BuildMain(eng::Engine& e) {
+  eng::Object* cam = e.CreateObject("Main Camera");
+  cam->AddComponent<eng::Camera>()->orthographicSize = 5;
+
+  eng::Object* gmObj = e.CreateObject("GameManager");
+  auto* gm = gmObj->AddComponent<kr::GameManager>();
+  Ref<kr::GameManager> gmRef(gm);
+
+  // --- world: the lobby's scenery and the building site ---------------------------------
+  eng::Object* lobby = e.CreateObject("Lobby");
+  AddSprite(e.CreateObject("Background", lobby), "lobby/background", {0.5f, 0.5f}, -10, 80)
+      ->gameObject()->transform().setLocalPosition({0, 1.5f});
+  eng::Object* lobbyBuilding = e.CreateObject("LobbyBuilding", lobby);
+  lobbyBuilding->transform().setLocalPosition({-4.2f, kGroundY});
+  gm->spr_building = AddSprite(lobbyBuilding, BuildingPath(1), {0.5f, 0.0f}, 0);
+  gm->obj_Lobby = lobby;
+
+  eng::Object* site = e.CreateObject("BuildSite");
+  auto* build = site->AddComponent<kr::BuildManager>();
+  eng::Object* siteRoot = e.CreateObject("Build", site);
+  AddSprite(e.CreateObject("SiteBackground", siteRoot), "lobby/background", {0.5f, 0.5f}, -10, 80)
+      ->gameObject()->transform().setLocalPosition({0, 1.5f});
+  AddSprite(e.CreateObject("SiteGround", siteRoot), "site/ground", {0.5f, 1.0f}, -5)
+      ->gameObject()->transform().setLocalPosition({0, kGroundY + 0.6f});
+  eng::Object* guide = e.CreateObject("BuildingGuide", siteRoot);
+  guide->transform().setLocalPosition({0, kGroundY});
+  auto* guideSr = guide->AddComponent<eng::SpriteRenderer>();
+  guideSr->color = Color{1, 1, 1, 0.25f};
+  eng::Object* growing = e.CreateObject("Building", siteRoot);
+  growing->transform().setLocalPosition({0, kGroundY});
+  auto* growSr = growing->AddComponent<eng::SpriteRenderer>();
+  growSr->drawMode = eng::SpriteRenderer::DrawMode::Cropped;
+  growSr->sortingOrder = 1;
+  build->obj_Build = siteRoot;
+  build->spr_Building = growSr;
+  build->spr_BuildingGuide = guideSr;
+  for (int i = 0; i < kBlueprints; ++i) build->sprite_builds.push_back(eng::Resources::LoadSprite(BuildingPath(i), {0.5f, 0.0f}, 100));
+  siteRoot->SetActive(false);
+  gm->mng_Build = build;
+
+  // --- interface ----------------------------------------------------------------------------
+  eng::Object* canvas = e.CreateObject("Canvas");
+  canvas->AddComponent<eng::RectTransform>();
+  canvas->AddComponent<eng::Canvas>();
+
+  // Lobby controls.
+  Object* mainPanel = Stretch(canvas, "MainPanel", {0, 40});
+  gm->canvas_main = AddGroup(mainPanel, true);
+  gm->rt_mainpanel = mainPanel->GetComponent<eng::RectTransform>();
+  Object* title = Box(mainPanel, "Title", {0.5f, 1}, {0, -80}, {760, 120});
+  AddText(title, "KelvoRigs", 96, Color::Hex(0xff7a1a));
+  title->AddComponent<eng::Shadow>()->effectColor = Color::Hex(0x3a2a1a, 0.9f);
+  Control(mainPanel, "Btn_Play", "ui/btn_play", {0.5f, 0.5f}, {260, -60}, {280, 280}, [gmRef] {
+    if (gmRef) gmRef->PlayGame();
+  });
+
+  // Lists.
+  Object* bpObj = Stretch(canvas, "Panel_BlueprintList");
+  AddGroup(bpObj, false);
+  auto* bp = bpObj->AddComponent<kr::Panel_BlueprintList>();
+  AddImage(Box(bpObj, "Board", {0.5f, 0.5f}, {0, -10}, {1040, 600}), "ui/panel_list");
+  Object* intro = Box(bpObj, "Introduce", {0.5f, 0.5f}, {0, 190}, {860, 90});
+  bp->txt_introduce = AddText(intro, "", 44);
+  bp->col_introduce = Color::Hex(0x3a2a1a);
+  for (int i = 0; i < kBlueprints; ++i) {
+    Object* item = Box(bpObj, "Item_Blueprint_" + std::to_string(i), {0.5f, 0.5f}, {-345.0f + 230.0f * i, -40},
+                       {210, 280});
+    AddButton(item, "ui/round_card");
+    item->GetComponent<eng::Image>()->preserveAspect = false;
+    auto* ib = item->AddComponent<kr::Item_Blueprint>();
+    ib->index = i;
+    AddImage(Box(item, "Picture", {0.5f, 0.5f}, {0, 0}, {180, 250}), BuildingPath(i))->preserveAspect = true;
+    item->Find("Picture")->GetComponent<eng::Image>()->raycastTarget = false;
+    bp->item_Blueprints.push_back(ib);
+  }
+  gm->panel_BluePrint = bp;
+
+  Object* msObj = Stretch(canvas, "Panel_MisstionList");
+  AddGroup(msObj, false);
+  auto* ms = msObj->AddComponent<kr::Panel_MisstionList>();
+  AddImage(Stretch(msObj, "Shade"), "ui/white", Color{0.1f, 0.1f, 0.2f, 0.35f});
+  AddImage(Box(msObj, "Board", {0.5f, 0.5f}, {0, -10}, {1160, 520}), "ui/panel_list");
+  for (int i = 0; i < kMissionItems; ++i) {
+    Object* item = Box(msObj, "Item_Mission_" + std::to_string(i), {0.5f, 0.5f}, {-360.0f + 360.0f * i, -30},
+                       {330, 250});
+    AddButton(item, "ui/round_card")->gameObject()->GetComponent<eng::Image>()->preserveAspect = false;
+    auto* im = item->AddComponent<kr::Item_Mission>();
+    Object* pic = Box(item, "Picture", {0.5f, 0.5f}, {0, 0}, {300, 225});
+    im->img_mission = AddImage(pic, "missions/Mission_0");
+    im->img_mission->raycastTarget = false;
+    for (int m = 0; m < 6; ++m) im->spr_missions.push_back(eng::Resources::LoadSprite("missions/Mission_" + std::to_string(m)));
+    im->audio_pop = eng::Resources::LoadAudioClip("AudioFiles/fx/pop");
+    auto* pop = item->AddComponent<eng::TweenAnimation>();
+    pop->kind = eng::TweenAnimation::Kind::Scale;
+    pop->from = {0, 0};
+    pop->to = {1, 1};
+    pop->duration = 0.4f;
+    pop->delay = 0.15f * float(i);
+    ms->item_missions.push_back(im);
+  }
+  gm->panel_Mission = ms;
+
+  // Home group.
+  Object* home = Stretch(canvas, "GoToMain");
+  AddGroup(home, false);
+  gm->gotomain = home->AddComponent<kr::GoToMain>();
+  Control(home, "Btn_Home", "ui/btn_home", {0, 1}, {96, -96}, {150, 150}, [gmRef] {
+    if (gmRef) gmRef->OnClick_GoToHome();
+  });
+
+  // The finish control of a complete building.
+  Object* buildUi = Stretch(canvas, "BuildUI");
+  build->canvasGroup = AddGroup(buildUi, false);
+  Ref<kr::BuildManager> buildRef(build);
+  Control(buildUi, "Btn_BuildEnd", "ui/btn_finish", {1, 0}, {-160, 160}, {240, 240}, [buildRef] {
+    if (buildRef) buildRef->OnClick_BuildEnd();
+  });
+
+  // Popup (settings and language pages come with the panels' work).
+  Object* popObj = Stretch(canvas, "Panel_PopupInfo");
+  AddGroup(popObj, false);
+  auto* popup = popObj->AddComponent<kr::Panel_PopupInfo>();
+  AddImage(Stretch(popObj, "Shade"), "ui/white", Color{0.1f, 0.1f, 0.2f, 0.35f});
+  AddImage(Box(popObj, "Board", {0.5f, 0.5f}, {0, 0}, {900, 600}), "ui/panel_popup", Color::Hex(0xfff4d6));
+  popup->txt_Title = AddText(Box(popObj, "Title", {0.5f, 0.5f}, {0, 230}, {700, 90}), "", 52);
+  Ref<kr::Panel_PopupInfo> popRef(popup);
+  Control(popObj, "Btn_Close", "ui/btn_close", {0.5f, 0.5f}, {410, 260}, {128, 128}, [popRef] {
+    if (popRef) popRef->Close();
+  });
+  Control(mainPanel, "Btn_Setting", "ui/btn_setting", {1, 1}, {-96, -96}, {150, 150}, [popRef] {
+    if (popRef) popRef->Open_Setting();
+  });
+  Control(mainPanel, "Btn_Language", "ui/btn_language", {1, 1}, {-266, -96}, {150, 150}, [popRef] {
+    if (popRef) popRef->Open_Language();
+  });
+
+  // Message box.
+  Object* mbObj = Stretch(canvas, "MessageBox");
+  AddGroup(mbObj, false);
+  auto* mb = mbObj->AddComponent<kr::MessageBox>();
+  AddImage(Stretch(mbObj, "Shade"), "ui/white", Color{0, 0, 0, 0.45f});
+  AddImage(Box(mbObj, "Board", {0.5f, 0.5f}, {0, 0}, {860, 420}), "ui/panel_message");
+  mb->txt_msg = AddText(Box(mbObj, "Text", {0.5f, 0.5f}, {0, 60}, {740, 200}), "", 46);
+  Ref<kr::MessageBox> mbRef(mb);
+  Object* yesNo = Box(mbObj, "YesNo", {0.5f, 0.5f}, {0, -110}, {600, 170});
+  Control(yesNo, "Btn_Yes", "ui/btn_yes", {0.5f, 0.5f}, {-150, 0}, {200, 160}, [mbRef] {
+    if (mbRef) mbRef->OnClick_Yes();
+  });
+  Control(yesNo, "Btn_No", "ui/btn_no", {0.5f, 0.5f}, {150, 0}, {200, 160}, [mbRef] {
+    if (mbRef) mbRef->OnClick_No();
+  });
+  Object* ok = Box(mbObj, "OK", {0.5f, 0.5f}, {0, -110}, {600, 170});
+  Control(ok, "Btn_OK", "ui/btn_ok", {0.5f, 0.5f}, {0, 0}, {200, 160}, [mbRef] {
+    if (mbRef) mbRef->OnClick_OK();
+  });
+  mb->btngroups = {yesNo, ok};
+
+  // The white fade, above everything; it lets touches through while transparent.
+  Object* fade = Stretch(canvas, "ScreenTransition");
+  auto* white = AddImage(fade, "ui/white", Color{1, 1, 1, 0});
+  white->raycastWhenTransparent = false;
+  auto* tr = fade->AddComponent<kr::ScreenTransition>();
+  tr->img_white = white;
+  gm->transition = tr;
+
+  gm->templates_mission = MissionTemplates();
+}
+
+}  // namespace content

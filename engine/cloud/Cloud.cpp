@@ -1,0 +1,58 @@
+#include "engine/cloud/Cloud.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+
+namespace eng::cloud {
+
+const char* DependencyStatusName(DependencyStatus s) {
+  switch (s) {
+    case DependencyStatus::Available: return "Available";
+    case DependencyStatus::UnavailableDisabled: return "UnavailableDisabled";
+    case DependencyStatus::UnavailableInvalid: return "UnavailableInvalid";
+    case DependencyStatus::UnavailableMissing: return "UnavailableMissing";
+    case DependencyStatus::UnavailablePermission: return "UnavailablePermission";
+    case DependencyStatus::UnavailableUpdaterequired: return "UnavailableUpdaterequired";
+    case DependencyStatus::UnavailableUpdating: return "UnavailableUpdating";
+    case DependencyStatus::UnavailableOther: return "UnavailableOther";
+  }
+  return "UnavailableOther";
+}
+
+std::string LocalBackendDir() {
+  const std::string& c = Engine::Get().config().cloud;
+  if (!c.empty() && c.rfind("http", 0) != 0) return c;
+  return (Engine::Get().dataDir() / "cloud").string();
+}
+
+namespace {
+DependencyStatus ConfiguredStatus(const std::string& dir) {
+  std::ifstream in(dir + "/config.json");
+  if (!in) return DependencyStatus::Available;
+  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) {
+    Log::Error("Cloud configuration " + dir + "/config.json is not valid JSON; using defaults");
+    return DependencyStatus::Available;
+  }
+  auto it = j.find("dependency_status");
+  if (it == j.end() || !it->is_string()) return DependencyStatus::Available;
+  for (int i = 0; i <= int(DependencyStatus::UnavailableOther); ++i)
+    if (*it == DependencyStatusName(DependencyStatus(i))) return DependencyStatus(i);
+  return DependencyStatus::UnavailableOther;
+}
+}  // namespace
+
+void CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> done) {
+  Engine& e = Engine::Get();
+  const DependencyStatus s = ConfiguredStatus(LocalBackendDir());
+  // The real SDK answers from a worker; its continuation comes back on the main thread.
+  e.PostToMain([done = std::move(done), s] {
+    if (done) done(s);
+  });
+}
+
+}  // namespace eng::cloud

@@ -1,0 +1,559 @@
+#include "engine/core/Engine.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cassert>
+#include <map>
+
+#include "engine/audio/AudioBackend.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/input/Input.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/WorldRenderer.h"
+#include "engine/tween/Tween.h"
+#include "engine/ui/UiSystem.h"
+
+namespace eng {
+
+namespace {
+Engine* g_current = nullptr;
+constexpr double kTimeEps = 1e-6;
+
+std::vector<std::function<void()>>& StaticResets() {
+  static std::vector<std::function<void()>> v;
+  return v;
+}
+}  // namespace
+
+void RegisterStaticReset(std::function<void()> reset) { StaticResets().push_back(std::move(reset)); }
+void ResetProcessStatics() {
+  for (auto& r : StaticResets()) r();
+}
+
+// --- registry ------------------------------------------------------------------------
+namespace Registry {
+namespace {
+std::map<std::string, SceneBuilder, std::less<>>& Scenes() {
+  static std::map<std::string, SceneBuilder, std::less<>> m;
+  return m;
+}
+std::map<std::string, Template, std::less<>>& Templates() {
+  static std::map<std::string, Template, std::less<>> m;
+  return m;
+}
+}  // namespace
+void AddScene(std::string name, SceneBuilder build) { Scenes()[std::move(name)] = std::move(build); }
+const SceneBuilder* FindScene(std::string_view name) {
+  auto it = Scenes().find(name);
+  return it == Scenes().end() ? nullptr : &it->second;
+}
+void AddTemplate(Template t) {
+  std::string n = t.name;
+  Templates()[n] = std::move(t);
+}
+const Template* FindTemplate(std::string_view name) {
+  auto it = Templates().find(name);
+  return it == Templates().end() ? nullptr : &it->second;
+}
+}  // namespace Registry
+
+// --- scheduler entries ---------------------------------------------------------------
+struct Engine::TaskEntry {
+  Component* owner;
+  std::shared_ptr<LifeToken> token;
+  std::coroutine_handle<Task::promise_type> h;
+  std::shared_ptr<TaskState> state;
+  bool running = false;
+  ~TaskEntry() {
+    if (h) h.destroy();
+  }
+};
+
+struct Engine::InvokeEntry {
+  Component* owner;
+  std::shared_ptr<LifeToken> token;
+  const MethodEntry* method;
+  double due;
+  float rate;  // < 0: once
+  bool cancelled = false;
+};
+
+// --- life ------------------------------------------------------------------------------
+Engine::Engine(EngineConfig cfg) : cfg_(std::move(cfg)) {
+  assert(!g_current && "one engine at a time");
+  g_current = this;
+  Random::InitState(cfg_.seed);
+  SetFrameRate(cfg_.targetFrameRate);
+  input_ = std::make_unique<Input>();
+  tweens_ = std::make_unique<TweenManager>();
+  ui_ = std::make_unique<UiSystem>();
+  world_ = std::make_unique<WorldRenderer>();
+  if (cfg_.createRenderer) {
+    renderer_ = std::make_unique<Renderer>();
+    if (!renderer_->Init(cfg_.headless, cfg_.width, cfg_.height, "KelvoRigs")) {
+      Log::Error("Could not create a renderer; running without one");
+      renderer_.reset();
+    }
+  }
+  if (!cfg_.headless && cfg_.openalAudio) audio_ = MakeOpenALBackend();
+  if (!audio_) audio_ = std::make_unique<RecordingAudioBackend>(cfg_.headless ? cfg_.audioOut : std::string());
+}
+
+Engine::~Engine() {
+  ClearScene();
+  tasks_.clear();
+  newTasks_.clear();
+  invokes_.clear();
+  if (audio_) audio_->Shutdown();
+  audio_.reset();
+  renderer_.reset();
+  g_current = nullptr;
+}
+
+Engine& Engine::Get() {
+  assert(g_current && "no engine");
+  return *g_current;
+}
+Engine* Engine::TryGet() { return g_current; }
+
+void Engine::SetFrameRate(int fps) {
+  targetFrameRate_ = fps > 0 ? fps : 60;
+  dt_ = 1.0f / float(targetFrameRate_);
+  fixedDt_ = dt_;
+}
+
+int Engine::screenWidth() const { return renderer_ ? renderer_->width() : cfg_.width; }
+int Engine::screenHeight() const { return renderer_ ? renderer_->height() : cfg_.height; }
+
+std::filesystem::path Engine::assetsDir() const {
+  if (!cfg_.assetsDir.empty()) return cfg_.assetsDir;
+  if (const char* env = std::getenv("KELVORIGS_ASSETS")) return env;
+  if (char* base = SDL_GetBasePath()) {
+    std::filesystem::path p = std::filesystem::path(base) / "assets";
+    SDL_free(base);
+    if (std::filesystem::is_directory(p)) return p;
+  }
+  return KR_DEFAULT_ASSETS;
+}
+
+std::filesystem::path Engine::dataDir() const {
+  if (!cfg_.dataDir.empty()) return cfg_.dataDir;
+  if (char* pref = SDL_GetPrefPath("KelvoRigs", "KelvoRigs")) {
+    std::filesystem::path p = pref;
+    SDL_free(pref);
+    return p;
+  }
+  return std::filesystem::temp_directory_path() / "kelvorigs";
+}
+
+// --- scene -------------------------------------------------------------------------------
+bool Engine::LoadScene(std::string_view name) {
+  if (!Registry::FindScene(name)) {
+    Log::Error("Scene '" + std::string(name) + "' couldn't be loaded: it is not in the build");
+    return false;
+  }
+  pendingScene_ = std::string(name);
+  return true;
+}
+
+void Engine::ClearScene() {
+  while (!roots_.empty()) DestroyNow(roots_.back().get());
+  destroyQueue_.clear();
+  destroyComponents_.clear();
+  startQueue_.clear();
+  tweens_->Clear();
+  ui_->Clear();
+  if (physics_) physics_->Clear();
+}
+
+bool Engine::LoadSceneNow(std::string_view name) {
+  const SceneBuilder* b = Registry::FindScene(name);
+  if (!b) {
+    Log::Error("Scene '" + std::string(name) + "' couldn't be loaded: it is not in the build");
+    return false;
+  }
+  SceneBuilder build = *b;  // the table may grow while building
+  ClearScene();
+  sceneName_ = std::string(name);
+  const std::size_t firstNew = 0;
+  ++buildDepth_;
+  build(*this);
+  --buildDepth_;
+  for (std::size_t i = firstNew; i < roots_.size(); ++i) Awaken(roots_[i].get());
+  return true;
+}
+
+Object* Engine::CreateObject(std::string name, Object* parent) {
+  auto o = std::make_unique<Object>(std::move(name));
+  Object* raw = o.get();
+  raw->parent_ = parent;
+  raw->inScene_ = true;
+  if (parent) {
+    parent->children_.push_back(std::move(o));
+  } else {
+    roots_.push_back(std::move(o));
+  }
+  // New objects start active under an active parent; no components yet, so nothing to notify.
+  raw->activeInHierarchy_ = raw->activeSelf_ && (!parent || parent->activeInHierarchy_);
+  return raw;
+}
+
+Object* Engine::Build(std::string name, const std::function<void(Object&)>& build, Object* parent) {
+  ++buildDepth_;
+  Object* root = CreateObject(std::move(name), parent);
+  if (build) build(*root);
+  --buildDepth_;
+  if (buildDepth_ == 0) Awaken(root);
+  return root;
+}
+
+Object* Engine::Instantiate(const Template& t, Object* parent) {
+  if (!t.build) {
+    Log::Error("Cannot clone an empty template");
+    return nullptr;
+  }
+  return Build(t.name, t.build, parent);
+}
+
+void Engine::Awaken(Object* o) {
+  if (!o->activeInHierarchy_) return;  // woken when first activated
+  for (std::size_t i = 0; i < o->components_.size(); ++i) {
+    Component* c = o->components_[i].get();
+    if (!c->awoken_) {
+      c->awoken_ = true;
+      c->Awake();
+    }
+    UpdateEnabledState(c);
+  }
+  for (std::size_t i = 0; i < o->children_.size(); ++i) Awaken(o->children_[i].get());
+}
+
+void Engine::OnComponentAttached(Component* c) {
+  c->allIndex_ = all_.size();
+  all_.push_back(c);
+  if (buildDepth_ > 0 || !c->object_->activeInHierarchy_) return;
+  c->awoken_ = true;
+  c->Awake();
+  UpdateEnabledState(c);
+}
+
+void Engine::OnActiveChanged(Object* o, bool nowActive) {
+  if (buildDepth_ > 0) return;
+  for (std::size_t i = 0; i < o->components_.size(); ++i) {
+    Component* c = o->components_[i].get();
+    if (nowActive && !c->awoken_) {
+      c->awoken_ = true;
+      c->Awake();
+    }
+    UpdateEnabledState(c);
+  }
+}
+
+void Engine::OnEnabledChanged(Component* c) {
+  if (buildDepth_ > 0 || !c->awoken_) return;
+  UpdateEnabledState(c);
+}
+
+void Engine::UpdateEnabledState(Component* c) {
+  const bool should = c->enabled_ && c->awoken_ && c->object_->activeInHierarchy_ && !c->destroyMarked_;
+  if (should == c->enabledState_) return;
+  c->enabledState_ = should;
+  if (should) {
+    c->OnEnable();
+    if (!c->started_) startQueue_.push_back(c);
+  } else {
+    c->OnDisable();
+    StopTasks(c);
+  }
+}
+
+void Engine::Destroy(Object* o) {
+  if (!o || o->destroyMarked_) return;
+  std::function<void(Object*)> mark = [&](Object* x) {
+    x->destroyMarked_ = true;
+    for (auto& ch : x->children_) mark(ch.get());
+  };
+  mark(o);
+  destroyQueue_.push_back(o);
+}
+
+void Engine::Destroy(Component* c) {
+  if (!c || c->destroyMarked_) return;
+  c->destroyMarked_ = true;
+  destroyComponents_.push_back(c);
+}
+
+void Engine::DestroyComponentNow(Component* c) {
+  if (c->enabledState_) {
+    c->enabledState_ = false;
+    c->OnDisable();
+  }
+  StopTasks(c);
+  CancelInvokes(c);
+  if (c->awoken_) c->OnDestroy();
+  c->KillToken();
+  if (c->allIndex_ < all_.size() && all_[c->allIndex_] == c) all_[c->allIndex_] = nullptr;
+}
+
+void Engine::DestroyNow(Object* o) {
+  o->destroyMarked_ = true;
+  // Children go first, as their parent may still be needed in their destruction step.
+  while (!o->children_.empty()) DestroyNow(o->children_.back().get());
+  for (auto& c : o->components_) DestroyComponentNow(c.get());
+  o->KillToken();
+  auto& list = o->parent_ ? o->parent_->children_ : roots_;
+  for (auto it = list.begin(); it != list.end(); ++it)
+    if (it->get() == o) {
+      list.erase(it);  // deletes o and its components
+      return;
+    }
+}
+
+void Engine::FlushDestroyed() {
+  bool any = false;
+  while (!destroyQueue_.empty() || !destroyComponents_.empty()) {
+    any = true;
+    auto objs = std::move(destroyQueue_);
+    destroyQueue_.clear();
+    for (auto& r : objs)
+      if (Object* o = r.get()) DestroyNow(o);
+    auto comps = std::move(destroyComponents_);
+    destroyComponents_.clear();
+    for (auto& r : comps)
+      if (Component* c = r.get()) {
+        Object* o = c->object_;
+        DestroyComponentNow(c);
+        auto& v = o->components_;
+        v.erase(std::remove_if(v.begin(), v.end(), [c](auto& p) { return p.get() == c; }), v.end());
+      }
+  }
+  if (!any) return;
+  std::size_t w = 0;
+  for (std::size_t i = 0; i < all_.size(); ++i)
+    if (all_[i]) {
+      all_[i]->allIndex_ = w;
+      all_[w++] = all_[i];
+    }
+  all_.resize(w);
+}
+
+Object* Engine::Find(std::string_view name) const {
+  std::function<Object*(Object*)> walk = [&](Object* o) -> Object* {
+    if (!o->activeInHierarchy_) return nullptr;
+    if (o->name_ == name) return o;
+    for (auto& ch : o->children_)
+      if (Object* f = walk(ch.get())) return f;
+    return nullptr;
+  };
+  for (auto& r : roots_)
+    if (Object* f = walk(r.get())) return f;
+  return nullptr;
+}
+
+void Engine::FindAllByName(std::string_view name, std::vector<Object*>& out, bool includeInactive) const {
+  std::function<void(Object*)> walk = [&](Object* o) {
+    if (!includeInactive && !o->activeInHierarchy_) return;
+    if (o->name_ == name) out.push_back(o);
+    for (auto& ch : o->children_) walk(ch.get());
+  };
+  for (auto& r : roots_) walk(r.get());
+}
+
+// --- tasks -------------------------------------------------------------------------------
+TaskHandle Engine::StartTask(Component* owner, Task task) {
+  if (!owner || !owner->enabledState_) {
+    Log::Error(std::string("Coroutine couldn't be started because ") + (owner ? owner->TypeName() : "its owner") +
+               " is not active");
+    return {};
+  }
+  auto entry = std::make_unique<TaskEntry>();
+  entry->owner = owner;
+  entry->token = owner->lifeToken();
+  entry->h = task.Release();
+  if (!entry->h) return {};
+  entry->state = entry->h.promise().state;
+  TaskHandle handle(entry->state);
+  entry->running = true;
+  entry->h.resume();  // the first segment runs at once
+  entry->running = false;
+  if (entry->h.done() || entry->state->stopped) {
+    entry->state->done = true;
+    return handle;  // the entry (and the frame) dies here
+  }
+  (inTaskWalk_ ? newTasks_ : tasks_).push_back(std::move(entry));
+  return handle;
+}
+
+void Engine::StopTasks(Component* owner) {
+  for (auto* list : {&tasks_, &newTasks_})
+    for (auto& e : *list)
+      if (e && e->owner == owner) e->state->stopped = true;
+}
+
+void Engine::RunTasks() {
+  inTaskWalk_ = true;
+  for (std::size_t i = 0; i < tasks_.size(); ++i) {
+    TaskEntry* e = tasks_[i].get();
+    if (!e) continue;
+    bool drop = e->state->stopped || !e->token->alive || !e->owner->enabledState_;
+    if (!drop) {
+      bool wake = e->state->wait == TaskState::Wait::Frame ||
+                  (e->state->wait == TaskState::Wait::Time && time_ + kTimeEps >= e->state->wakeTime);
+      if (wake) {
+        e->state->wait = TaskState::Wait::None;
+        e->running = true;
+        e->h.resume();
+        e->running = false;
+        drop = e->h.done() || e->state->stopped;
+      }
+    }
+    if (drop) {
+      e->state->done = true;
+      tasks_[i].reset();
+    }
+  }
+  inTaskWalk_ = false;
+  tasks_.erase(std::remove(tasks_.begin(), tasks_.end(), nullptr), tasks_.end());
+  for (auto& n : newTasks_) tasks_.push_back(std::move(n));
+  newTasks_.clear();
+}
+
+// --- deferred calls --------------------------------------------------------------------
+bool Engine::ScheduleInvoke(Component* owner, std::string_view method, float delay, float rate) {
+  const MethodEntry* m = owner ? owner->Methods()->Find(method) : nullptr;
+  if (!m) {
+    Log::Error(std::string("Trying to Invoke method: ") + (owner ? owner->TypeName() : "?") + "." +
+               std::string(method) + " couldn't be called.");
+    return false;
+  }
+  auto e = std::make_unique<InvokeEntry>();
+  e->owner = owner;
+  e->token = owner->lifeToken();
+  e->method = m;
+  e->due = time_ + std::max(0.0f, delay);
+  e->rate = rate;
+  invokes_.push_back(std::move(e));
+  return true;
+}
+
+void Engine::CancelInvokes(Component* owner, std::string_view method) {
+  for (auto& e : invokes_)
+    if (e && e->owner == owner && (method.empty() || e->method->name == method)) e->cancelled = true;
+}
+
+bool Engine::IsInvoking(const Component* owner, std::string_view method) const {
+  for (auto& e : invokes_)
+    if (e && !e->cancelled && e->owner == owner && e->token->alive && (method.empty() || e->method->name == method))
+      return true;
+  return false;
+}
+
+void Engine::RunInvokes() {
+  const std::size_t n = invokes_.size();  // calls scheduled during the walk wait for the next frame
+  for (std::size_t i = 0; i < n; ++i) {
+    InvokeEntry* e = invokes_[i].get();
+    if (!e) continue;
+    if (e->cancelled || !e->token->alive) {
+      invokes_[i].reset();
+      continue;
+    }
+    if (time_ + kTimeEps < e->due) continue;
+    if (e->rate >= 0) {
+      e->due += std::max(double(e->rate), double(dt_));
+    } else {
+      e->cancelled = true;
+    }
+    e->method->call(e->owner, {});
+    if (invokes_[i] && invokes_[i]->cancelled) invokes_[i].reset();
+  }
+  invokes_.erase(std::remove(invokes_.begin(), invokes_.end(), nullptr), invokes_.end());
+}
+
+// --- frame ----------------------------------------------------------------------------------
+void Engine::PostToMain(std::function<void()> fn) {
+  std::lock_guard lock(postMutex_);
+  posted_.push_back(std::move(fn));
+}
+
+void Engine::RunStarts() {
+  auto queue = std::move(startQueue_);
+  startQueue_.clear();
+  for (auto& r : queue) {
+    Component* c = r.get();
+    if (!c || c->started_ || !c->enabledState_) continue;
+    c->started_ = true;
+    c->Start();
+  }
+}
+
+void Engine::Quit() {
+  if (quitRequested_) return;
+  quitRequested_ = true;
+  Log::Info("Application quit");
+  for (std::size_t i = 0; i < all_.size(); ++i)
+    if (all_[i]) all_[i]->OnApplicationQuit();
+}
+
+void Engine::Frame() {
+  std::vector<std::function<void()>> posted;
+  {
+    std::lock_guard lock(postMutex_);
+    posted.swap(posted_);
+  }
+  for (auto& fn : posted) fn();
+
+  input_->BeginFrame(*this);
+  RunStarts();
+  ui_->RoutePointer(*this);
+
+  fixedAcc_ += dt_;
+  while (fixedAcc_ + kTimeEps >= fixedDt_) {
+    fixedAcc_ -= fixedDt_;
+    for (std::size_t i = 0, n = all_.size(); i < n; ++i)
+      if (all_[i] && all_[i]->enabledState_) all_[i]->FixedUpdate();
+    if (physics_) physics_->Step(fixedDt_);
+  }
+
+  RunStarts();  // components woken by input handlers or fixed steps
+  for (std::size_t i = 0, n = all_.size(); i < n; ++i)
+    if (all_[i] && all_[i]->enabledState_ && all_[i]->started_) all_[i]->Update();
+  RunTasks();
+  RunInvokes();
+  tweens_->Update(dt_);
+  for (std::size_t i = 0, n = all_.size(); i < n; ++i)
+    if (all_[i] && all_[i]->enabledState_ && all_[i]->started_) all_[i]->LateUpdate();
+  audio_->Update(time_);
+
+  FlushDestroyed();
+  if (!pendingScene_.empty()) {
+    std::string next = std::move(pendingScene_);
+    pendingScene_.clear();
+    LoadSceneNow(next);
+  }
+  Render();
+  if (afterRender) afterRender();
+  ++frameCount_;
+  time_ += double(dt_);
+}
+
+void Engine::Render() {
+  if (!renderer_) return;
+  renderer_->BeginFrame(Color::Hex(0x9fd8f5));
+  world_->Draw(*this, *renderer_);
+  ui_->Draw(*this, *renderer_);
+  renderer_->EndFrame();
+}
+
+void Engine::RunFrames(int n) {
+  for (int i = 0; i < n && !quitRequested_; ++i) Frame();
+}
+
+void Engine::RunSeconds(double seconds) { RunUntil(time_ + seconds); }
+
+void Engine::RunUntil(double t) {
+  while (time_ + kTimeEps < t && !quitRequested_) Frame();
+}
+
+}  // namespace eng

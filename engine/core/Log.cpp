@@ -1,0 +1,65 @@
+#include "engine/core/Log.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+
+namespace eng::Log {
+namespace {
+struct State {
+  std::mutex mutex;  // the cloud layer may log from a worker thread
+  std::vector<std::string> lines;
+  std::FILE* file = nullptr;
+  bool echo = true;
+};
+State& S() {
+  static State s;
+  return s;
+}
+void Write(std::string_view prefix, std::string_view text) {
+  State& s = S();
+  std::string line;
+  line.reserve(prefix.size() + text.size());
+  line.append(prefix).append(text);
+  std::lock_guard lock(s.mutex);
+  if (s.echo) std::fprintf(stderr, "%s\n", line.c_str());
+  if (s.file) {
+    std::fprintf(s.file, "%s\n", line.c_str());
+    std::fflush(s.file);
+  }
+  s.lines.push_back(std::move(line));
+}
+}  // namespace
+
+void Info(std::string_view text) { Write("[info] ", text); }
+void Error(std::string_view text) { Write("[error] ", text); }
+
+bool SetFile(const std::string& path) {
+  State& s = S();
+  std::lock_guard lock(s.mutex);
+  if (s.file) std::fclose(s.file);
+  s.file = nullptr;
+  if (path.empty()) return true;
+  s.file = std::fopen(path.c_str(), "w");
+  return s.file != nullptr;
+}
+
+void SetEcho(bool toStderr) {
+  std::lock_guard lock(S().mutex);
+  S().echo = toStderr;
+}
+
+const std::vector<std::string>& Lines() { return S().lines; }
+
+void Clear() {
+  std::lock_guard lock(S().mutex);
+  S().lines.clear();
+}
+
+bool Contains(std::string_view line) {
+  std::lock_guard lock(S().mutex);
+  const auto& l = S().lines;
+  return std::find(l.begin(), l.end(), line) != l.end();
+}
+
+}  // namespace eng::Log

@@ -1,0 +1,62 @@
+#pragma once
+// Ref<T>: a reference to a scene object or component that knows when its target has
+// been destroyed. A destroyed target reads as absent (null), so no raw pointer
+// outlives a destroy as long as components keep Refs, not pointers, across frames.
+#include <cassert>
+#include <cstddef>
+#include <memory>
+#include <type_traits>
+
+namespace eng {
+
+struct LifeToken {
+  bool alive = true;
+};
+
+// Everything a Ref can point at carries a token that dies with it.
+class Lifetime {
+ public:
+  Lifetime() : token_(std::make_shared<LifeToken>()) {}
+  Lifetime(const Lifetime&) = delete;
+  Lifetime& operator=(const Lifetime&) = delete;
+  const std::shared_ptr<LifeToken>& lifeToken() const { return token_; }
+  bool alive() const { return token_->alive; }
+
+  // Called by the engine when the target is destroyed; Refs read absent from then on.
+  void KillToken() { token_->alive = false; }
+
+ private:
+  std::shared_ptr<LifeToken> token_;
+};
+
+template <class T>
+class Ref {
+ public:
+  Ref() = default;
+  Ref(std::nullptr_t) {}
+  Ref(T* p) : ptr_(p), token_(p ? p->lifeToken() : nullptr) {}
+  template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+  Ref(const Ref<U>& o) : Ref(static_cast<T*>(o.get())) {}
+
+  T* get() const { return (ptr_ && token_ && token_->alive) ? ptr_ : nullptr; }
+  T* operator->() const {
+    T* p = get();
+    assert(p && "Ref used after its target was destroyed");
+    return p;
+  }
+  T& operator*() const { return *operator->(); }
+  explicit operator bool() const { return get() != nullptr; }
+  bool operator==(std::nullptr_t) const { return get() == nullptr; }
+  bool operator==(const Ref& o) const { return get() == o.get(); }
+  bool operator==(const T* p) const { return get() == p; }
+  void reset() {
+    ptr_ = nullptr;
+    token_.reset();
+  }
+
+ private:
+  T* ptr_ = nullptr;
+  std::shared_ptr<LifeToken> token_;
+};
+
+}  // namespace eng

@@ -1,0 +1,241 @@
+#include "engine/render/Renderer.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <list>
+#include <map>
+#include <vector>
+
+#include "engine/core/Log.h"
+#include "engine/render/Texture.h"
+
+namespace eng {
+
+std::string FindFontFile() {
+  if (const char* env = std::getenv("KELVORIGS_FONT"))
+    if (std::filesystem::exists(env)) return env;
+  static const char* kCandidates[] = {
+      "/usr/share/fonts/truetype/nanum/NanumSquareRoundB.ttf",
+      "/usr/share/fonts/truetype/nanum/NanumSquareRoundR.ttf",
+      "/usr/share/fonts/truetype/nanum/NanumGothicBold.ttf",
+      "/usr/share/fonts/truetype/nanum/NanumGothic.ttf",
+  };
+  for (const char* c : kCandidates)
+    if (std::filesystem::exists(c)) return c;
+  // Ask fontconfig for anything that covers Korean.
+  if (FILE* p = popen("fc-match -f '%{file}' ':lang=ko' 2>/dev/null", "r")) {
+    char buf[1024] = {0};
+    std::size_t n = std::fread(buf, 1, sizeof buf - 1, p);
+    pclose(p);
+    std::string f(buf, n);
+    if (!f.empty() && std::filesystem::exists(f)) return f;
+  }
+  return {};
+}
+
+// Fonts by pixel size and rendered text by content; the text cache is bounded.
+class FontCache {
+ public:
+  explicit FontCache(SDL_Renderer* r) : r_(r) {
+    if (TTF_WasInit() == 0 && TTF_Init() != 0) Log::Error(std::string("Text is off: ") + TTF_GetError());
+    file_ = FindFontFile();
+    if (file_.empty()) Log::Error("No font with Hangul found; texts are not drawn (set KELVORIGS_FONT)");
+  }
+  ~FontCache() {
+    for (auto& e : texts_) SDL_DestroyTexture(e.tex);
+    for (auto& [k, f] : fonts_) TTF_CloseFont(f);
+  }
+  TTF_Font* Font(int px) {
+    if (file_.empty()) return nullptr;
+    auto it = fonts_.find(px);
+    if (it != fonts_.end()) return it->second;
+    TTF_Font* f = TTF_OpenFont(file_.c_str(), px);
+    fonts_[px] = f;
+    return f;
+  }
+  struct Entry {
+    std::string key;
+    SDL_Texture* tex;
+    int w, h;
+  };
+  const Entry* Text(const std::string& s, int px, int wrap) {
+    std::string key = std::to_string(px) + "|" + std::to_string(wrap) + "|" + s;
+    for (auto it = texts_.begin(); it != texts_.end(); ++it)
+      if (it->key == key) {
+        texts_.splice(texts_.begin(), texts_, it);
+        return &texts_.front();
+      }
+    TTF_Font* f = Font(px);
+    if (!f) return nullptr;
+    SDL_Color white{255, 255, 255, 255};
+    SDL_Surface* surf = TTF_RenderUTF8_Blended_Wrapped(f, s.c_str(), white, Uint32(std::max(1, wrap)));
+    if (!surf) return nullptr;
+    SDL_Texture* t = SDL_CreateTextureFromSurface(r_, surf);
+    Entry e{key, t, surf->w, surf->h};
+    SDL_FreeSurface(surf);
+    if (!t) return nullptr;
+    texts_.push_front(e);
+    while (texts_.size() > 256) {
+      SDL_DestroyTexture(texts_.back().tex);
+      texts_.pop_back();
+    }
+    return &texts_.front();
+  }
+  // Height of s wrapped at `wrap` pixels, without keeping the texture.
+  int Measure(const std::string& s, int px, int wrap, int* widthOut) {
+    TTF_Font* f = Font(px);
+    if (!f) return 0;
+    SDL_Color white{255, 255, 255, 255};
+    SDL_Surface* surf = TTF_RenderUTF8_Blended_Wrapped(f, s.c_str(), white, Uint32(std::max(1, wrap)));
+    if (!surf) return 0;
+    int h = surf->h;
+    if (widthOut) *widthOut = surf->w;
+    SDL_FreeSurface(surf);
+    return h;
+  }
+
+ private:
+  SDL_Renderer* r_;
+  std::string file_;
+  std::map<int, TTF_Font*> fonts_;
+  std::list<Entry> texts_;
+};
+
+Renderer::Renderer() = default;
+
+Renderer::~Renderer() {
+  fonts_.reset();
+  ++Texture::CurrentRendererGeneration();
+  if (sdl_) SDL_DestroyRenderer(sdl_);
+  if (window_) SDL_DestroyWindow(window_);
+  if (target_) SDL_FreeSurface(target_);
+}
+
+bool Renderer::Init(bool headless, int width, int height, const std::string& title) {
+  headless_ = headless;
+  w_ = width;
+  h_ = height;
+  if (headless) {
+    target_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!target_) return false;
+    sdl_ = SDL_CreateSoftwareRenderer(target_);
+  } else {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      Log::Error(std::string("No display: ") + SDL_GetError());
+      return false;
+    }
+    window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) {
+      Log::Error(std::string("No window: ") + SDL_GetError());
+      return false;
+    }
+    sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!sdl_) sdl_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    OnWindowResized();
+  }
+  if (!sdl_) return false;
+  SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+  fonts_ = std::make_unique<FontCache>(sdl_);
+  return true;
+}
+
+void Renderer::OnWindowResized() {
+  if (sdl_ && window_) SDL_GetRendererOutputSize(sdl_, &w_, &h_);
+}
+
+void Renderer::BeginFrame(Color c) {
+  SDL_SetRenderDrawColor(sdl_, Uint8(c.r * 255), Uint8(c.g * 255), Uint8(c.b * 255), 255);
+  SDL_RenderClear(sdl_);
+}
+
+void Renderer::EndFrame() {
+  if (window_) SDL_RenderPresent(sdl_);
+}
+
+SDL_Texture* Renderer::Upload(Texture* t) {
+  if (!t) return nullptr;
+  if (!t->gpu() && t->surface()) {
+    SDL_Texture* g = SDL_CreateTextureFromSurface(sdl_, t->surface());
+    if (g) SDL_SetTextureBlendMode(g, SDL_BLENDMODE_BLEND);
+    t->setGpu(g);
+  }
+  return t->gpu();
+}
+
+void Renderer::DrawQuad(Texture* tex, const Vec2 p[4], const Vec2 uv[4], Color tint) {
+  if (tint.a <= 0.0f) return;
+  SDL_Color col{Uint8(std::clamp(tint.r, 0.f, 1.f) * 255), Uint8(std::clamp(tint.g, 0.f, 1.f) * 255),
+                Uint8(std::clamp(tint.b, 0.f, 1.f) * 255), Uint8(std::clamp(tint.a, 0.f, 1.f) * 255)};
+  SDL_Vertex v[4];
+  for (int i = 0; i < 4; ++i) {
+    v[i].position = {p[i].x, float(h_) - p[i].y};
+    v[i].color = col;
+    v[i].tex_coord = {uv[i].x, uv[i].y};
+  }
+  static const int idx[6] = {0, 1, 2, 0, 2, 3};
+  SDL_RenderGeometry(sdl_, Upload(tex), v, 4, idx, 6);
+}
+
+void Renderer::DrawDisc(Vec2 c, float r, Color col, int segments) {
+  if (segments < 3) segments = 3;
+  std::vector<SDL_Vertex> v(std::size_t(segments) + 1);
+  std::vector<int> idx;
+  SDL_Color sc{Uint8(col.r * 255), Uint8(col.g * 255), Uint8(col.b * 255), Uint8(col.a * 255)};
+  v[0].position = {c.x, float(h_) - c.y};
+  v[0].color = sc;
+  for (int i = 0; i < segments; ++i) {
+    float a = 2 * kPi * float(i) / float(segments);
+    v[std::size_t(i) + 1].position = {c.x + r * std::cos(a), float(h_) - (c.y + r * std::sin(a))};
+    v[std::size_t(i) + 1].color = sc;
+    idx.insert(idx.end(), {0, i + 1, (i + 1) % segments + 1});
+  }
+  SDL_RenderGeometry(sdl_, nullptr, v.data(), int(v.size()), idx.data(), int(idx.size()));
+}
+
+int Renderer::DrawText(const std::string& s, Rect rect, int px, Color c, TextAlign align, bool bestFit, int minSize) {
+  if (s.empty() || !fonts_ || c.a <= 0) return px;
+  const int wrap = std::max(1, int(rect.w));
+  if (bestFit) {
+    while (px > minSize) {
+      int w = 0;
+      int h = fonts_->Measure(s, px, wrap, &w);
+      if (h <= int(rect.h) + 1 && w <= wrap) break;
+      px = std::max(minSize, px - std::max(1, px / 12));
+    }
+  }
+  const FontCache::Entry* e = fonts_->Text(s, px, wrap);
+  if (!e) return px;
+  const int col = int(align) % 3, row = int(align) / 3;
+  float x = rect.x + (col == 0 ? 0 : col == 1 ? (rect.w - e->w) * 0.5f : rect.w - e->w);
+  float topY = rect.y + rect.h;  // y-up
+  float y = row == 0 ? topY : row == 1 ? rect.y + (rect.h + e->h) * 0.5f : rect.y + e->h;
+  SDL_FRect dst{x, float(h_) - y, float(e->w), float(e->h)};
+  SDL_SetTextureColorMod(e->tex, Uint8(c.r * 255), Uint8(c.g * 255), Uint8(c.b * 255));
+  SDL_SetTextureAlphaMod(e->tex, Uint8(std::clamp(c.a, 0.f, 1.f) * 255));
+  SDL_RenderCopyF(sdl_, e->tex, nullptr, &dst);
+  return px;
+}
+
+bool Renderer::SaveScreenshot(const std::string& path) {
+  SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w_, h_, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!shot) return false;
+  bool ok = SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) == 0;
+  if (ok) {
+    // Screenshots are opaque, as the screen is.
+    auto* px = static_cast<Uint8*>(shot->pixels);
+    for (int y = 0; y < h_; ++y)
+      for (int x = 0; x < w_; ++x) px[y * shot->pitch + x * 4 + 3] = 255;
+    ok = IMG_SavePNG(shot, path.c_str()) == 0;
+  }
+  SDL_FreeSurface(shot);
+  if (!ok) Log::Error("Could not save screenshot " + path);
+  return ok;
+}
+
+}  // namespace eng

@@ -1,0 +1,63 @@
+#pragma once
+// The SDL2 renderer: a window with the accelerated renderer where present, or an
+// offscreen software renderer for headless runs. Draws textured quads, solid quads
+// and text; saves PNG screenshots.
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/core/Math.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+
+namespace eng {
+
+class Texture;
+class FontCache;
+
+enum class TextAlign { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+
+class Renderer {
+ public:
+  Renderer();
+  ~Renderer();
+  bool Init(bool headless, int width, int height, const std::string& title);
+  bool headless() const { return headless_; }
+  int width() const { return w_; }
+  int height() const { return h_; }
+  void OnWindowResized();
+  SDL_Window* window() const { return window_; }
+
+  void BeginFrame(Color clear);
+  void EndFrame();
+
+  // Corners in screen pixels (y-up), counter-clockwise from the lower-left:
+  // p0 lower-left, p1 lower-right, p2 upper-right, p3 upper-left. uv in 0..1 of the
+  // texture (v = 0 at the top row). A null texture draws a solid quad.
+  void DrawQuad(Texture* tex, const Vec2 p[4], const Vec2 uv[4], Color tint);
+  // A filled circle-ish polygon, for blobs and debug.
+  void DrawDisc(Vec2 centre, float radius, Color c, int segments = 16);
+  // Text laid out in a screen rectangle (y-up), wrapped to its width. Returns the
+  // pixel size the font ended with (best fit shrinks it to fit the height).
+  int DrawText(const std::string& utf8, Rect rect, int pixelSize, Color c, TextAlign align, bool bestFit, int minSize);
+
+  bool SaveScreenshot(const std::string& pngPath);
+  SDL_Renderer* sdl() const { return sdl_; }
+
+ private:
+  SDL_Texture* Upload(Texture* t);
+  bool headless_ = true;
+  int w_ = 0, h_ = 0;
+  SDL_Window* window_ = nullptr;
+  SDL_Renderer* sdl_ = nullptr;
+  SDL_Surface* target_ = nullptr;  // headless frame buffer
+  std::unique_ptr<FontCache> fonts_;
+};
+
+// The Hangul-capable font found at run time (KELVORIGS_FONT overrides).
+std::string FindFontFile();
+
+}  // namespace eng

@@ -1,0 +1,70 @@
+#include "engine/render/Texture.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "engine/core/Log.h"
+
+namespace eng {
+
+Texture::Texture(SDL_Surface* rgba, std::string name)
+    : surface_(rgba), w_(rgba ? rgba->w : 0), h_(rgba ? rgba->h : 0), name_(std::move(name)) {}
+
+int& Texture::CurrentRendererGeneration() {
+  static int gen = 0;
+  return gen;
+}
+
+Texture::~Texture() {
+  // A texture of a renderer that is gone was freed with it.
+  if (gpu_ && gpuGen_ == CurrentRendererGeneration()) SDL_DestroyTexture(gpu_);
+  if (surface_) SDL_FreeSurface(surface_);
+}
+
+std::shared_ptr<Texture> Texture::FromFile(const std::string& file, const std::string& name) {
+  SDL_Surface* raw = IMG_Load(file.c_str());
+  if (!raw) return nullptr;
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(raw);
+  if (!rgba) {
+    Log::Error("Could not convert image " + file);
+    return nullptr;
+  }
+  return std::make_shared<Texture>(rgba, name);
+}
+
+std::shared_ptr<Texture> Texture::Solid(int w, int h, std::uint32_t rgba, const std::string& name) {
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!s) return nullptr;
+  SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, (rgba >> 24) & 0xff, (rgba >> 16) & 0xff, (rgba >> 8) & 0xff, rgba & 0xff));
+  return std::make_shared<Texture>(s, name);
+}
+
+std::uint8_t Texture::AlphaAt(int x, int yFromBottom) const {
+  if (!surface_ || x < 0 || x >= w_ || yFromBottom < 0 || yFromBottom >= h_) return 0;
+  const int row = h_ - 1 - yFromBottom;
+  const auto* p = static_cast<const std::uint8_t*>(surface_->pixels) + row * surface_->pitch + x * 4;
+  return p[3];  // RGBA32 is byte order R, G, B, A
+}
+
+int Texture::CountOpaqueInRow(int yFromBottom) const {
+  if (!surface_ || yFromBottom < 0 || yFromBottom >= h_) return 0;
+  const int row = h_ - 1 - yFromBottom;
+  const auto* p = static_cast<const std::uint8_t*>(surface_->pixels) + row * surface_->pitch;
+  int n = 0;
+  for (int x = 0; x < w_; ++x) n += p[x * 4 + 3] > 0;
+  return n;
+}
+
+SpritePtr MakeSprite(std::shared_ptr<Texture> tex, Vec2 pivot, float ppu) {
+  if (!tex) return nullptr;
+  auto s = std::make_shared<Sprite>();
+  s->rect = {0, 0, float(tex->width()), float(tex->height())};
+  s->pivot = pivot;
+  s->pixelsPerUnit = ppu;
+  s->name = tex->name();
+  s->texture = std::move(tex);
+  return s;
+}
+
+}  // namespace eng

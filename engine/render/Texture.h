@@ -1,0 +1,65 @@
+#pragma once
+// Pictures: a texture keeps its decoded pixels (rows readable by code) and uploads
+// itself to the renderer on first draw. A sprite is a rectangle of a texture with a
+// pivot and a pixels-per-unit scale.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/core/Math.h"
+
+struct SDL_Surface;
+struct SDL_Texture;
+
+namespace eng {
+
+class Texture {
+ public:
+  // Takes ownership of an RGBA32 surface.
+  Texture(SDL_Surface* rgba, std::string name);
+  ~Texture();
+  Texture(const Texture&) = delete;
+  Texture& operator=(const Texture&) = delete;
+
+  static std::shared_ptr<Texture> FromFile(const std::string& file, const std::string& name);
+  static std::shared_ptr<Texture> Solid(int w, int h, std::uint32_t rgba, const std::string& name);
+
+  int width() const { return w_; }
+  int height() const { return h_; }
+  const std::string& name() const { return name_; }
+  // Alpha of pixel (x, y), y counted from the bottom row; 0 outside.
+  std::uint8_t AlphaAt(int x, int yFromBottom) const;
+  // Counts pixels with alpha > 0 in one row (counted from the bottom).
+  int CountOpaqueInRow(int yFromBottom) const;
+  SDL_Surface* surface() const { return surface_; }
+  // The uploaded copy belongs to one renderer; a newer renderer uploads again.
+  SDL_Texture* gpu() const { return gpuGen_ == CurrentRendererGeneration() ? gpu_ : nullptr; }
+  void setGpu(SDL_Texture* t) {
+    gpu_ = t;
+    gpuGen_ = CurrentRendererGeneration();
+  }
+  static int& CurrentRendererGeneration();
+
+ private:
+  SDL_Surface* surface_;
+  SDL_Texture* gpu_ = nullptr;
+  int gpuGen_ = -1;
+  int w_, h_;
+  std::string name_;
+};
+
+struct Sprite {
+  std::shared_ptr<Texture> texture;
+  Rect rect;                 // pixels within the texture (y-up from the bottom-left)
+  Vec2 pivot{0.5f, 0.5f};    // normalised within rect
+  float pixelsPerUnit = 100;
+  std::string name;
+  // Half the size in world units, as the engine's sprite bounds report it.
+  Vec2 extents() const { return {rect.w / pixelsPerUnit * 0.5f, rect.h / pixelsPerUnit * 0.5f}; }
+  Vec2 size() const { return {rect.w / pixelsPerUnit, rect.h / pixelsPerUnit}; }
+};
+using SpritePtr = std::shared_ptr<Sprite>;
+
+SpritePtr MakeSprite(std::shared_ptr<Texture> tex, Vec2 pivot = {0.5f, 0.5f}, float ppu = 100);
+
+}  // namespace eng

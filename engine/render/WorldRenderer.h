@@ -1,0 +1,64 @@
+#pragma once
+// The world: an orthographic camera and everything drawn in world space, sorted by
+// sorting order (ties keep the order in which they were enabled).
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Math.h"
+#include "engine/render/Texture.h"
+
+namespace eng {
+
+class Engine;
+class Renderer;
+class Camera;
+
+// Anything drawn in world space. Registers itself while active and enabled.
+class WorldDrawable : public Component {
+ public:
+  int sortingOrder = 0;
+  virtual void Draw(Renderer& r, const Camera& cam) = 0;
+  void OnEnable() override;
+  void OnDisable() override;
+};
+
+class Camera : public Component {
+  KR_COMPONENT(Camera, Component)
+ public:
+  float orthographicSize = 5.0f;  // half the view height in world units
+  Color backgroundColor = Color::Hex(0x9fd8f5);
+  static Camera* main();
+  // Screen pixels (y-up) <-> world.
+  Vec2 ScreenToWorldPoint(Vec2 screen) const;
+  Vec2 WorldToScreenPoint(Vec2 world) const;
+  float PixelsPerUnit() const;
+};
+
+class SpriteRenderer : public WorldDrawable {
+  KR_COMPONENT(SpriteRenderer, WorldDrawable)
+ public:
+  enum class DrawMode { Simple, Sliced, Cropped };
+  SpritePtr sprite;
+  Color color = Color::White();
+  bool flipX = false, flipY = false;
+  // Simple: the sprite's own size. Sliced: stretched to `size`. Cropped: `size` cut
+  // from the sprite's lower-left, unstretched (a building shown up to its height).
+  DrawMode drawMode = DrawMode::Simple;
+  Vec2 size{0, 0};
+  void Draw(Renderer& r, const Camera& cam) override;
+  Vec2 drawnSize() const;
+};
+
+class WorldRenderer {
+ public:
+  void Add(WorldDrawable* d);
+  void Remove(WorldDrawable* d);
+  void Draw(Engine& e, Renderer& r);
+  const std::vector<WorldDrawable*>& drawables() const { return list_; }
+
+ private:
+  std::vector<WorldDrawable*> list_;
+  std::vector<WorldDrawable*> sorted_;
+};
+
+}  // namespace eng

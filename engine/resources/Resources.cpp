@@ -1,0 +1,103 @@
+#include "engine/resources/Resources.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "engine/core/Engine.h"
+
+namespace eng::Resources {
+namespace fs = std::filesystem;
+namespace {
+std::map<std::string, std::shared_ptr<Texture>, std::less<>> g_textures;
+std::map<std::string, SpritePtr, std::less<>> g_sprites;
+std::map<std::string, AudioClip, std::less<>> g_clips;
+
+fs::path Root() {
+  Engine* e = Engine::TryGet();
+  return e ? e->assetsDir() : fs::path(KR_DEFAULT_ASSETS);
+}
+
+// Resource paths never leave the assets folder.
+bool Safe(std::string_view path) {
+  if (path.empty() || path.front() == '/') return false;
+  return fs::path(path).lexically_normal().string().rfind("..", 0) != 0;
+}
+
+std::optional<fs::path> Resolve(std::string_view path, std::initializer_list<const char*> exts) {
+  if (!Safe(path)) return std::nullopt;
+  fs::path base = Root() / fs::path(path);
+  for (const char* ext : exts) {
+    fs::path p = base;
+    p += ext;
+    std::error_code ec;
+    if (fs::is_regular_file(p, ec)) return p;
+  }
+  return std::nullopt;
+}
+}  // namespace
+
+std::shared_ptr<Texture> LoadTexture(std::string_view path) {
+  auto it = g_textures.find(path);
+  if (it != g_textures.end()) return it->second;
+  std::shared_ptr<Texture> t;
+  if (auto f = Resolve(path, {".png", ""})) t = Texture::FromFile(f->string(), std::string(path));
+  g_textures.emplace(std::string(path), t);
+  return t;
+}
+
+SpritePtr LoadSprite(std::string_view path, Vec2 pivot, float ppu) {
+  std::string key = std::string(path) + "|" + std::to_string(pivot.x) + "," + std::to_string(pivot.y) + "|" +
+                    std::to_string(ppu);
+  auto it = g_sprites.find(key);
+  if (it != g_sprites.end()) return it->second;
+  SpritePtr s = MakeSprite(LoadTexture(path), pivot, ppu);
+  g_sprites.emplace(key, s);
+  return s;
+}
+
+AudioClip LoadAudioClip(std::string_view path) {
+  auto it = g_clips.find(path);
+  if (it != g_clips.end()) return it->second;
+  AudioClip c;
+  if (auto f = Resolve(path, {".wav", ".ogg", ""})) c = DecodeAudioFile(f->string(), std::string(path));
+  g_clips.emplace(std::string(path), c);
+  return c;
+}
+
+std::vector<AudioClip> LoadAllAudioClips(std::string_view folder) {
+  std::vector<AudioClip> out;
+  if (!Safe(folder)) return out;
+  std::error_code ec;
+  fs::path dir = Root() / fs::path(folder);
+  if (!fs::is_directory(dir, ec)) return out;
+  std::vector<std::string> names;
+  for (auto& e : fs::directory_iterator(dir, ec)) {
+    auto ext = e.path().extension().string();
+    if (e.is_regular_file() && (ext == ".wav" || ext == ".ogg")) names.push_back(e.path().stem().string());
+  }
+  std::sort(names.begin(), names.end());
+  for (auto& n : names)
+    if (AudioClip c = LoadAudioClip(std::string(folder) + "/" + n)) out.push_back(c);
+  return out;
+}
+
+std::optional<std::string> LoadText(std::string_view path) {
+  auto f = Resolve(path, {".csv", ".txt", ".json", ""});
+  if (!f) return std::nullopt;
+  std::ifstream in(*f, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::ostringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+void Clear() {
+  g_textures.clear();
+  g_sprites.clear();
+  g_clips.clear();
+}
+
+}  // namespace eng::Resources

@@ -1,0 +1,26 @@
+#pragma once
+// Resources by path under the built assets folder, without extension, as the game
+// names them ("AudioFiles/bgm", "Datas/KelvoRigsData - Localization"). Loaded once
+// and cached. A missing resource is null (or empty), never an error.
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/render/Texture.h"
+
+namespace eng::Resources {
+
+std::shared_ptr<Texture> LoadTexture(std::string_view path);
+// A sprite over the whole texture; ppu and pivot as given (cached per path and settings).
+SpritePtr LoadSprite(std::string_view path, Vec2 pivot = {0.5f, 0.5f}, float ppu = 100);
+AudioClip LoadAudioClip(std::string_view path);
+// Every clip directly in the folder, sorted by name.
+std::vector<AudioClip> LoadAllAudioClips(std::string_view folder);
+// UTF-8 text; nullopt when missing.
+std::optional<std::string> LoadText(std::string_view path);
+// Drops the caches (tests that write their own assets).
+void Clear();
+
+}  // namespace eng::Resources

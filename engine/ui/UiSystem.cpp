@@ -1,0 +1,157 @@
+#include "engine/ui/UiSystem.h"
+
+#include <algorithm>
+
+#include "engine/core/Engine.h"
+#include "engine/input/Input.h"
+#include "engine/render/WorldRenderer.h"
+#include "engine/ui/Ui.h"
+
+namespace eng {
+
+std::vector<Canvas*> UiSystem::Canvases(Engine& e) {
+  std::vector<Canvas*> cs = e.FindObjectsOfType<Canvas>();
+  std::stable_sort(cs.begin(), cs.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  return cs;
+}
+
+namespace {
+Affine TranslateScale(Vec2 t, Vec2 s) { return {s.x, 0, 0, s.y, t.x, t.y}; }
+
+void LayoutNode(Object* o, Rect parent, const Affine& parentM, bool isRoot) {
+  if (!o->activeInHierarchy()) return;
+  Rect rect = parent;
+  Affine m = parentM;
+  if (RectTransform* rt = o->GetComponent<RectTransform>()) {
+    if (!isRoot) {
+      const float x0 = parent.x + parent.w * rt->anchorMin.x + rt->offsetMin.x;
+      const float y0 = parent.y + parent.h * rt->anchorMin.y + rt->offsetMin.y;
+      const float x1 = parent.x + parent.w * rt->anchorMax.x + rt->offsetMax.x;
+      const float y1 = parent.y + parent.h * rt->anchorMax.y + rt->offsetMax.y;
+      rect = {x0, y0, x1 - x0, y1 - y0};
+      const Vec2 pv{rect.x + rect.w * rt->pivot.x, rect.y + rect.h * rt->pivot.y};
+      const Transform& t = o->transform();
+      m = parentM * TranslateScale(pv + t.localPosition(), t.localScale()) * TranslateScale(-pv, {1, 1});
+    }
+    rt->rect = rect;
+    rt->toCanvas = m;
+  }
+  for (auto& ch : o->children()) LayoutNode(ch.get(), rect, m, false);
+}
+
+template <class Fn>
+void Walk(Object* o, float alpha, bool touchable, Fn& fn) {
+  if (!o->activeInHierarchy()) return;
+  for (auto& c : o->components())
+    if (auto* cg = dynamic_cast<CanvasGroup*>(c.get()); cg && cg->enabled()) {
+      alpha *= cg->alpha;
+      touchable = touchable && cg->blocksRaycasts;
+    }
+  fn(o, alpha, touchable);
+  for (auto& ch : o->children()) Walk(ch.get(), alpha, touchable, fn);
+}
+
+Object* HandlerOf(Object* hit) {
+  for (Object* o = hit; o; o = o->parent())
+    for (auto& c : o->components())
+      if (c->HandlesPointer() && c->isActiveAndEnabled()) return o;
+  return nullptr;
+}
+
+template <class Ev>
+void SendPointer(Object* target, Ev ev) {
+  std::vector<Ref<Component>> hs;
+  for (auto& c : target->components())
+    if (c->HandlesPointer() && c->isActiveAndEnabled()) hs.emplace_back(c.get());
+  for (auto& h : hs)
+    if (Component* c = h.get()) ev(c);
+}
+}  // namespace
+
+void UiSystem::Layout(Engine& e) {
+  if (layoutFrame_ == e.frameCount()) return;
+  for (Canvas* c : Canvases(e)) {
+    const Vec2 size = c->canvasSize();
+    LayoutNode(c->gameObject(), {0, 0, size.x, size.y}, Affine{}, true);
+  }
+  layoutFrame_ = e.frameCount();
+}
+
+Object* UiSystem::HitTest(Engine& e, Vec2 screen) {
+  layoutFrame_ = ~0ull;
+  Layout(e);
+  Object* top = nullptr;
+  auto fn = [&](Object* o, float alpha, bool touchable) {
+    if (!touchable) return;
+    Graphic* g = o->GetComponent<Graphic>();
+    if (!g || !g->isActiveAndEnabled() || !g->raycastTarget) return;
+    if (!g->raycastWhenTransparent && alpha * g->color.a <= 0.001f) return;
+    RectTransform* rt = o->GetComponent<RectTransform>();
+    if (rt && rt->ScreenRect().Contains(screen)) top = o;
+  };
+  for (Canvas* c : Canvases(e)) Walk(c->gameObject(), 1.0f, true, fn);
+  return top;
+}
+
+std::optional<Vec2> UiSystem::ScreenCentre(Engine& e, Object* o) {
+  if (!o) return std::nullopt;
+  layoutFrame_ = ~0ull;
+  Layout(e);
+  if (RectTransform* rt = o->GetComponent<RectTransform>()) return rt->ScreenRect().Center();
+  if (Camera* cam = Camera::main()) return cam->WorldToScreenPoint(o->transform().position());
+  return std::nullopt;
+}
+
+void UiSystem::RoutePointer(Engine& e) {
+  Input& in = e.input();
+  layoutFrame_ = ~0ull;
+  Layout(e);
+  PointerEvent ev{in.mousePosition(), in.mousePosition()};
+  auto worldAt = [&](Vec2 s) -> std::optional<Vec2> {
+    Camera* cam = Camera::main();
+    if (!cam) return std::nullopt;
+    return cam->ScreenToWorldPoint(s);
+  };
+  if (in.GetMouseButtonDown()) {
+    Object* hit = HitTest(e, ev.position);
+    pressed_.reset();
+    worldPressed_ = false;
+    if (hit) {
+      if (Object* target = HandlerOf(hit)) {
+        pressed_ = target;
+        SendPointer(target, [&](Component* c) { c->OnPointerDown(ev); });
+      }
+    } else if (e.physics()) {
+      if (auto w = worldAt(ev.position)) worldPressed_ = e.physics()->PointerDown(*w);
+    }
+  } else if (in.GetMouseButton()) {
+    if (Object* target = pressed_.get()) SendPointer(target, [&](Component* c) { c->OnDrag(ev); });
+    if (worldPressed_ && e.physics())
+      if (auto w = worldAt(ev.position)) e.physics()->PointerHeld(*w);
+  }
+  if (in.GetMouseButtonUp()) {
+    if (Object* target = pressed_.get()) {
+      SendPointer(target, [&](Component* c) { c->OnPointerUp(ev); });
+      Object* over = HitTest(e, ev.position);
+      if (over && HandlerOf(over) == target && pressed_.get())
+        SendPointer(target, [&](Component* c) { c->OnPointerClick(ev); });
+    }
+    pressed_.reset();
+    if (worldPressed_ && e.physics())
+      if (auto w = worldAt(ev.position)) e.physics()->PointerUp(*w);
+    worldPressed_ = false;
+  }
+}
+
+void UiSystem::Draw(Engine& e, Renderer& r) {
+  Layout(e);
+  auto fn = [&](Object* o, float alpha, bool) {
+    if (alpha <= 0.001f) return;
+    Graphic* g = o->GetComponent<Graphic>();
+    RectTransform* rt = o->GetComponent<RectTransform>();
+    if (g && rt && g->isActiveAndEnabled()) g->DrawUi(r, *rt, alpha);
+  };
+  for (Canvas* c : Canvases(e)) Walk(c->gameObject(), 1.0f, true, fn);
+}
+
+}  // namespace eng

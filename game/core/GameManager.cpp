@@ -1,0 +1,247 @@
+#include "game/core/GameManager.h"
+
+#include "engine/cloud/Cloud.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/input/Input.h"
+#include "engine/platform/Application.h"
+#include "engine/resources/Resources.h"
+#include "engine/tween/Tween.h"
+#include "game/audio/BGM_Manager.h"
+#include "game/building/BuildManager.h"
+#include "game/localization/LocalizationManager.h"
+#include "game/missions/Mission.h"
+#include "game/online/FirebaseRemoteConfig.h"
+#include "game/online/OrvexMoreApps.h"
+#include "game/settings/SettingInfo.h"
+#include "game/ui/Lists.h"
+#include "game/ui/MessageBox.h"
+#include "game/ui/Panel.h"
+
+namespace kr {
+
+// --- ScreenTransition --------------------------------------------------------------
+
+void ScreenTransition::PlayTransition(std::function<void()> onHalf) {
+  onTransitionHalf = std::move(onHalf);
+  eng::Image* img = img_white.get();
+  if (!img) return;
+  eng::tween::Fade(img, 1.0f, 0.5f).OnComplete([r = eng::Ref<ScreenTransition>(this)] {
+    if (r) r->OnFadeInComplete();
+  });
+}
+
+void ScreenTransition::OnFadeInComplete() {
+  if (onTransitionHalf) {
+    auto half = onTransitionHalf;  // stays stored after it has run
+    half();
+  }
+  if (eng::Image* img = img_white.get()) eng::tween::Fade(img, 0.0f, 0.5f);
+}
+
+// --- GoToMain -------------------------------------------------------------------------
+
+eng::CanvasGroup* GoToMain::canvasGroup() {
+  if (!canvasgroup) canvasgroup = GetComponent<eng::CanvasGroup>();
+  return canvasgroup.get();
+}
+void GoToMain::Open() {
+  if (auto* g = canvasGroup()) g->Show();
+}
+void GoToMain::Close() {
+  if (auto* g = canvasGroup()) g->Hide();
+}
+
+// --- SplashScreen ---------------------------------------------------------------------
+
+KR_METHODS(SplashScreen, KR_BIND(SplashScreen, LoadLobbyScene))
+
+void SplashScreen::Start() {
+  eng::Application::SetTargetFrameRate(60);
+  eng::Application::SetSleepTimeout(eng::Application::kNeverSleep);
+  FirebaseRemoteConfig::Instance()->InitializeFirebase();
+  SettingInfo::Instance()->Load_AudioFXState();
+  SettingInfo::Instance()->Load_BGMState();
+  Invoke("LoadLobbyScene", 3.0f);
+}
+
+void SplashScreen::LoadLobbyScene() { eng::Engine::Get().LoadScene("Main"); }
+
+// --- GameManager ------------------------------------------------------------------------
+
+MessageBox* GameManager::msgBox() {
+  if (!msg) {
+    for (MessageBox* m : eng::Engine::Get().FindObjectsOfType<MessageBox>()) {
+      msg = m;
+      break;
+    }
+  }
+  return msg.get();
+}
+
+const std::vector<eng::AudioClip>& GameManager::clips_BGM() {
+  if (bgms.empty()) bgms = eng::Resources::LoadAllAudioClips("AudioFiles/bgm");
+  return bgms;
+}
+
+void GameManager::Start() {
+  eng::Application::SetSleepTimeout(eng::Application::kNeverSleep);
+  eng::Application::SetTargetFrameRate(60);
+  eng::cloud::CheckAndFixDependenciesAsync([](eng::cloud::DependencyStatus status) {
+    if (status == eng::cloud::DependencyStatus::Available) {
+      if (OrvexMoreApps* m = OrvexMoreApps::Instance()) m->Init();
+    } else {
+      eng::Log::Error(std::string("Could not resolve all Firebase dependencies: ") +
+                      eng::cloud::DependencyStatusName(status));
+    }
+  });
+  const auto& clips = clips_BGM();
+  if (!clips.empty()) {
+    const int i = eng::Random::Range(0, int(clips.size()));
+    if (BGM_Manager* bgm = BGM_Manager::Instance()) bgm->Play(clips[std::size_t(i)]);
+  }
+  SettingMainPanel();
+}
+
+void GameManager::Update() {
+  if (!eng::Engine::Get().input().backDown()) return;
+  if (!Panel::openPanels().empty()) {
+    Panel::CloseLastPanel();
+    return;
+  }
+  if (GoToMain* g = gotomain.get(); g && g->canvasGroup() && g->canvasGroup()->alpha == 1.0f) {
+    OnClick_GoToHome();
+    return;
+  }
+  if (eng::CanvasGroup* c = canvas_main.get(); c && c->alpha == 1.0f) {
+    if (MessageBox* m = msgBox())
+      m->AddMessage(LocalizationManager::Instance()->Get("UIText_AppQuit"), MessageBox::Type::YESorNO,
+                    [r = eng::Ref<GameManager>(this)](bool yes) {
+                      if (r) r->Rest_QuitApp(yes);
+                    });
+  }
+}
+
+void GameManager::Transition(void (GameManager::*half)()) {
+  if (ScreenTransition* t = transition.get())
+    t->PlayTransition([r = eng::Ref<GameManager>(this), half] {
+      if (GameManager* gm = r.get()) (gm->*half)();
+    });
+}
+
+void GameManager::PlayGame() { Transition(&GameManager::Show_BluePrint); }
+
+void GameManager::Show_BluePrint() {
+  Active_Lobby(false);
+  if (auto* p = panel_BluePrint.get()) p->Open();
+}
+
+void GameManager::Select_BlueScreen(int index) {
+  if (auto* b = mng_Build.get()) b->Setting_Building(index);
+  if (auto* p = panel_Mission.get()) p->Open();
+}
+
+void GameManager::Select_Mission(int index) {
+  Transition(&GameManager::StartMission);
+  curmissionIndex = index;
+}
+
+void GameManager::StartMission() {
+  CreateMission(curmissionIndex);
+  if (auto* p = panel_BluePrint.get()) p->gameObject()->SetActive(false);
+  if (auto* p = panel_Mission.get()) p->gameObject()->SetActive(false);
+}
+
+void GameManager::CreateMission(int index) {
+  if (curmission) return;
+  if (index < 0 || index >= int(templates_mission.size())) return;
+  eng::Object* clone = eng::Instantiate(templates_mission[std::size_t(index)]);
+  curmission = clone ? clone->GetComponent<Mission>() : nullptr;
+  if (Mission* m = curmission.get())
+    m->StartMission([r = eng::Ref<GameManager>(this)] {
+      if (r) r->CompleteMission();
+    });
+}
+
+void GameManager::CompleteMission() { Transition(&GameManager::Show_Build); }
+
+void GameManager::Show_Build() {
+  if (Mission* m = curmission.get()) eng::Destroy(m->gameObject());
+  curmission.reset();
+  if (BuildManager* b = mng_Build.get()) {
+    b->setBuildRatio(b->buildRatio() + 0.34f);
+    b->Show();
+  }
+}
+
+void GameManager::EndMission() { Transition(&GameManager::Reselect); }
+
+void GameManager::Reselect() {
+  if (auto* b = mng_Build.get()) b->Hide();
+  if (auto* p = panel_BluePrint.get()) p->gameObject()->SetActive(true);
+  if (auto* p = panel_Mission.get()) {
+    p->gameObject()->SetActive(true);
+    p->Open();
+  }
+}
+
+void GameManager::ReturnLobby() { Transition(&GameManager::ShowLobby); }
+
+void GameManager::ShowLobby() {
+  if (BGM_Manager* bgm = BGM_Manager::Instance())
+    if (eng::AudioSource* a = bgm->Audio()) a->setVolume(1);
+  if (BuildManager* b = mng_Build.get()) {
+    if (!b->sprite_builds.empty()) {
+      const int i = eng::Random::Range(0, int(b->sprite_builds.size()));
+      if (auto* s = spr_building.get()) s->sprite = b->sprite_builds[std::size_t(i)];
+    }
+    b->Hide();
+  }
+  if (auto* p = panel_BluePrint.get()) p->gameObject()->SetActive(true);
+  if (auto* p = panel_Mission.get()) p->gameObject()->SetActive(true);
+  if (auto* p = panel_BluePrint.get()) p->Close();
+  if (auto* p = panel_Mission.get()) p->Close();
+  Active_Lobby(true);
+  SettingMainPanel();
+}
+
+void GameManager::OnClick_GoToHome() {
+  if (MessageBox* m = msgBox())
+    m->AddMessage(LocalizationManager::Instance()->Get("UIText_ExitMission"), MessageBox::Type::YESorNO,
+                  [r = eng::Ref<GameManager>(this)](bool yes) {
+                    if (r) r->Resp_GoToHome(yes);
+                  });
+}
+
+void GameManager::Resp_GoToHome(bool result) {
+  if (result) Transition(&GameManager::GoToHome);
+}
+
+void GameManager::GoToHome() {
+  if (Mission* m = curmission.get()) eng::Destroy(m->gameObject());
+  curmission.reset();
+  ShowLobby();
+}
+
+void GameManager::Active_Lobby(bool active) {
+  if (eng::CanvasGroup* c = canvas_main.get()) {
+    if (active) c->Show();
+    else c->Hide();
+  }
+  if (GoToMain* g = gotomain.get()) {
+    if (active) g->Close();
+    else g->Open();
+  }
+  if (eng::Object* o = obj_Lobby.get()) o->SetActive(active);
+}
+
+void GameManager::SettingMainPanel() {
+  if (eng::RectTransform* rt = rt_mainpanel.get()) rt->offsetMin = {rt->offsetMin.x, 0};
+}
+
+void GameManager::Rest_QuitApp(bool result) {
+  if (result) eng::Application::Quit();
+}
+
+}  // namespace kr

@@ -1,0 +1,108 @@
+#pragma once
+// The spine of the game: every screen change of the main scene goes through here,
+// along with the back key, quitting, the start-up device settings, the cloud check
+// that gates the more-apps panel, and the choice of background music.
+#include <functional>
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/core/Template.h"
+#include "engine/render/WorldRenderer.h"
+#include "engine/ui/Ui.h"
+#include "game/core/Singleton.h"
+
+namespace kr {
+
+class MessageBox;
+class Panel_BlueprintList;
+class Panel_MisstionList;
+class BuildManager;
+class Mission;
+
+// The white full-screen fade; screen changes happen at its half-way point.
+class ScreenTransition : public eng::Component {
+  KR_COMPONENT(ScreenTransition, eng::Component)
+ public:
+  eng::Ref<eng::Image> img_white;
+  void PlayTransition(std::function<void()> onHalf);
+
+ private:
+  void OnFadeInComplete();
+  std::function<void()> onTransitionHalf;
+};
+
+// The group holding the home control: visible on every screen but the lobby.
+class GoToMain : public eng::Component {
+  KR_COMPONENT(GoToMain, eng::Component)
+ public:
+  eng::CanvasGroup* canvasGroup();
+  void Open();
+  void Close();
+
+ private:
+  eng::Ref<eng::CanvasGroup> canvasgroup;
+};
+
+// The first scene: start-up settings, then the main scene after 3 seconds.
+class SplashScreen : public eng::Component {
+  KR_COMPONENT(SplashScreen, eng::Component)
+  KR_METHOD_TABLE()
+ public:
+  void Start() override;
+
+ private:
+  void LoadLobbyScene();
+};
+
+class GameManager : public MonoSingleton<GameManager> {
+  KR_COMPONENT(GameManager, MonoSingleton<GameManager>)
+ public:
+  // Scene wiring.
+  eng::Ref<eng::RectTransform> rt_mainpanel;
+  eng::Ref<eng::CanvasGroup> canvas_main;
+  eng::Ref<Panel_BlueprintList> panel_BluePrint;
+  eng::Ref<Panel_MisstionList> panel_Mission;
+  eng::Ref<BuildManager> mng_Build;
+  eng::Ref<eng::Object> obj_Lobby;
+  eng::Ref<ScreenTransition> transition;
+  std::vector<eng::Template> templates_mission;
+  eng::Ref<GoToMain> gotomain;
+  eng::Ref<eng::SpriteRenderer> spr_building;
+
+  void Start() override;
+  void Update() override;
+
+  void PlayGame();
+  void Select_BlueScreen(int index);
+  void Select_Mission(int index);
+  void EndMission();
+  void ReturnLobby();
+  void OnClick_GoToHome();
+  void SettingMainPanel();
+
+  Mission* currentMission() const { return curmission.get(); }
+  int currentMissionIndex() const { return curmissionIndex; }
+
+ private:
+  MessageBox* msgBox();
+  const std::vector<eng::AudioClip>& clips_BGM();
+  void Show_BluePrint();
+  void StartMission();
+  void CreateMission(int index);
+  void CompleteMission();
+  void Show_Build();
+  void Reselect();
+  void ShowLobby();
+  void Resp_GoToHome(bool result);
+  void GoToHome();
+  void Active_Lobby(bool active);
+  void Rest_QuitApp(bool result);
+  void Transition(void (GameManager::*half)());
+
+  eng::Ref<MessageBox> msg;
+  eng::Ref<Mission> curmission;
+  int curmissionIndex = 0;
+  std::vector<eng::AudioClip> bgms;
+};
+
+}  // namespace kr

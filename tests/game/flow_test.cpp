@@ -1,0 +1,182 @@
+// The game's spine on the real main scene: screens, fades, the back key, quitting.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "content/Content.h"
+#include "engine/input/Input.h"
+#include "engine/ui/Ui.h"
+#include "game/building/BuildManager.h"
+#include "game/core/GameManager.h"
+#include "game/missions/Mission.h"
+#include "game/ui/Lists.h"
+#include "game/ui/MessageBox.h"
+#include "game/ui/Panel.h"
+#include "support/EngineFixture.h"
+
+namespace {
+
+class FlowTest : public test::EngineTest {
+ protected:
+  kr::GameManager* gm = nullptr;
+  void SetUp() override {
+    test::EngineTest::SetUp();
+    content::RegisterAll();
+    ASSERT_TRUE(e().LoadSceneNow("Main"));
+    e().Frame();
+    gm = kr::GameManager::Instance();
+  }
+  eng::CanvasGroup* Group(const char* name) { return e().Find(name)->GetComponent<eng::CanvasGroup>(); }
+  float Alpha(const char* name) { return Group(name)->alpha; }
+  kr::MessageBox* Box() { return e().FindObjectOfType<kr::MessageBox>(); }
+  kr::BuildManager* Build() { return e().FindObjectOfType<kr::BuildManager>(); }
+  void Click(const char* name) {
+    eng::Object* o = e().Find(name);
+    ASSERT_NE(o, nullptr) << name;
+    o->GetComponent<eng::Button>()->Click();
+  }
+  void Back() {
+    e().input().PushKeyDown("Escape");
+    e().input().PushKeyUp("Escape");
+    e().RunFrames(2);
+  }
+  float Fade() { return e().Find("ScreenTransition")->GetComponent<eng::Image>()->color.a; }
+  bool InLobby() { return Alpha("MainPanel") == 1 && e().Find("Lobby") && Alpha("GoToMain") == 0; }
+};
+
+TEST_F(FlowTest, TheLobbyShowsAtStartAsTheSceneLaysItOut) {
+  EXPECT_TRUE(InLobby());
+  EXPECT_EQ(Alpha("Panel_BlueprintList"), 0);
+  EXPECT_EQ(Alpha("Panel_MisstionList"), 0);
+  EXPECT_FALSE(e().Find("Build"));
+  EXPECT_EQ(gm->currentMission(), nullptr);
+}
+
+TEST_F(FlowTest, ATransitionRunsItsHalfWayActionWhenTheScreenIsWhite) {
+  gm->PlayGame();
+  e().RunSeconds(0.45);
+  EXPECT_TRUE(InLobby());
+  EXPECT_GT(Fade(), 0.9f);
+  e().RunSeconds(0.1);
+  EXPECT_FALSE(InLobby());
+  EXPECT_EQ(Alpha("Panel_BlueprintList"), 1);
+  e().RunSeconds(0.5);
+  EXPECT_FLOAT_EQ(Fade(), 0);
+}
+
+TEST_F(FlowTest, TheWholeRoadBuildsABuildingInThreeMissions) {
+  gm->PlayGame();
+  e().RunSeconds(1.1);
+  gm->Select_BlueScreen(2);
+  EXPECT_EQ(Alpha("Panel_MisstionList"), 1);
+  EXPECT_EQ(kr::Panel::openPanels().size(), 2u);
+  const float expected[] = {0.34f, 0.68f, 1.0f};
+  for (int round = 0; round < 3; ++round) {
+    auto* item = e().Find("Item_Mission_0")->GetComponent<kr::Item_Mission>();
+    ASSERT_GE(item->curMission, 0);
+    item->OnClick();
+    // Mission templates without objectives finish at once: fade, mission, fade, site.
+    e().RunSeconds(1.6);
+    ASSERT_NE(e().Find("Build"), nullptr) << round;
+    EXPECT_FLOAT_EQ(Build()->buildRatio(), expected[round]);
+    EXPECT_EQ(gm->currentMission(), nullptr);
+    if (round < 2) {
+      e().RunSeconds(2.2 + 3.0 + 0.6);  // growth, the pause, half a fade
+      EXPECT_EQ(e().Find("Build"), nullptr);
+      EXPECT_EQ(Alpha("Panel_MisstionList"), 1);
+      e().RunSeconds(0.5);
+    }
+  }
+  e().RunSeconds(2.5);
+  EXPECT_EQ(Alpha("BuildUI"), 1);  // the finish control
+  Click("Btn_BuildEnd");
+  EXPECT_EQ(Alpha("BuildUI"), 0);
+  e().RunSeconds(6.6);
+  EXPECT_TRUE(InLobby());
+  EXPECT_TRUE(kr::Panel::openPanels().empty());
+}
+
+TEST_F(FlowTest, BackClosesTheListsThenAsksToGoHome) {
+  gm->PlayGame();
+  e().RunSeconds(1.1);
+  gm->Select_BlueScreen(0);
+  Back();
+  EXPECT_EQ(Alpha("Panel_MisstionList"), 0);
+  EXPECT_EQ(Alpha("Panel_BlueprintList"), 1);
+  Back();
+  EXPECT_EQ(Alpha("Panel_BlueprintList"), 0);
+  EXPECT_EQ(Alpha("GoToMain"), 1);
+  EXPECT_FALSE(Box()->isOpen());
+  Back();
+  ASSERT_TRUE(Box()->isOpen());
+  EXPECT_TRUE(e().Find("YesNo")->activeSelf());
+  Click("Btn_No");
+  EXPECT_FALSE(Box()->isOpen());
+  EXPECT_FALSE(InLobby());
+  Click("Btn_Home");
+  Click("Btn_Yes");
+  e().RunSeconds(1.1);
+  EXPECT_TRUE(InLobby());
+}
+
+TEST_F(FlowTest, DuringAMissionTheHiddenListsCloseFirst) {
+  // A mission that keeps running: one objective that never completes.
+  eng::Template longMission{"Long", [](eng::Object& root) {
+                              auto* m = root.AddComponent<kr::Mission>();
+                              m->missionObjs.push_back(root.AddComponent<kr::MissionObject>());
+                            }};
+  gm->templates_mission.assign(6, longMission);
+  gm->PlayGame();
+  e().RunSeconds(1.1);
+  gm->Select_BlueScreen(0);
+  gm->Select_Mission(3);
+  gm->Select_Mission(3);  // twice within half a second: one mission only
+  e().RunSeconds(1.1);
+  ASSERT_NE(gm->currentMission(), nullptr);
+  EXPECT_EQ(e().FindObjectsOfType<kr::Mission>().size(), 1u);
+  EXPECT_EQ(gm->currentMissionIndex(), 3);
+  EXPECT_EQ(kr::Panel::openPanels().size(), 2u);  // deactivated, not closed
+  Back();
+  Back();
+  EXPECT_FALSE(Box()->isOpen());
+  Back();
+  ASSERT_TRUE(Box()->isOpen());
+  Click("Btn_Yes");
+  e().RunSeconds(1.1);
+  EXPECT_EQ(gm->currentMission(), nullptr);
+  EXPECT_TRUE(e().FindObjectsOfType<kr::Mission>().empty());
+  EXPECT_TRUE(InLobby());
+}
+
+TEST_F(FlowTest, BackInTheLobbyAsksToQuitAndQueuesEachPress) {
+  Back();
+  Back();
+  ASSERT_TRUE(Box()->isOpen());
+  EXPECT_EQ(Box()->queued(), 1u);
+  Click("Btn_No");
+  EXPECT_TRUE(Box()->isOpen());  // the second question
+  EXPECT_FALSE(e().quitRequested());
+  Click("Btn_Yes");
+  EXPECT_TRUE(e().quitRequested());
+}
+
+class CloudDownFlowTest : public FlowTest {
+ protected:
+  void Configure(eng::EngineConfig& cfg) override {
+    std::filesystem::create_directories(cfg.dataDir / "cloud");
+    std::ofstream(cfg.dataDir / "cloud" / "config.json") << R"({"dependency_status": "UnavailableOther"})";
+  }
+};
+
+TEST_F(CloudDownFlowTest, ACloudCheckFailureIsLoggedOnceAndPlayGoesOn) {
+  e().RunFrames(3);
+  int lines = 0;
+  for (auto& l : eng::Log::Lines()) lines += l == "[error] Could not resolve all Firebase dependencies: UnavailableOther";
+  EXPECT_EQ(lines, 1);
+  gm->PlayGame();
+  e().RunSeconds(1.1);
+  EXPECT_EQ(Alpha("Panel_BlueprintList"), 1);
+}
+
+}  // namespace

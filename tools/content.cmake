@@ -1,0 +1,64 @@
+# The content build: turns the sources under content/ into the runtime assets tree.
+#   content/art/<path>.svg        -> assets/<path>.png          (rsvg-convert, the SVG's own size)
+#   content/sounds/<path>.sh      -> assets/AudioFiles/<path>.wav (bash recipe.sh OUT.wav, sox inside)
+#   content/Datas/<name>.csv      -> assets/Datas/<name>.csv    (copied)
+#   text table                    -> assets/AudioFiles/voices/... (tools/voices.py, espeak-ng)
+# Every rule depends on its source, so the build is incremental; recipes are
+# deterministic (fixed seeds), so the same sources give the same files.
+find_program(RSVG_CONVERT rsvg-convert REQUIRED)
+find_program(SOX sox REQUIRED)
+find_program(PYTHON3 python3 REQUIRED)
+
+set(KR_CONTENT_OUTPUTS "")
+
+file(GLOB_RECURSE KR_ART CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/content/art ${CMAKE_SOURCE_DIR}/content/art/*.svg)
+foreach(rel ${KR_ART})
+  string(REGEX REPLACE "\\.svg$" ".png" out "${rel}")
+  set(out "${KR_ASSETS_DIR}/${out}")
+  get_filename_component(outdir "${out}" DIRECTORY)
+  add_custom_command(OUTPUT "${out}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${outdir}"
+    COMMAND ${RSVG_CONVERT} -o "${out}" "${CMAKE_SOURCE_DIR}/content/art/${rel}"
+    DEPENDS "${CMAKE_SOURCE_DIR}/content/art/${rel}" VERBATIM)
+  list(APPEND KR_CONTENT_OUTPUTS "${out}")
+endforeach()
+
+file(GLOB_RECURSE KR_SOUNDS CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/content/sounds ${CMAKE_SOURCE_DIR}/content/sounds/*.sh)
+foreach(rel ${KR_SOUNDS})
+  if(rel MATCHES "(^|/)_")   # _common.sh and friends are sourced by recipes, not built
+    continue()
+  endif()
+  string(REGEX REPLACE "\\.sh$" ".wav" out "${rel}")
+  set(out "${KR_ASSETS_DIR}/AudioFiles/${out}")
+  get_filename_component(outdir "${out}" DIRECTORY)
+  file(GLOB KR_SOUND_COMMON ${CMAKE_SOURCE_DIR}/content/sounds/_*.sh)
+  add_custom_command(OUTPUT "${out}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${outdir}"
+    COMMAND bash "${CMAKE_SOURCE_DIR}/content/sounds/${rel}" "${out}"
+    DEPENDS "${CMAKE_SOURCE_DIR}/content/sounds/${rel}" ${KR_SOUND_COMMON}
+    WORKING_DIRECTORY "${CMAKE_SOURCE_DIR}/content/sounds" VERBATIM)
+  list(APPEND KR_CONTENT_OUTPUTS "${out}")
+endforeach()
+
+file(GLOB KR_DATAS CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/content/Datas ${CMAKE_SOURCE_DIR}/content/Datas/*)
+foreach(rel ${KR_DATAS})
+  set(out "${KR_ASSETS_DIR}/Datas/${rel}")
+  add_custom_command(OUTPUT "${out}"
+    COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/content/Datas/${rel}" "${out}"
+    DEPENDS "${CMAKE_SOURCE_DIR}/content/Datas/${rel}" VERBATIM)
+  list(APPEND KR_CONTENT_OUTPUTS "${out}")
+endforeach()
+
+if(EXISTS "${CMAKE_SOURCE_DIR}/tools/voices.py")
+  set(stamp "${CMAKE_BINARY_DIR}/voices.stamp")
+  file(GLOB KR_TABLES ${CMAKE_SOURCE_DIR}/content/Datas/*.csv)
+  add_custom_command(OUTPUT "${stamp}"
+    COMMAND ${PYTHON3} "${CMAKE_SOURCE_DIR}/tools/voices.py" --table-dir "${CMAKE_SOURCE_DIR}/content/Datas"
+            --out "${KR_ASSETS_DIR}/AudioFiles/voices" -j 8
+    COMMAND ${CMAKE_COMMAND} -E touch "${stamp}"
+    DEPENDS "${CMAKE_SOURCE_DIR}/tools/voices.py" ${KR_TABLES} VERBATIM)
+  list(APPEND KR_CONTENT_OUTPUTS "${stamp}")
+endif()
+
+add_custom_target(content_assets ALL DEPENDS ${KR_CONTENT_OUTPUTS})
+add_dependencies(kelvorigs content_assets)

@@ -1,0 +1,504 @@
+#!/usr/bin/env python3
+"""Records the vehicles' voices from the text table with espeak-ng and sox.
+
+    python3 tools/voices.py --table-dir content/Datas --out build/assets/AudioFiles/voices -j 8
+    python3 tools/voices.py --check --table-dir content/Datas
+
+Writes <out>/{Korean,English,Indonesian}/<key>.wav for every dialogue line of the
+table and <out>/FX/<vehicle>/VoiceFX_00N.wav for the short exclamations the vehicles
+shout while they work. Every clip is 22050 Hz mono 16-bit, lightly trimmed and
+normalised, so the lines sit at the same loudness as each other.
+
+The build runs this on every table change, so it only re-records a clip whose text,
+voice or tool versions changed (hashes kept in <out>/.voices-manifest.json) and
+removes clips whose lines left the table. The same inputs give the same bytes.
+
+--check validates the table instead and exits 1 listing every problem; the game's
+own reader is stricter than a spreadsheet, so a stray blank line or a missing
+column there silently cuts off every text below it.
+"""
+
+import argparse
+import concurrent.futures
+import csv
+import hashlib
+import io
+import json
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import wave
+from dataclasses import dataclass
+from pathlib import Path
+
+# Bump when the recording recipe changes in a way the hashed inputs do not show.
+SCRIPT_VERSION = "1"
+
+GAME_TABLE = "KelvoRigsData - Localization.csv"
+HEADER = ["key", "Korean", "English", "Indonesian"]
+LANGUAGES = ("Korean", "English", "Indonesian")
+
+# espeak-ng voice names per language, best first.
+ESPEAK_LANGUAGE = {
+    "Korean": ("ko",),
+    "English": ("en-us", "en"),
+    "Indonesian": ("id",),
+}
+# espeak-ng speaks Korean and Indonesian more slowly than English at the same rate,
+# and their lines carry more syllables; the bubble shows a line for 5 seconds, so
+# the voice should be done by then.
+LANGUAGE_SPEED = {"Korean": 1.15, "English": 1.0, "Indonesian": 1.05}
+BUBBLE_SECONDS = 5.0
+
+
+@dataclass(frozen=True)
+class Voice:
+    variant: str  # espeak-ng voice variant (the "+m3" in "ko+m3")
+    pitch: int  # espeak-ng -p, 0..99
+    speed: int  # espeak-ng -s, words per minute
+    gap: int  # espeak-ng -g, pause between words in 10 ms units
+    fx_cents: int  # extra brightness for the exclamations, sox pitch in cents
+
+
+# Four voices a child tells apart without seeing who talks: the big excavator low
+# and steady, the dump truck lowest and slowest, the two pouring vehicles high,
+# Tiko the quickest of all.
+SPEAKERS = {
+    "Kopu": Voice(variant="m3", pitch=42, speed=155, gap=1, fx_cents=150),
+    "Zeli": Voice(variant="f2", pitch=68, speed=165, gap=1, fx_cents=250),
+    "Tiko": Voice(variant="f4", pitch=88, speed=180, gap=0, fx_cents=300),
+    "Rumo": Voice(variant="m1", pitch=22, speed=145, gap=1, fx_cents=100),
+}
+
+# Who says which objective's line: always the vehicle the objective drives.
+MISSION_SPEAKER = {
+    "Mission_1_1": "Kopu",
+    "Mission_2_1": "Kopu",
+    "Mission_2_2": "Tiko",
+    "Mission_3_1": "Kopu",
+    "Mission_4_1": "Tiko",
+    "Mission_4_2": "Rumo",
+    "Mission_5_1": "Rumo",
+    "Mission_5_2": "Tiko",
+    "Mission_6_1": "Zeli",
+}
+# The building site picks a random character and numbers its lines 001 to 004.
+NUMBERED_PREFIXES = ("Mission_End_", "Build_Complete_", "Build_End_")
+NUMBERED_SPEAKER = {1: "Kopu", 2: "Zeli", 3: "Tiko", 4: "Rumo"}
+
+DIALOGUE_KEY = re.compile(r"^(Mission_\d+_\d+|(Mission_End|Build_Complete|Build_End)_\d{3})$")
+
+# Shouted while working, in no particular language, so one set serves everyone.
+FX_LINES = {
+    "Kopu": ("Yay!", "Dig, dig!", "Here we go!"),
+    "Tiko": ("Wheee!", "Wow!", "Here we go!"),
+    "Zeli": ("Yay!", "Whee!", "Hooray!"),
+    "Rumo": ("Beep beep!", "Wow!", "Here we go!"),
+}
+
+UI_KEYS = (
+    "UIText_ExitMission", "UIText_AppQuit", "UIText_VersionUpdate",
+    "UIText_Title_Setting", "UIText_Title_Language",
+    "UIText_Yes", "UIText_No", "UIText_OK", "UIText_Music", "UIText_Sound",
+    "UIText_Blueprint_Introduce", "UIText_Language_Korean", "UIText_Language_English",
+    "UIText_Language_Indonesian", "UIText_Title", "UIText_MoreApps",
+)
+REQUIRED_KEYS = UI_KEYS + tuple(MISSION_SPEAKER) + tuple(
+    f"{prefix}{n:03d}" for prefix in NUMBERED_PREFIXES for n in NUMBERED_SPEAKER)
+
+# The speech bubble holds about two lines; Hangul glyphs are about twice as wide.
+MAX_CHARS = {"Korean": 40, "English": 70, "Indonesian": 70}
+
+# Trim the dead air espeak-ng leaves around a line, keep a breath of it, and bring
+# every clip to the same peak.
+SOX_FINISH = ["silence", "1", "0.02", "0.5%", "reverse", "silence", "1", "0.02", "0.5%", "reverse",
+              "pad", "0.04", "0.08", "norm", "-3"]
+SOX_FORMAT = ["-r", "22050", "-c", "1", "-b", "16", "-e", "signed-integer"]
+
+MANIFEST = ".voices-manifest.json"
+TEMP_PREFIX = ".voices-tmp-"
+
+
+class Fatal(Exception):
+    """A problem that stops the run: reported as one line, exit status 1."""
+
+
+# ---------------------------------------------------------------------------
+# The table
+
+@dataclass
+class Row:
+    file: str
+    line: int
+    fields: list
+
+    def where(self):
+        return f"{self.file}:{self.line}"
+
+
+def read_tables(table_dir):
+    """Every *.csv of the folder as rows (header excluded), the file names found, and
+    the problems met reading them."""
+    rows, problems = [], []
+    files = {}  # file name -> whether it was read to its end
+    paths = sorted(Path(table_dir).glob("*.csv"))
+    if not paths:
+        problems.append(f"{table_dir}: no *.csv tables found")
+    for path in paths:
+        try:
+            # newline="" keeps line breaks inside quoted fields as written.
+            with open(path, encoding="utf-8", newline="") as f:
+                text = f.read()
+        except (OSError, UnicodeDecodeError) as e:
+            problems.append(f"{path.name}: cannot read as UTF-8 ({e})")
+            files[path.name] = False
+            continue
+        files[path.name] = True
+        reader = csv.reader(io.StringIO(text, newline=""), strict=True)
+        try:
+            first = True
+            for fields in reader:
+                if first:
+                    first = False
+                    if fields != HEADER:
+                        hint = " (starts with a byte-order mark)" if text.startswith("\ufeff") else ""
+                        problems.append(f"{path.name}:1: header is {fields!r}, expected "
+                                        f"{','.join(HEADER)!r}{hint}")
+                    continue
+                rows.append(Row(path.name, reader.line_num, fields))
+        except csv.Error as e:
+            problems.append(f"{path.name}:{reader.line_num}: bad CSV ({e}); the rest of this file "
+                            "is not read")
+            files[path.name] = False
+        if first:
+            problems.append(f"{path.name}: empty file, not even a header")
+    return rows, files, problems
+
+
+def speaker_of(key):
+    """The character who says a dialogue line, or None when the table rules don't say."""
+    if key in MISSION_SPEAKER:
+        return MISSION_SPEAKER[key]
+    for prefix in NUMBERED_PREFIXES:
+        if key.startswith(prefix):
+            return NUMBERED_SPEAKER.get(int(key[len(prefix):]))
+    return None
+
+
+def is_dialogue(key):
+    return DIALOGUE_KEY.match(key) is not None
+
+
+def check_rows(rows, files, read_problems):
+    """Everything wrong with the table, one line each; empty when the table is good."""
+    problems = list(read_problems)
+    first_seen = {}
+    game_keys = set()
+    for row in rows:
+        if len(row.fields) == 0:
+            problems.append(f"{row.where()}: blank line (the game stops reading the table here)")
+            continue
+        if len(row.fields) != 4:
+            problems.append(f"{row.where()}: {len(row.fields)} fields, expected 4 "
+                            "(key,Korean,English,Indonesian); quote texts that hold commas")
+            if len(row.fields) < 4:
+                continue
+        key = row.fields[0]
+        if not key:
+            problems.append(f"{row.where()}: empty key")
+            continue
+        if key != key.strip():
+            problems.append(f"{row.where()}: key {key!r} has spaces around it")
+        if key in first_seen:
+            problems.append(f"{row.where()}: duplicate key {key!r} (first at {first_seen[key]})")
+        else:
+            first_seen[key] = row.where()
+        if row.file == GAME_TABLE:
+            game_keys.add(key)
+        for lang, text in zip(LANGUAGES, row.fields[1:4]):
+            if not text.strip():
+                problems.append(f"{row.where()}: {key}: {lang} text is empty")
+                continue
+            if text != text.strip():
+                problems.append(f"{row.where()}: {key}: {lang} text has spaces around it "
+                                "(the game shows them)")
+            if len(text) > MAX_CHARS[lang]:
+                problems.append(f"{row.where()}: {key}: {lang} text is {len(text)} characters, "
+                                f"more than the {MAX_CHARS[lang]} a speech bubble holds")
+        if is_dialogue(key) and speaker_of(key) is None:
+            problems.append(f"{row.where()}: {key}: no speaker known for this line; "
+                            "add it to the speaker tables in tools/voices.py")
+    if GAME_TABLE not in files:
+        problems.append(f"{GAME_TABLE}: not found in the table folder (the game reads this one)")
+    elif files[GAME_TABLE]:  # a half-read table would only add a list of false alarms
+        for key in REQUIRED_KEYS:
+            if key not in game_keys:
+                problems.append(f"{GAME_TABLE}: required key {key!r} is missing")
+    return problems
+
+
+# ---------------------------------------------------------------------------
+# Recording
+
+@dataclass(frozen=True)
+class Job:
+    rel: str  # output path relative to --out
+    text: str
+    espeak_args: tuple
+    sox_effects: tuple
+
+    def inputs_hash(self, tool_versions):
+        blob = json.dumps({"script": SCRIPT_VERSION, "tools": tool_versions, "text": self.text,
+                           "espeak": self.espeak_args, "sox": self.sox_effects,
+                           "format": SOX_FORMAT}, sort_keys=True, ensure_ascii=False)
+        return hashlib.sha256(blob.encode("utf-8")).hexdigest()
+
+
+def query(*cmd):
+    """Standard output of a short tool query; a tool that cannot run stops the run."""
+    try:
+        return subprocess.run(cmd, capture_output=True, text=True, timeout=30).stdout
+    except (OSError, subprocess.SubprocessError) as e:
+        raise Fatal(f"cannot run {' '.join(cmd)}: {e}")
+
+
+def tool_version(exe):
+    """First line of --version, without espeak-ng's data folder (where, not which)."""
+    lines = query(exe, "--version").strip().splitlines()
+    return lines[0].split("Data at:")[0].strip() if lines else ""
+
+
+def espeak_languages(espeak):
+    return {cols[1] for cols in (line.split() for line in query(espeak, "--voices").splitlines()[1:])
+            if len(cols) >= 2}
+
+
+def check_variants(espeak):
+    """espeak-ng quietly ignores a variant it lacks, which would leave two vehicles
+    sounding alike; say so instead."""
+    listing = query(espeak, "--voices=variant").splitlines()[1:]
+    have = {Path(cols[4]).name for cols in (line.split() for line in listing) if len(cols) >= 5}
+    for name, voice in SPEAKERS.items():
+        if voice.variant not in have:
+            warn(f"espeak-ng has no voice variant {voice.variant!r}; {name} will sound plainer")
+
+
+def pick_espeak_voices(available):
+    """espeak-ng voice per language; a missing one falls back to English with a warning."""
+    chosen = {}
+    english = next((v for v in ESPEAK_LANGUAGE["English"] if v in available), None)
+    if english is None:
+        raise Fatal("espeak-ng has no English voice (en-us or en); is espeak-ng-data complete?")
+    for lang in LANGUAGES:
+        voice = next((v for v in ESPEAK_LANGUAGE[lang] if v in available), None)
+        if voice is None:
+            warn(f"espeak-ng has no {lang} voice ({'/'.join(ESPEAK_LANGUAGE[lang])}); "
+                 f"{lang} lines are spoken with the English voice")
+            voice = english
+        chosen[lang] = voice
+    return chosen
+
+
+def espeak_args(lang_voice, voice, speed_factor):
+    return ("-v", f"{lang_voice}+{voice.variant}", "-p", str(voice.pitch),
+            "-s", str(round(voice.speed * speed_factor)), "-g", str(voice.gap))
+
+
+def plan_jobs(rows, voices):
+    jobs = {}
+    for row in rows:
+        if len(row.fields) < 4 or not is_dialogue(row.fields[0]):
+            continue
+        key = row.fields[0]
+        name = speaker_of(key)
+        if name is None:
+            warn(f"{row.where()}: {key}: no speaker known, spoken as Kopu")
+            name = "Kopu"
+        for lang, text in zip(LANGUAGES, row.fields[1:4]):
+            rel = f"{lang}/{key}.wav"
+            if not text.strip():
+                warn(f"{row.where()}: {key}: {lang} text is empty, no voice recorded")
+                continue
+            if rel in jobs:
+                continue  # a duplicate key: the game finds the first row, so do we
+            jobs[rel] = Job(rel, text, espeak_args(voices[lang], SPEAKERS[name], LANGUAGE_SPEED[lang]),
+                            tuple(SOX_FINISH))
+    for name, lines in FX_LINES.items():
+        voice = SPEAKERS[name]
+        for n, text in enumerate(lines, start=1):
+            rel = f"FX/{name}/VoiceFX_{n:03d}.wav"
+            bright = ("pitch", str(voice.fx_cents)) if voice.fx_cents else ()
+            jobs[rel] = Job(rel, text, espeak_args(voices["English"], voice, 1.0),
+                            bright + tuple(SOX_FINISH))
+    return list(jobs.values())
+
+
+def file_sha256(path):
+    h = hashlib.sha256()
+    with open(path, "rb") as f:
+        for chunk in iter(lambda: f.read(1 << 16), b""):
+            h.update(chunk)
+    return h.hexdigest()
+
+
+def run(cmd, stdin=None):
+    out = subprocess.run(cmd, input=stdin, capture_output=True, timeout=120)
+    if out.returncode != 0:
+        raise RuntimeError(f"{Path(cmd[0]).name} failed ({out.returncode}): "
+                           f"{out.stderr.decode('utf-8', 'replace').strip()}")
+
+
+def record(job, out_dir, espeak, sox):
+    """Records one clip into a temporary folder beside it and renames it into place,
+    so a broken run never leaves a half-written clip for the game to load."""
+    final = out_dir / job.rel
+    final.parent.mkdir(parents=True, exist_ok=True)
+    with tempfile.TemporaryDirectory(prefix=TEMP_PREFIX, dir=out_dir) as tmp:
+        raw = Path(tmp) / "raw.wav"
+        done = Path(tmp) / "done.wav"
+        run([espeak, *job.espeak_args, "-w", str(raw), "--stdin"], stdin=job.text.encode("utf-8"))
+        # -R: sox seeds its dither and stamps no dates, so reruns give the same bytes.
+        run([sox, "-R", "-q", str(raw), *SOX_FORMAT, "-t", "wav", str(done), *job.sox_effects])
+        with wave.open(str(done), "rb") as w:
+            if w.getnframes() == 0:
+                raise RuntimeError(f"espeak-ng spoke nothing for {job.text!r}")
+            seconds = w.getnframes() / w.getframerate()
+        os.replace(done, final)
+    return {"sha256": file_sha256(final), "seconds": round(seconds, 3)}
+
+
+def load_manifest(path):
+    try:
+        with open(path, encoding="utf-8") as f:
+            data = json.load(f)
+        files = data.get("files", {})
+        return files if isinstance(files, dict) else {}
+    except FileNotFoundError:
+        return {}
+    except (OSError, ValueError, AttributeError) as e:
+        warn(f"{path}: unreadable manifest ({e}); recording everything again")
+        return {}
+
+
+def save_manifest(path, files):
+    tmp = path.with_name(path.name + ".tmp")
+    with open(tmp, "w", encoding="utf-8") as f:
+        json.dump({"script": SCRIPT_VERSION, "files": dict(sorted(files.items()))}, f,
+                  indent=1, ensure_ascii=False)
+        f.write("\n")
+    os.replace(tmp, path)
+
+
+def generate(table_dir, out_dir, jobs_count, verbose):
+    started = time.monotonic()
+    espeak = shutil.which("espeak-ng")
+    if espeak is None:
+        raise Fatal("espeak-ng not found on PATH; install the Debian package espeak-ng")
+    sox = shutil.which("sox")
+    if sox is None:
+        raise Fatal("sox not found on PATH; install the Debian package sox")
+
+    rows, files, read_problems = read_tables(table_dir)
+    for p in check_rows(rows, files, read_problems):
+        warn(p)
+    voices = pick_espeak_voices(espeak_languages(espeak))
+    check_variants(espeak)
+    tools = {"espeak-ng": tool_version(espeak), "sox": tool_version(sox)}
+    jobs = plan_jobs(rows, voices)
+
+    out_dir = Path(out_dir)
+    out_dir.mkdir(parents=True, exist_ok=True)
+    for leftover in out_dir.glob(TEMP_PREFIX + "*"):  # from a run that was killed
+        shutil.rmtree(leftover, ignore_errors=True)
+    manifest_path = out_dir / MANIFEST
+    old = load_manifest(manifest_path)
+
+    new, todo = {}, []
+    for job in jobs:
+        h = job.inputs_hash(tools)
+        entry = old.get(job.rel)
+        path = out_dir / job.rel
+        if (isinstance(entry, dict) and entry.get("inputs") == h and path.is_file()
+                and entry.get("sha256") == file_sha256(path)):
+            new[job.rel] = entry
+        else:
+            todo.append((job, h))
+
+    failures = []
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, jobs_count)) as pool:
+        futures = {pool.submit(record, job, out_dir, espeak, sox): (job, h) for job, h in todo}
+        for fut in concurrent.futures.as_completed(futures):
+            job, h = futures[fut]
+            try:
+                new[job.rel] = {"inputs": h, **fut.result()}
+                if verbose:
+                    print(f"voices: recorded {job.rel}")
+            except Exception as e:  # one bad line must not lose the others
+                failures.append(f"{job.rel}: {e}")
+
+    for rel, entry in sorted(new.items()):
+        if not rel.startswith("FX/") and entry.get("seconds", 0) > BUBBLE_SECONDS:
+            warn(f"{rel} lasts {entry['seconds']} s, longer than the {BUBBLE_SECONDS:g} s the "
+                 "bubble shows; shorten the line")
+
+    removed = 0
+    wanted = {job.rel for job in jobs}
+    root = out_dir.resolve()
+    for rel in old:
+        if rel not in wanted:
+            stale = (out_dir / rel).resolve()
+            # The manifest is only ours to trust inside our own folder.
+            if stale.suffix == ".wav" and root in stale.parents and stale.is_file():
+                stale.unlink()
+                removed += 1
+    save_manifest(manifest_path, new)
+
+    elapsed = time.monotonic() - started
+    print(f"voices: {len(jobs)} clips, {len(todo) - len(failures)} recorded, "
+          f"{len(jobs) - len(todo)} unchanged, {removed} removed, {len(failures)} failed "
+          f"({elapsed:.1f} s)")
+    for f in failures:
+        print(f"voices: error: {f}", file=sys.stderr)
+    return 1 if failures else 0
+
+
+def warn(message):
+    print(f"voices: warning: {message}", file=sys.stderr)
+
+
+def main(argv=None):
+    ap = argparse.ArgumentParser(description="Record the dialogue voices from the text table.")
+    ap.add_argument("--table-dir", required=True, help="folder holding the *.csv text tables")
+    ap.add_argument("--out", help="voices folder to write (AudioFiles/voices)")
+    ap.add_argument("-j", "--jobs", type=int, default=os.cpu_count() or 1, metavar="N",
+                    help="clips recorded at once")
+    ap.add_argument("--check", action="store_true",
+                    help="validate the table only; exit 1 listing the problems")
+    ap.add_argument("-v", "--verbose", action="store_true", help="name every clip recorded")
+    args = ap.parse_args(argv)
+
+    try:
+        if args.check:
+            rows, files, read_problems = read_tables(args.table_dir)
+            problems = check_rows(rows, files, read_problems)
+            for p in problems:
+                print(f"voices: {p}", file=sys.stderr)
+            if problems:
+                print(f"voices: the table has {len(problems)} problem(s)", file=sys.stderr)
+                return 1
+            print(f"voices: table ok ({len(rows)} rows)")
+            return 0
+        if not args.out:
+            ap.error("--out is required unless --check is given")
+        return generate(args.table_dir, args.out, args.jobs, args.verbose)
+    except Fatal as e:
+        print(f"voices: error: {e}", file=sys.stderr)
+        return 1
+
+
+if __name__ == "__main__":
+    sys.exit(main())
