@@ -130,6 +130,7 @@ void TakeDue(eng::Engine& e, std::vector<Timed>& list, bool shots) {
     if (t.done || e.time() + 1e-6 < t.time) continue;
     t.done = true;
     if (shots) {
+      if (!e.config().renderEveryFrame) e.RenderNow();
       if (eng::Renderer* r = e.renderer()) r->SaveScreenshot(t.path);
     } else {
       std::ofstream out(t.path);
@@ -207,6 +208,7 @@ int main(int argc, char** argv) {
     cfg.audioOut = o.audioOut;
     cfg.openalAudio = !o.headless;
     cfg.cloud = o.cloud;
+    cfg.renderEveryFrame = !o.headless;
     eng::Engine e(cfg);
     if (!e.renderer() && !o.headless) {
       std::cerr << "kelvorigs: could not open a window\n";

@@ -532,7 +532,7 @@ void Engine::Frame() {
     pendingScene_.clear();
     LoadSceneNow(next);
   }
-  Render();
+  if (cfg_.renderEveryFrame) Render();
   if (afterRender) afterRender();
   ++frameCount_;
   time_ += double(dt_);

@@ -50,6 +50,9 @@ struct EngineConfig {
   bool openalAudio = false;         // window runs: real sound
   std::string cloud;                // cloud back end: a folder (empty: default)
   int targetFrameRate = 60;
+  // Headless runs draw only the frames somebody looks at (RenderNow), which keeps a
+  // scripted run fast; a window draws every frame.
+  bool renderEveryFrame = true;
 };
 
 class Engine {
@@ -144,6 +147,8 @@ class Engine {
 
   // Called once per frame after render, for the executable (screenshots, dumps).
   std::function<void()> afterRender;
+  // Draws the current frame into the renderer (also when frames are not drawn by default).
+  void RenderNow() { Render(); }
 
  private:
   friend class Object;

@@ -170,6 +170,37 @@ SDL_Texture* Renderer::Upload(Texture* t) {
 
 void Renderer::DrawQuad(Texture* tex, const Vec2 p[4], const Vec2 uv[4], Color tint) {
   if (tint.a <= 0.0f) return;
+  // Unrotated quads (all of the interface, most sprites) go through the blitter:
+  // faster, and free of the software rasteriser's trouble with large triangles.
+  const bool axisAligned = p[0].y == p[1].y && p[1].x == p[2].x && p[2].y == p[3].y && p[3].x == p[0].x &&
+                           uv[0].y == uv[1].y && uv[1].x == uv[2].x && uv[2].y == uv[3].y && uv[3].x == uv[0].x;
+  if (axisAligned) {
+    const float x0 = std::min(p[0].x, p[2].x), x1 = std::max(p[0].x, p[2].x);
+    const float y0 = std::min(p[0].y, p[2].y), y1 = std::max(p[0].y, p[2].y);
+    if (x1 - x0 < 0.01f || y1 - y0 < 0.01f) return;
+    SDL_FRect dst{x0, float(h_) - y1, x1 - x0, y1 - y0};
+    const Uint8 r = Uint8(std::clamp(tint.r, 0.f, 1.f) * 255), g = Uint8(std::clamp(tint.g, 0.f, 1.f) * 255),
+                b = Uint8(std::clamp(tint.b, 0.f, 1.f) * 255), a = Uint8(std::clamp(tint.a, 0.f, 1.f) * 255);
+    SDL_Texture* t = Upload(tex);
+    if (!t) {
+      SDL_SetRenderDrawColor(sdl_, r, g, b, a);
+      SDL_RenderFillRectF(sdl_, &dst);
+      return;
+    }
+    // Which texture corner lands on the screen's lower-left decides the flips.
+    const bool flipH = (uv[1].x < uv[0].x) != (p[1].x < p[0].x);
+    const bool flipV = (uv[3].y > uv[0].y) != (p[3].y < p[0].y);
+    const float u0 = std::min(uv[0].x, uv[1].x), u1 = std::max(uv[0].x, uv[1].x);
+    const float v0 = std::min(uv[0].y, uv[3].y), v1 = std::max(uv[0].y, uv[3].y);
+    SDL_Rect src{int(std::lround(u0 * tex->width())), int(std::lround(v0 * tex->height())),
+                 std::max(1, int(std::lround((u1 - u0) * tex->width()))),
+                 std::max(1, int(std::lround((v1 - v0) * tex->height())))};
+    SDL_SetTextureColorMod(t, r, g, b);
+    SDL_SetTextureAlphaMod(t, a);
+    const int flip = (flipH ? SDL_FLIP_HORIZONTAL : 0) | (flipV ? SDL_FLIP_VERTICAL : 0);
+    SDL_RenderCopyExF(sdl_, t, &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
+    return;
+  }
   SDL_Color col{Uint8(std::clamp(tint.r, 0.f, 1.f) * 255), Uint8(std::clamp(tint.g, 0.f, 1.f) * 255),
                 Uint8(std::clamp(tint.b, 0.f, 1.f) * 255), Uint8(std::clamp(tint.a, 0.f, 1.f) * 255)};
   SDL_Vertex v[4];

@@ -21,6 +21,12 @@ Texture::~Texture() {
   if (surface_) SDL_FreeSurface(surface_);
 }
 
+void Texture::MarkDirty() {
+  if (gpu_ && gpuGen_ == CurrentRendererGeneration()) SDL_DestroyTexture(gpu_);
+  gpu_ = nullptr;
+  gpuGen_ = -1;
+}
+
 std::shared_ptr<Texture> Texture::FromFile(const std::string& file, const std::string& name) {
   SDL_Surface* raw = IMG_Load(file.c_str());
   if (!raw) return nullptr;

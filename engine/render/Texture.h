@@ -39,6 +39,8 @@ class Texture {
     gpuGen_ = CurrentRendererGeneration();
   }
   static int& CurrentRendererGeneration();
+  // The pixels were edited: drop the uploaded copy so the next draw uploads them again.
+  void MarkDirty();
 
  private:
   SDL_Surface* surface_;

@@ -69,9 +69,9 @@ class LayoutGroup : public Component {
 class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
  public:
   float spacing = 0;
-  // Across the stack, stretch each child to the group's inner size.
-  bool childForceExpandWidth = false;
-  bool childForceExpandHeight = false;
+  // Stretch each child across the stack to the group's inner size (the width of a
+  // vertical stack, the height of a horizontal one); otherwise children keep their size.
+  bool childStretchAcross = false;
 
   Vec2 PreferredSize() const override;
   void Arrange() override;

@@ -144,6 +144,7 @@ void UiSystem::RoutePointer(Engine& e) {
 }
 
 void UiSystem::Draw(Engine& e, Renderer& r) {
+  layoutFrame_ = ~0ull;  // steps after input may have moved things
   Layout(e);
   auto fn = [&](Object* o, float alpha, bool) {
     if (alpha <= 0.001f) return;

@@ -1,0 +1,37 @@
+#pragma once
+// The shared effect player: one-shots, voice lines and the odd looping effect, all
+// silenced by the effects switch. Its switch starts off in every new scene and is set
+// by the settings store's load or save of "AudioFXState".
+#include <string>
+
+#include "engine/audio/AudioSource.h"
+#include "game/core/Singleton.h"
+
+namespace kr {
+
+class AudioFX_Manager : public MonoSingleton<AudioFX_Manager> {
+  KR_COMPONENT(AudioFX_Manager, MonoSingleton<AudioFX_Manager>)
+ public:
+  bool IsOn() const { return on; }
+  void SetIsOn(bool value) { on = value; }
+
+  // Overlaps whatever already plays; nothing when off or without a clip.
+  void PlayOneShot(const eng::AudioClip& clip);
+  // Plays `clip` once as the source's own clip; a request for the clip already
+  // playing does not restart it.
+  void Play(const eng::AudioClip& clip);
+  // Plays `clip` looping as the source's own clip, restarting it when it already plays.
+  void PlayLoop(const eng::AudioClip& clip);
+  // Stops the source when `clip` is its clip, whatever the switch says.
+  void Stop(const eng::AudioClip& clip);
+  // The clip at a resource path, as a one-shot; a path without a clip plays nothing.
+  void PlayVoice(const std::string& path);
+
+ private:
+  eng::AudioSource* Audio();
+
+  bool on = false;
+  eng::Ref<eng::AudioSource> audio;
+};
+
+}  // namespace kr

@@ -1,0 +1,16 @@
+#pragma once
+// The name of the settings file and of its keys. Renaming any of these forgets what
+// every player has chosen, so they never change.
+namespace kr {
+
+class SaveConstData {
+ public:
+  static constexpr const char* FilePath = "setting";
+  static constexpr const char* Key_LanguageState = "LanguageState";
+  static constexpr const char* Key_BGMState = "BGMState";
+  static constexpr const char* Key_AudioFXState = "AudioFXState";
+
+  SaveConstData() = delete;
+};
+
+}  // namespace kr

@@ -1,0 +1,42 @@
+#include "game/ui/DialogueBox.h"
+
+#include "engine/core/Object.h"
+#include "game/audio/AudioFX_Manager.h"
+#include "game/localization/LocalizationManager.h"
+
+namespace kr {
+
+KR_METHODS(DialogueBox, KR_BIND(DialogueBox, Close))
+
+eng::CanvasGroup* DialogueBox::canvasGroup() {
+  if (!canvasgroup) canvasgroup = GetComponent<eng::CanvasGroup>();
+  return canvasgroup.get();
+}
+
+void DialogueBox::Open(Character character, std::string msgid) {
+  LocalizationManager* loc = LocalizationManager::Instance();
+  if (img_dialogue) {
+    const auto i = static_cast<std::size_t>(character);
+    img_dialogue->sprite = i < sprites_dialogue.size() ? sprites_dialogue[i] : nullptr;
+  }
+  if (txt_msg) txt_msg->text = loc->Get(msgid);
+
+  // The key names the recording too; a language without recordings has an empty
+  // folder, so the line shows in silence.
+  AudioFX_Manager* fx = AudioFX_Manager::Instance();
+  if (fx) fx->PlayVoice(std::string("AudioFiles/voices/") + eng::LanguageName(loc->CurLanguage()) + "/" + msgid);
+
+  if (eng::CanvasGroup* cg = canvasGroup()) cg->Show();
+  if (fx) fx->PlayOneShot(ac_show);
+
+  // Each Open adds a close of its own and keeps the earlier ones: the first to fire
+  // hides the box and drops the rest.
+  Invoke("Close", kShowSeconds);
+}
+
+void DialogueBox::Close() {
+  if (eng::CanvasGroup* cg = canvasGroup()) cg->Hide();
+  CancelInvoke();
+}
+
+}  // namespace kr

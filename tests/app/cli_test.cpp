@@ -1,0 +1,98 @@
+// The executable as tests and people drive it: arguments, scripts, screenshots, dumps.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace {
+namespace fs = std::filesystem;
+
+fs::path Temp(const std::string& name) {
+  fs::path p = fs::temp_directory_path() / "kelvorigs-cli" / name;
+  fs::remove_all(p);
+  fs::create_directories(p);
+  return p;
+}
+
+struct RunResult {
+  int status;
+  std::string err;
+};
+
+RunResult Kelvorigs(const std::string& args, const fs::path& dir) {
+  const std::string errFile = (dir / "stderr.txt").string();
+  const std::string cmd = std::string(KR_BINARY) + " " + args + " 2>" + errFile + " >/dev/null";
+  int raw = std::system(cmd.c_str());
+  std::ifstream in(errFile);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, ss.str()};
+}
+
+nlohmann::json::const_iterator FindObject(const nlohmann::json& dump, const std::string& name) {
+  const auto& objs = dump["objects"];
+  for (auto it = objs.begin(); it != objs.end(); ++it)
+    if ((*it)["name"] == name) return it;
+  return objs.end();
+}
+
+TEST(CliTest, BadArgumentsAndScriptsAreClearErrorsWithStatus2) {
+  fs::path d = Temp("bad");
+  std::ofstream(d / "bad.txt") << "1 tap Btn_Play\n2 wiggle\n";
+  std::ofstream(d / "ghost.txt") << "3.5 tap Nobody_Here\n";
+  struct Case {
+    std::string args;
+    std::string message;
+  } cases[] = {
+      {"--headless --seconds abc", "--seconds needs a number"},
+      {"--headless --size 12", "--size needs WxH"},
+      {"--frobnicate", "unknown argument '--frobnicate'"},
+      {"--headless --screenshot nocolon", "--screenshot needs T:PATH"},
+      {"--headless --lang xx-QQ", "unknown language code"},
+      {"--headless --input " + (d / "bad.txt").string(), "input script line 2: unknown event 'wiggle'"},
+      {"--headless --seconds 5 --input " + (d / "ghost.txt").string(), "input script line 1: no active object named 'Nobody_Here'"},
+      {"--headless --scene Nowhere", "no scene named 'Nowhere'"},
+  };
+  for (auto& c : cases) {
+    RunResult r = Kelvorigs(c.args + " --data-dir " + (d / "data").string(), d);
+    EXPECT_EQ(r.status, 2) << c.args << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
+  }
+}
+
+TEST(CliTest, TheWholeRoadRunsHeadlessAndEndsWithTheQuitQuestion) {
+  fs::path d = Temp("road");
+  const std::string script = std::string(KR_SOURCE_DIR) + "/tests/app/scripts/whole_road.txt";
+  RunResult r = Kelvorigs("--headless --seconds 60 --seed 3 --data-dir " + (d / "data").string() + " --input " + script +
+                        " --log " + (d / "log.txt").string() + " --dump 20:" + (d / "site.json").string() +
+                        " --dump 34:" + (d / "lobby.json").string() + " --screenshot 34:" + (d / "lobby.png").string(),
+                    d);
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::ifstream log(d / "log.txt");
+  std::stringstream ls;
+  ls << log.rdbuf();
+  EXPECT_NE(ls.str().find("[info] Application quit"), std::string::npos) << ls.str();
+  EXPECT_EQ(ls.str().find("[error]"), std::string::npos) << ls.str();
+
+  nlohmann::json site = nlohmann::json::parse(std::ifstream(d / "site.json"));
+  EXPECT_EQ(site["scene"], "Main");
+  auto build = FindObject(site, "Build");
+  ASSERT_NE(build, site["objects"].end());
+  EXPECT_TRUE((*build)["active"]);
+
+  nlohmann::json lobby = nlohmann::json::parse(std::ifstream(d / "lobby.json"));
+  auto play = FindObject(lobby, "Btn_Play");
+  ASSERT_NE(play, lobby["objects"].end());
+  EXPECT_EQ((*play)["alpha"], 1.0);
+  EXPECT_TRUE((*play)["touchable"]);
+  EXPECT_EQ((*play)["screen"].size(), 2u);
+  auto home = FindObject(lobby, "Btn_Home");
+  EXPECT_EQ((*home)["alpha"], 0.0);
+  EXPECT_TRUE(fs::file_size(d / "lobby.png") > 1000);
+}
+
+}  // namespace
