@@ -8,6 +8,8 @@
 #include "engine/tween/Tween.h"
 #include "game/building/BuildManager.h"
 #include "game/core/GameManager.h"
+#include "game/localization/Localization_UIText.h"
+#include "game/ui/DialogueBox.h"
 #include "game/ui/Lists.h"
 #include "game/ui/MessageBox.h"
 #include "game/ui/Panel_PopupInfo.h"
@@ -22,8 +24,16 @@ using eng::Ref;
 constexpr int kBlueprints = 4;
 constexpr int kMissionItems = 3;
 constexpr float kGroundY = -3.0f;
+constexpr float kSiteBuildingX = 2.6f;  // right of centre: the speech bubble sits top-left
 
 std::string BuildingPath(int i) { return "buildings/Build_" + std::to_string(i); }
+
+// A label that shows the text of `key` in the current language.
+eng::Text* AddLabel(Object* o, const std::string& key, int size, Color c = Color::Hex(0x3a2a1a)) {
+  eng::Text* t = AddText(o, "", size, c);
+  o->AddComponent<kr::Localization_UIText>()->key = key;
+  return t;
+}
 
 eng::SpriteRenderer* AddSprite(eng::Object* o, const std::string& path, eng::Vec2 pivot, int order, float ppu = 100) {
   auto* sr = o->AddComponent<eng::SpriteRenderer>();
@@ -66,11 +76,11 @@ void BuildMain(eng::Engine& e) {
   AddSprite(e.CreateObject("SiteGround", siteRoot), "site/ground", {0.5f, 1.0f}, -5)
       ->gameObject()->transform().setLocalPosition({0, kGroundY + 0.6f});
   eng::Object* guide = e.CreateObject("BuildingGuide", siteRoot);
-  guide->transform().setLocalPosition({0, kGroundY});
+  guide->transform().setLocalPosition({kSiteBuildingX, kGroundY});
   auto* guideSr = guide->AddComponent<eng::SpriteRenderer>();
   guideSr->color = Color{1, 1, 1, 0.25f};
   eng::Object* growing = e.CreateObject("Building", siteRoot);
-  growing->transform().setLocalPosition({0, kGroundY});
+  growing->transform().setLocalPosition({kSiteBuildingX, kGroundY});
   auto* growSr = growing->AddComponent<eng::SpriteRenderer>();
   growSr->drawMode = eng::SpriteRenderer::DrawMode::Cropped;
   growSr->sortingOrder = 1;
@@ -78,6 +88,15 @@ void BuildMain(eng::Engine& e) {
   build->spr_Building = growSr;
   build->spr_BuildingGuide = guideSr;
   for (int i = 0; i < kBlueprints; ++i) build->sprite_builds.push_back(eng::Resources::LoadSprite(BuildingPath(i), {0.5f, 0.0f}, 100));
+  auto sound = [&](const char* name, const char* clip) {
+    auto* a = e.CreateObject(name, site)->AddComponent<eng::AudioSource>();
+    a->clip = eng::Resources::LoadAudioClip(clip);
+    a->playOnAwake = false;
+    return a;
+  };
+  build->as_Consturct = sound("ConstructSound", "AudioFiles/fx/construct");
+  build->as_Clap = sound("ClapSound", "AudioFiles/fx/clap");
+  build->as_pan = sound("PanSound", "AudioFiles/fx/pan");
   siteRoot->SetActive(false);
   gm->mng_Build = build;
 
@@ -91,7 +110,7 @@ void BuildMain(eng::Engine& e) {
   gm->canvas_main = AddGroup(mainPanel, true);
   gm->rt_mainpanel = mainPanel->GetComponent<eng::RectTransform>();
   Object* title = Box(mainPanel, "Title", {0.5f, 1}, {0, -80}, {760, 120});
-  AddText(title, "KelvoRigs", 96, Color::Hex(0xff7a1a));
+  AddLabel(title, "UIText_Title", 96, Color::Hex(0xff7a1a));
   title->AddComponent<eng::Shadow>()->effectColor = Color::Hex(0x3a2a1a, 0.9f);
   Control(mainPanel, "Btn_Play", "ui/btn_play", {0.5f, 0.5f}, {260, -60}, {280, 280}, [gmRef] {
     if (gmRef) gmRef->PlayGame();
@@ -101,18 +120,18 @@ void BuildMain(eng::Engine& e) {
   Object* bpObj = Stretch(canvas, "Panel_BlueprintList");
   AddGroup(bpObj, false);
   auto* bp = bpObj->AddComponent<kr::Panel_BlueprintList>();
-  AddImage(Box(bpObj, "Board", {0.5f, 0.5f}, {0, -10}, {1040, 600}), "ui/panel_list");
-  Object* intro = Box(bpObj, "Introduce", {0.5f, 0.5f}, {0, 190}, {860, 90});
-  bp->txt_introduce = AddText(intro, "", 44);
+  AddImage(Box(bpObj, "Board", {0.5f, 0.5f}, {0, -40}, {960, 560}), "ui/panel_list");
+  Object* intro = Box(bpObj, "Introduce", {0.5f, 0.5f}, {0, 150}, {800, 80});
+  bp->txt_introduce = AddLabel(intro, "UIText_Blueprint_Introduce", 44);
   bp->col_introduce = Color::Hex(0x3a2a1a);
   for (int i = 0; i < kBlueprints; ++i) {
-    Object* item = Box(bpObj, "Item_Blueprint_" + std::to_string(i), {0.5f, 0.5f}, {-345.0f + 230.0f * i, -40},
-                       {210, 280});
+    Object* item = Box(bpObj, "Item_Blueprint_" + std::to_string(i), {0.5f, 0.5f}, {-330.0f + 220.0f * i, -90},
+                       {200, 260});
     AddButton(item, "ui/round_card");
     item->GetComponent<eng::Image>()->preserveAspect = false;
     auto* ib = item->AddComponent<kr::Item_Blueprint>();
     ib->index = i;
-    AddImage(Box(item, "Picture", {0.5f, 0.5f}, {0, 0}, {180, 250}), BuildingPath(i))->preserveAspect = true;
+    AddImage(Box(item, "Picture", {0.5f, 0.5f}, {0, 0}, {170, 230}), BuildingPath(i))->preserveAspect = true;
     item->Find("Picture")->GetComponent<eng::Image>()->raycastTarget = false;
     bp->item_Blueprints.push_back(ib);
   }
@@ -176,6 +195,20 @@ void BuildMain(eng::Engine& e) {
   Control(mainPanel, "Btn_Language", "ui/btn_language", {1, 1}, {-266, -96}, {150, 150}, [popRef] {
     if (popRef) popRef->Open_Language();
   });
+
+  // The vehicles' speech bubble, over the play but under questions.
+  Object* dbObj = Box(canvas, "DialogueBox", {0, 1}, {190, -16}, {720, 230}, {0, 1});
+  AddGroup(dbObj, false);
+  auto* db = dbObj->AddComponent<kr::DialogueBox>();
+  AddImage(dbObj, "ui/bubble");
+  dbObj->GetComponent<eng::Image>()->raycastTarget = false;
+  for (const char* who : {"Kopu", "Zeli", "Tiko", "Rumo", "End"})
+    db->sprites_dialogue.push_back(eng::Resources::LoadSprite(std::string("portraits/") + who));
+  db->img_dialogue = AddImage(Box(dbObj, "Portrait", {0, 0.5f}, {125, 8}, {170, 170}), "portraits/Kopu");
+  db->img_dialogue->preserveAspect = true;
+  db->txt_msg = AddText(Box(dbObj, "Text", {0, 0.5f}, {455, 8}, {470, 170}), "", 40, Color::Hex(0x3a2a1a),
+                        eng::TextAlign::MiddleLeft);
+  db->ac_show = eng::Resources::LoadAudioClip("AudioFiles/fx/dialogue_pop");
 
   // Message box.
   Object* mbObj = Stretch(canvas, "MessageBox");

@@ -39,7 +39,7 @@ class StateBehaviour {
   virtual ~StateBehaviour() = default;
   // The machine has just entered this behaviour's state (after the old state's exit).
   virtual void OnStateEnter(AnimationStateMachine&, const StateInfo&) {}
-  // Each frame after the first that the state stays current, after its clock moved.
+  // Each frame step of the machine while the state stays current, after its clock moved.
   virtual void OnStateUpdate(AnimationStateMachine&, const StateInfo&) {}
   // The machine is leaving this behaviour's state (before the new state's enter).
   virtual void OnStateExit(AnimationStateMachine&, const StateInfo&) {}

@@ -4,6 +4,7 @@
 // the lobby.
 #include <vector>
 
+#include "engine/audio/AudioSource.h"
 #include "engine/render/WorldRenderer.h"
 #include "engine/ui/Ui.h"
 
@@ -18,6 +19,7 @@ class BuildManager : public eng::Component {
   eng::Ref<eng::SpriteRenderer> spr_BuildingGuide;
   std::vector<eng::SpritePtr> sprite_builds;
   eng::Ref<eng::CanvasGroup> canvasGroup;  // holds the finish control
+  eng::Ref<eng::AudioSource> as_Consturct, as_Clap, as_pan;
 
   float buildRatio() const { return ratio; }
   void setBuildRatio(float v);
@@ -29,6 +31,10 @@ class BuildManager : public eng::Component {
  private:
   void ReturnLobby();
   void BuildRatioDraw();
+  void PlayAudioSource(eng::AudioSource* audio, bool play);
+  void Play_Ending();
+  // A line of a randomly drawn speaker: the pattern's number is the speaker + 1.
+  void Speak(const char* pattern);
   eng::Task BuildAnimation(eng::Vec2 targetsize);
   float ratio = 0;
   eng::TaskHandle growth;
