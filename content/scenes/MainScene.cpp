@@ -64,7 +64,8 @@ void BuildMain(eng::Engine& e) {
   AddSprite(e.CreateObject("Background", lobby), "lobby/background", {0.5f, 0.5f}, -10, 80)
       ->gameObject()->transform().setLocalPosition({0, 1.5f});
   eng::Object* lobbyBuilding = e.CreateObject("LobbyBuilding", lobby);
-  lobbyBuilding->transform().setLocalPosition({-4.2f, kGroundY});
+  lobbyBuilding->transform().setLocalPosition({-4.0f, -1.9f});
+  lobbyBuilding->transform().setLocalScale(0.85f);
   gm->spr_building = AddSprite(lobbyBuilding, BuildingPath(1), {0.5f, 0.0f}, 0);
   gm->obj_Lobby = lobby;
 
@@ -112,6 +113,13 @@ void BuildMain(eng::Engine& e) {
   Object* title = Box(mainPanel, "Title", {0.5f, 1}, {0, -80}, {760, 120});
   AddLabel(title, "UIText_Title", 96, Color::Hex(0xff7a1a));
   title->AddComponent<eng::Shadow>()->effectColor = Color::Hex(0x3a2a1a, 0.9f);
+  // The four friends along the bottom edge.
+  const char* const friends[] = {"Kopu", "Zeli", "Tiko", "Rumo"};
+  for (int i = 0; i < 4; ++i) {
+    Object* p = Box(mainPanel, std::string("Portrait_") + friends[i], {0, 0}, {105.0f + 150.0f * i, 70}, {140, 140});
+    AddImage(p, std::string("portraits/") + friends[i])->raycastTarget = false;
+    p->GetComponent<eng::Image>()->preserveAspect = true;
+  }
   Control(mainPanel, "Btn_Play", "ui/btn_play", {0.5f, 0.5f}, {260, -60}, {280, 280}, [gmRef] {
     if (gmRef) gmRef->PlayGame();
   });
@@ -178,17 +186,8 @@ void BuildMain(eng::Engine& e) {
     if (buildRef) buildRef->OnClick_BuildEnd();
   });
 
-  // Popup (settings and language pages come with the panels' work).
-  Object* popObj = Stretch(canvas, "Panel_PopupInfo");
-  AddGroup(popObj, false);
-  auto* popup = popObj->AddComponent<kr::Panel_PopupInfo>();
-  AddImage(Stretch(popObj, "Shade"), "ui/white", Color{0.1f, 0.1f, 0.2f, 0.35f});
-  AddImage(Box(popObj, "Board", {0.5f, 0.5f}, {0, 0}, {900, 600}), "ui/panel_popup", Color::Hex(0xfff4d6));
-  popup->txt_Title = AddText(Box(popObj, "Title", {0.5f, 0.5f}, {0, 230}, {700, 90}), "", 52);
-  Ref<kr::Panel_PopupInfo> popRef(popup);
-  Control(popObj, "Btn_Close", "ui/btn_close", {0.5f, 0.5f}, {410, 260}, {128, 128}, [popRef] {
-    if (popRef) popRef->Close();
-  });
+  // The popup with its settings and language pages.
+  Ref<kr::Panel_PopupInfo> popRef(BuildPopup(canvas));
   Control(mainPanel, "Btn_Setting", "ui/btn_setting", {1, 1}, {-96, -96}, {150, 150}, [popRef] {
     if (popRef) popRef->Open_Setting();
   });

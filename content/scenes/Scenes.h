@@ -5,3 +5,14 @@ namespace content {
 void BuildSplash(eng::Engine& e);
 void BuildMain(eng::Engine& e);
 }  // namespace content
+
+namespace eng {
+class Object;
+}
+namespace kr {
+class Panel_PopupInfo;
+}
+namespace content {
+// The lobby's popup (settings and language pages), built under the main canvas.
+kr::Panel_PopupInfo* BuildPopup(eng::Object* canvas);
+}  // namespace content

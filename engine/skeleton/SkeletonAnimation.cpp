@@ -75,7 +75,8 @@ void SkeletonAnimation::Draw(Renderer& r, const Camera& cam) {
     const Sprite& s = *p.sprite;
     const Vec2 size = (pd.size.x > 0 && pd.size.y > 0) ? pd.size : s.size();
     const Affine m = toWorld * skeleton_->bones()[std::size_t(pd.bone)].model * Affine::TRS(pd.offset, pd.rotation, size);
-    const Vec2 corners[4] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f}, {-0.5f, 0.5f}};
+    const Vec2 lo = -pd.pivot, hi = Vec2{1, 1} - pd.pivot;
+    const Vec2 corners[4] = {{lo.x, lo.y}, {hi.x, lo.y}, {hi.x, hi.y}, {lo.x, hi.y}};
     Vec2 q[4];
     for (int k = 0; k < 4; ++k) q[k] = cam.WorldToScreenPoint(m.Apply(corners[k]));
     const Texture& tex = *s.texture;

@@ -31,9 +31,10 @@ struct PartData {
   std::string name;
   int bone = 0;
   SpritePtr sprite;    // null draws nothing
-  Vec2 offset{0, 0};   // centre of the picture in bone space
-  float rotation = 0;
+  Vec2 offset{0, 0};   // where the picture's pivot sits in bone space
+  float rotation = 0;  // turns the picture about its pivot
   Vec2 size{0, 0};     // zero: the sprite's own size
+  Vec2 pivot{0.5f, 0.5f};  // within the picture, 0..1 from its lower-left (the sprite's own is not used)
   int drawOrder = 0;   // lower draws first; ties keep the order parts were added
   Color color = Color::White();
   bool visible = true;

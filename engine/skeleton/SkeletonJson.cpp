@@ -131,7 +131,8 @@ bool ReadParts(Context& c, const json& list) {
     const std::string where = "parts[" + std::to_string(i) + "]";
     const json& p = list[i];
     if (!c.in.IsObject(p, where) ||
-        !c.in.Fields(p, where, {"name", "bone", "sprite", "x", "y", "rotation", "width", "height", "order", "visible", "color"}))
+        !c.in.Fields(p, where, {"name", "bone", "sprite", "x", "y", "rotation", "width", "height", "pivotX", "pivotY", "order",
+                          "visible", "color"}))
       return false;
     PartData part;
     std::string bone, sprite;
@@ -143,7 +144,8 @@ bool ReadParts(Context& c, const json& list) {
     if (part.bone < 0) return c.in.Fail(where, "bone \"" + bone + "\" does not exist");
     if (!c.in.Number(p, "x", part.offset.x, where) || !c.in.Number(p, "y", part.offset.y, where) ||
         !c.in.Number(p, "rotation", part.rotation, where) || !c.in.Number(p, "width", part.size.x, where) ||
-        !c.in.Number(p, "height", part.size.y, where) || !c.in.Integer(p, "order", part.drawOrder, where) ||
+        !c.in.Number(p, "height", part.size.y, where) || !c.in.Number(p, "pivotX", part.pivot.x, where) ||
+        !c.in.Number(p, "pivotY", part.pivot.y, where) || !c.in.Integer(p, "order", part.drawOrder, where) ||
         !c.in.Bool(p, "visible", part.visible, where) || !c.in.Colour(p, part.color, where))
       return false;
     if (part.size.x < 0 || part.size.y < 0) return c.in.Fail(where, "width and height must not be negative");

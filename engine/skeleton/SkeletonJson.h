@@ -8,7 +8,7 @@
 //               "scaleX": 1, "scaleY": 1} ],
 //   "parts": [ {"name": "body", "bone": "root", "sprite": "Vehicles/Kopu_body",
 //               "x": 0, "y": 0, "rotation": 0, "width": 2, "height": 1.2,
-//               "order": 0, "visible": true, "color": "#ffffff"} ],
+//               "pivotX": 0.5, "pivotY": 0.5, "order": 0, "visible": true, "color": "#ffffff"} ],
 //   "animations": {
 //     "idle": { "duration": 1,
 //       "bones": { "arm": { "rotate":    [ {"time": 0, "angle": 0}, {"time": 0.5, "angle": 10} ],

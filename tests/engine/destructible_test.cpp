@@ -65,8 +65,11 @@ TEST_F(DestructibleTest, HealFillsExactlyTheShapesOpaquePixels) {
   for (int y = 0; y < 40; ++y)
     for (int x = 0; x < 40; ++x) {
       const float r = std::hypot(x + 0.5f - 20, y + 0.5f - 20);
-      if (r < 9) EXPECT_EQ(d->AlphaAt(x, y), 255) << x << "," << y;
-      if (r > 11) EXPECT_EQ(d->AlphaAt(x, y), 0) << x << "," << y;
+      if (r < 9) {
+        EXPECT_EQ(d->AlphaAt(x, y), 255) << x << "," << y;
+      } else if (r > 11) {
+        EXPECT_EQ(d->AlphaAt(x, y), 0) << x << "," << y;
+      }
     }
   EXPECT_NEAR(CountOpaque(*d), 3.14159 * 100, 30);
   EXPECT_EQ(d->AlphaAtWorld({0, 0}), 255);

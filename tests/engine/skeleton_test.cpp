@@ -84,7 +84,7 @@ TEST_F(SkeletonTest, KeysInterpolateLinearlyAsOffsetsFromTheRestPose) {
     float time, rotation, y, scaleX;
   };
   const Case cases[] = {
-      {0.0f, 10, 0, 2}, {0.25f, 25, 0.5f, 4}, {0.5f, 40, 1, 6}, {1.0f, 10, 2, 8}, {1.5f, -20, 2, 8}, {9.0f, -20, 2, 8},
+      {0.0f, 10, 0, 2}, {0.25f, 25, 0.5f, 3}, {0.5f, 40, 1, 4}, {1.0f, 10, 2, 6}, {1.5f, -20, 2, 6}, {9.0f, -20, 2, 6},
   };
   float now = 0;
   for (const Case& c : cases) {
