@@ -225,16 +225,20 @@ TEST_F(SkeletonDrawTest, PartsDrawOnTheirPosedBonesInDrawOrder) {
   const int arm = d->AddBone({"arm", root, {0, 0}, 90, {1, 1}});
   auto red = eng::MakeSprite(eng::Texture::Solid(4, 4, 0xff0000ff, "red"));
   auto blue = eng::MakeSprite(eng::Texture::Solid(4, 4, 0x0000ffff, "blue"));
-  eng::PartData tip{"tip", arm, red, {1, 0}, 0, {0.4f, 0.4f}, 1, eng::Color::White(), true};
-  eng::PartData under{"under", arm, blue, {1, 0}, 0, {0.8f, 0.8f}, 0, eng::Color::White(), true};
+  eng::PartData tip{.name = "tip", .bone = arm, .sprite = red, .offset = {1, 0}, .size = {0.4f, 0.4f}, .drawOrder = 1};
+  eng::PartData under{.name = "under", .bone = arm, .sprite = blue, .offset = {1, 0}, .size = {0.8f, 0.8f},
+                      .pivot = {0, 0}, .drawOrder = 0};
   d->AddPart(tip);
   d->AddPart(under);
   MakeSkeleton(d);
   e().Frame();
-  // The arm points up, so both parts sit one unit above the origin: red on top.
-  EXPECT_EQ(Pixel(100, 150), 0xff0000ffu);
-  EXPECT_EQ(Pixel(100, 165), 0x0000ffffu);
-  EXPECT_NE(Pixel(150, 100), 0xff0000ffu);  // where an unturned arm would have put it
+  // The arm points up, so both pictures hang one unit above the origin. The red one is
+  // centred there and drawn last; the blue one has its lower-left corner there, which
+  // the turned arm swings to the left.
+  EXPECT_EQ(Pixel(95, 155), 0xff0000ffu);
+  EXPECT_EQ(Pixel(75, 175), 0x0000ffffu);
+  EXPECT_NE(Pixel(115, 135), 0x0000ffffu);  // where a centred blue picture would reach
+  EXPECT_NE(Pixel(150, 100), 0xff0000ffu);  // where an unturned arm would have put red
 }
 
 // --- skeleton files -------------------------------------------------------------
@@ -242,7 +246,8 @@ TEST_F(SkeletonDrawTest, PartsDrawOnTheirPosedBonesInDrawOrder) {
 const char* kGoodFile = R"({
   "name": "Kopu", "pixelsPerUnit": 50,
   "bones": [ {"name": "root"}, {"name": "arm", "parent": "root", "x": 1, "rotation": 10, "scaleX": 2} ],
-  "parts": [ {"name": "body", "bone": "root", "sprite": "body", "width": 2, "height": 1, "order": 3, "color": "#ff000080"},
+  "parts": [ {"name": "body", "bone": "root", "sprite": "body", "width": 2, "height": 1, "pivotX": 0.1, "order": 3,
+              "color": "#ff000080"},
              {"name": "eyes", "bone": "arm", "visible": false} ],
   "animations": {
     "idle": { "duration": 2,
@@ -268,6 +273,7 @@ TEST(SkeletonFile, ReadsBonesPartsAndAnimations) {
   EXPECT_EQ(d->bones()[1].scale, (Vec2{2, 1}));
   ASSERT_EQ(d->parts().size(), 2u);
   EXPECT_EQ(d->parts()[0].size, (Vec2{2, 1}));
+  EXPECT_EQ(d->parts()[0].pivot, (Vec2{0.1f, 0.5f}));
   EXPECT_EQ(d->parts()[0].drawOrder, 3);
   EXPECT_NEAR(d->parts()[0].color.a, 128 / 255.0f, kEps);
   EXPECT_FALSE(d->parts()[1].visible);

@@ -1,0 +1,108 @@
+#pragma once
+// The 2D physics world: one Box2D world for the running engine, created on first
+// use and stepped once per fixed step, after every FixedUpdate of that step.
+//
+// One world step, in order:
+//   1. transforms in: objects that game code moved since the last step carry their
+//      bodies along (a teleport that keeps the velocity), colliders follow the
+//      scale and the placement of their objects, physics moves set the velocity
+//      that reaches their target within this step, pending joints are made;
+//   2. the Box2D step (8 velocity and 3 position iterations by default);
+//   3. transforms out: every moving, awake body writes its position and rotation
+//      to its object, parents before children;
+//   4. trigger contacts that began or ended are dispatched, never from inside Box2D.
+//
+// Units: world units are metres, angles in game code are degrees (counter-clockwise
+// positive, as transforms are), Box2D's radians stay inside the physics layer.
+// Changing scene clears the world; the layer matrix and gravity stay.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Math.h"
+#include "engine/physics/PhysicsLayers.h"
+
+class b2World;
+
+namespace eng {
+
+class Collider2D;
+class Rigidbody2D;
+class Joint2D;
+
+struct RaycastHit2D {
+  Collider2D* collider = nullptr;
+  Vec2 point;
+  Vec2 normal;
+  float distance = 0;
+  float fraction = 0;  // of the cast's length
+};
+
+class PhysicsWorld final : public PhysicsHook {
+ public:
+  // The world of the running engine, registered with it as its physics.
+  static PhysicsWorld& Get();
+  // Without creating one.
+  static PhysicsWorld* TryGet();
+
+  PhysicsWorld();
+  ~PhysicsWorld() override;
+  PhysicsWorld(const PhysicsWorld&) = delete;
+  PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+  Vec2 gravity() const;
+  void SetGravity(Vec2 g);
+  int velocityIterations = 8;
+  int positionIterations = 3;
+  // Whether queries and presses find trigger colliders too.
+  bool queriesHitTriggers = true;
+
+  // --- the engine's hook --------------------------------------------------------
+  void Step(float dt) override;
+  // Presses land on the topmost collider under the point: a solid one before a
+  // trigger, then the one drawn highest (sorting order of the nearest drawable on
+  // the object or above it), then the newest. Its object's components get
+  // OnMouseDown; while held, OnMouseDrag; on release, wherever it happens, OnMouseUp.
+  bool PointerDown(Vec2 world) override;
+  void PointerHeld(Vec2 world) override;
+  void PointerUp(Vec2 world) override;
+  void Clear() override;
+
+  // --- queries (see the transforms as they are now) --------------------------------
+  // Brings bodies and colliders up to date with transforms moved since the last step.
+  void SyncTransforms();
+  Collider2D* OverlapPoint(Vec2 p, std::uint32_t layerMask = kAllLayers);
+  // Topmost first; returns the count.
+  int OverlapPointAll(Vec2 p, std::vector<Collider2D*>& out, std::uint32_t layerMask = kAllLayers);
+  Collider2D* OverlapCircle(Vec2 centre, float radius, std::uint32_t layerMask = kAllLayers);
+  int OverlapCircleAll(Vec2 centre, float radius, std::vector<Collider2D*>& out,
+                       std::uint32_t layerMask = kAllLayers);
+  // The nearest collider along the ray; a zero direction or distance hits nothing.
+  std::optional<RaycastHit2D> Raycast(Vec2 origin, Vec2 direction, float distance,
+                                      std::uint32_t layerMask = kAllLayers);
+
+  // --- inspection ------------------------------------------------------------------
+  // The Box2D world, if one exists now (for tests and tools; do not keep it).
+  b2World* box2d() const;
+  // Bodies in the Box2D world, the world's own anchor body included.
+  int bodyCount() const;
+  // Re-reads the layer matrix for every fixture (the layer module calls it).
+  void RefilterAll();
+
+  struct Impl;
+
+ private:
+  friend class Rigidbody2D;
+  friend class Collider2D;
+  friend class Joint2D;
+  friend class ShapeSink;
+  Impl& impl() { return *impl_; }
+  void SyncIn(float dt, bool applyMoves);
+  void SyncOut();
+  void Dispatch();
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace eng
