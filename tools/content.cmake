@@ -1,6 +1,7 @@
 # The content build: turns the sources under content/ into the runtime assets tree.
 #   content/art/<path>.svg        -> assets/<path>.png          (rsvg-convert, the SVG's own size)
 #   content/sounds/<path>.sh      -> assets/AudioFiles/<path>.wav (bash recipe.sh OUT.wav, sox inside)
+#   content/art/<path>.json       -> assets/<path>.json         (copied: rig data)
 #   content/Datas/<name>.csv      -> assets/Datas/<name>.csv    (copied)
 #   text table                    -> assets/AudioFiles/voices/... (tools/voices.py, espeak-ng)
 # Every rule depends on its source, so the build is incremental; recipes are
@@ -19,6 +20,16 @@ foreach(rel ${KR_ART})
   add_custom_command(OUTPUT "${out}"
     COMMAND ${CMAKE_COMMAND} -E make_directory "${outdir}"
     COMMAND ${RSVG_CONVERT} -o "${out}" "${CMAKE_SOURCE_DIR}/content/art/${rel}"
+    DEPENDS "${CMAKE_SOURCE_DIR}/content/art/${rel}" VERBATIM)
+  list(APPEND KR_CONTENT_OUTPUTS "${out}")
+endforeach()
+
+# Rig data beside the art (joint points of the vehicles' parts) is copied as it is.
+file(GLOB_RECURSE KR_ART_DATA CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/content/art ${CMAKE_SOURCE_DIR}/content/art/*.json)
+foreach(rel ${KR_ART_DATA})
+  set(out "${KR_ASSETS_DIR}/${rel}")
+  add_custom_command(OUTPUT "${out}"
+    COMMAND ${CMAKE_COMMAND} -E copy "${CMAKE_SOURCE_DIR}/content/art/${rel}" "${out}"
     DEPENDS "${CMAKE_SOURCE_DIR}/content/art/${rel}" VERBATIM)
   list(APPEND KR_CONTENT_OUTPUTS "${out}")
 endforeach()

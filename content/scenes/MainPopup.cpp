@@ -1,22 +1,110 @@
-// The lobby's popup: its board, title and close control; the pages hang below it.
+// The lobby's popup: a board tinted per page, a title with a coloured shadow, the
+// settings page (music and sound switches), the language page (three choices, one on)
+// and a close control. Every switch is a whole card, so a small finger cannot miss it.
+#include <string>
+
 #include "content/scenes/Scenes.h"
 #include "content/ui/UiBuild.h"
+#include "engine/ui/Toggle.h"
+#include "engine/ui/ToggleGroup.h"
+#include "game/localization/Localization_UIText.h"
+#include "game/ui/ButtonFX.h"
+#include "game/ui/PanelInner.h"
 #include "game/ui/Panel_PopupInfo.h"
 
 namespace content {
 
+namespace {
+using namespace ui;
+using eng::Color;
+
+const Color kInk = Color::Hex(0x3a2a1a);
+const char* const kClick = "AudioFiles/fx/click";
+
+eng::Text* AddKeyLabel(Object* o, const std::string& key, int size) {
+  eng::Text* t = AddText(o, "", size, kInk);
+  o->AddComponent<kr::Localization_UIText>()->key = key;
+  return t;
+}
+
+// A page over the board, hidden until the popup shows it.
+template <class Page>
+Page* AddPage(Object* popup, const std::string& name) {
+  Object* o = Stretch(popup, name);
+  AddGroup(o, false);
+  return o->AddComponent<Page>();
+}
+
+// A card that is one big switch: its picture (or knob) changes with the value, the
+// label under it says what it switches for the parent. A `chosen` tint, if given,
+// lies over the card while the switch is on.
+eng::Toggle* AddCardToggle(Object* page, const std::string& name, Vec2 pos, Vec2 size, const std::string& spriteOn,
+                           const std::string& spriteOff, Vec2 iconPos, Vec2 iconSize, const std::string& labelKey,
+                           float labelY, int labelSize, Color chosen = Color{0, 0, 0, 0}) {
+  Object* card = Box(page, name, {0.5f, 0.5f}, pos, size);
+  AddImage(card, "ui/round_card");
+  auto* toggle = card->AddComponent<eng::Toggle>();
+  card->AddComponent<kr::ButtonFX>()->audioclip = eng::Resources::LoadAudioClip(kClick);
+  if (chosen.a > 0) {
+    eng::Image* tint = AddImage(Stretch(card, "Chosen"), "ui/round_card", chosen);
+    tint->raycastTarget = false;
+    toggle->graphic = tint;
+  }
+  Object* icon = Box(card, "Icon", {0.5f, 0.5f}, iconPos, iconSize);
+  eng::Image* img = AddImage(icon, spriteOn);
+  img->preserveAspect = true;
+  img->raycastTarget = false;
+  toggle->targetImage = img;
+  toggle->spriteOn = eng::Resources::LoadSprite(spriteOn);
+  toggle->spriteOff = eng::Resources::LoadSprite(spriteOff);
+  AddKeyLabel(Box(card, "Label", {0.5f, 0.5f}, {0, labelY}, {size.x - 24, 64}), labelKey, labelSize);
+  return toggle;
+}
+}  // namespace
+
 kr::Panel_PopupInfo* BuildPopup(eng::Object* canvas) {
-  using namespace ui;
-  using eng::Color;
   Object* popObj = Stretch(canvas, "Panel_PopupInfo");
   AddGroup(popObj, false);
   auto* popup = popObj->AddComponent<kr::Panel_PopupInfo>();
+  // The shade takes the touches meant for the lobby behind the popup.
   AddImage(Stretch(popObj, "Shade"), "ui/white", Color{0.1f, 0.1f, 0.2f, 0.35f});
-  AddImage(Box(popObj, "Board", {0.5f, 0.5f}, {0, 0}, {900, 600}), "ui/panel_popup", Color::Hex(0xfff4d6));
-  popup->txt_Title = AddText(Box(popObj, "Title", {0.5f, 0.5f}, {0, 230}, {700, 90}), "", 52);
+  popup->img_panel = AddImage(Box(popObj, "Board", {0.5f, 0.5f}, {0, 0}, {900, 600}), "ui/panel_popup");
+
+  Object* title = Box(popObj, "Title", {0.5f, 0.5f}, {0, 228}, {620, 96});
+  AddKeyLabel(title, "UIText_Title_Setting", 62);
+  popup->ltxt_Title = title->GetComponent<kr::Localization_UIText>();
+  popup->shadow_title = title->AddComponent<eng::Shadow>();
+  popup->shadow_title->effectDistance = {4, -4};
+  popup->col_titles = {Color::Hex(0xffb020), Color::Hex(0x3cc4d8)};
+  popup->col_panels = {Color::Hex(0xfff1cf), Color::Hex(0xdcf2ff)};
+
+  // Settings: two big cards, music on the left, sound effects on the right.
+  auto* setting = AddPage<kr::PInner_Setting>(popObj, "Page_Setting");
+  Object* sp = setting->gameObject();
+  setting->toggle_bgm = AddCardToggle(sp, "Toggle_Music", {-175, -40}, {300, 300}, "ui/toggle_music_on",
+                                      "ui/toggle_music_off", {0, 28}, {190, 190}, "UIText_Music", -106, 42);
+  setting->toggle_audio = AddCardToggle(sp, "Toggle_Sound", {175, -40}, {300, 300}, "ui/toggle_sound_on",
+                                        "ui/toggle_sound_off", {0, 28}, {190, 190}, "UIText_Sound", -106, 42);
+
+  // Language: three cards in one exclusive group. Each language is written in
+  // itself, so a parent finds theirs whatever the screen shows now.
+  auto* language = AddPage<kr::PInner_Language>(popObj, "Page_Language");
+  Object* lp = language->gameObject();
+  auto* group = lp->AddComponent<eng::ToggleGroup>();
+  auto choice = [&](const char* name, float x, const char* key) {
+    eng::Toggle* t = AddCardToggle(lp, name, {x, -40}, {250, 250}, "ui/toggle_check_on", "ui/toggle_check_off",
+                                   {0, 42}, {110, 110}, key, -62, 38, Color::Hex(0x8fe07a, 0.55f));
+    t->SetGroup(group);
+    return t;
+  };
+  language->toggle_korean = choice("Toggle_Korean", -275, "UIText_Language_Korean");
+  language->toggle_english = choice("Toggle_English", 0, "UIText_Language_English");
+  language->toggle_indonesian = choice("Toggle_Indonesian", 275, "UIText_Language_Indonesian");
+
+  popup->panelInners = {setting, language};
+
   eng::Ref<kr::Panel_PopupInfo> popRef(popup);
-  Object* close = Box(popObj, "Btn_Close", {0.5f, 0.5f}, {410, 260}, {128, 128});
-  AddButton(close, "ui/btn_close", [popRef] {
+  AddButton(Box(popObj, "Btn_Close", {0.5f, 0.5f}, {410, 260}, {128, 128}), "ui/btn_close", [popRef] {
     if (popRef) popRef->Close();
   });
   return popup;

@@ -1,5 +1,7 @@
 #include "content/ui/UiBuild.h"
 
+#include "game/ui/ButtonFX.h"
+
 namespace content::ui {
 
 Object* Box(Object* parent, const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size, Vec2 pivot) {
@@ -41,6 +43,7 @@ eng::Button* AddButton(Object* o, const std::string& spritePath, std::function<v
   AddImage(o, spritePath)->preserveAspect = true;
   auto* b = o->AddComponent<eng::Button>();
   if (onClick) b->AddListener(std::move(onClick));
+  o->AddComponent<kr::ButtonFX>()->audioclip = eng::Resources::LoadAudioClip("AudioFiles/fx/click");
   return b;
 }
 

@@ -22,7 +22,8 @@ eng::Image* AddImage(Object* o, const std::string& spritePath, eng::Color c = en
 eng::Text* AddText(Object* o, const std::string& text, int size, eng::Color c = eng::Color::Hex(0x3a2a1a),
                    eng::TextAlign align = eng::TextAlign::MiddleCenter);
 eng::CanvasGroup* AddGroup(Object* o, bool shown);
-// An image button; `onClick` is the scene's binding.
+// An image button that shrinks while pressed and clicks when let go; `onClick` is
+// the scene's binding.
 eng::Button* AddButton(Object* o, const std::string& spritePath, std::function<void()> onClick = {});
 
 }  // namespace content::ui

@@ -1,0 +1,430 @@
+#include "engine/physics/PhysicsWorld.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "engine/core/Log.h"
+#include "engine/physics/Colliders.h"
+#include "engine/physics/Joint2D.h"
+#include "engine/physics/PhysicsInternal.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "engine/render/WorldRenderer.h"
+
+namespace eng {
+
+namespace {
+PhysicsWorld* g_world = nullptr;
+std::uint32_t g_generation = 1;
+
+void RegisterResets() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  RegisterStaticReset([] {
+    delete g_world;  // the destructor unhooks it from the engine
+    g_world = nullptr;
+    PhysicsLayers::Reset();
+  });
+}
+
+// What a press or a point query ranks colliders by: solid before trigger, then
+// the sorting order of the nearest drawable, then the newest collider.
+struct Rank {
+  int solid;
+  int order;
+  std::uint64_t serial;
+  bool operator>(const Rank& o) const {
+    if (solid != o.solid) return solid > o.solid;
+    if (order != o.order) return order > o.order;
+    return serial > o.serial;
+  }
+};
+
+Rank RankOf(Collider2D* c) {
+  WorldDrawable* d = c->gameObject()->GetComponentInParent<WorldDrawable>();
+  return {c->isTrigger() ? 0 : 1, d ? d->sortingOrder : INT_MIN, 0};
+}
+
+class PointQuery final : public b2QueryCallback {
+ public:
+  PointQuery(b2Vec2 p, std::uint32_t mask, bool triggers, std::vector<Collider2D*>& out)
+      : p_(p), mask_(mask), triggers_(triggers), out_(out) {}
+  bool ReportFixture(b2Fixture* f) override {
+    Collider2D* c = ColliderOf(f);
+    if (!c || (!triggers_ && f->IsSensor())) return true;
+    if (!(mask_ & PhysicsLayers::Mask(c->layer()))) return true;
+    if (!f->TestPoint(p_)) return true;
+    if (std::find(out_.begin(), out_.end(), c) == out_.end()) out_.push_back(c);
+    return true;
+  }
+
+ private:
+  b2Vec2 p_;
+  std::uint32_t mask_;
+  bool triggers_;
+  std::vector<Collider2D*>& out_;
+};
+
+class CircleQuery final : public b2QueryCallback {
+ public:
+  CircleQuery(b2Vec2 c, float r, std::uint32_t mask, bool triggers, std::vector<Collider2D*>& out)
+      : mask_(mask), triggers_(triggers), out_(out) {
+    circle_.m_p.SetZero();
+    circle_.m_radius = r;
+    xf_.Set(c, 0);
+  }
+  bool ReportFixture(b2Fixture* f) override {
+    Collider2D* c = ColliderOf(f);
+    if (!c || (!triggers_ && f->IsSensor())) return true;
+    if (!(mask_ & PhysicsLayers::Mask(c->layer()))) return true;
+    if (std::find(out_.begin(), out_.end(), c) != out_.end()) return true;
+    const b2Shape* s = f->GetShape();
+    for (int i = 0; i < s->GetChildCount(); ++i)
+      if (b2TestOverlap(&circle_, 0, s, i, xf_, f->GetBody()->GetTransform())) {
+        out_.push_back(c);
+        break;
+      }
+    return true;
+  }
+
+ private:
+  b2CircleShape circle_;
+  b2Transform xf_;
+  std::uint32_t mask_;
+  bool triggers_;
+  std::vector<Collider2D*>& out_;
+};
+
+class RayQuery final : public b2RayCastCallback {
+ public:
+  RayQuery(std::uint32_t mask, bool triggers) : mask_(mask), triggers_(triggers) {}
+  float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
+    Collider2D* c = ColliderOf(f);
+    if (!c || (!triggers_ && f->IsSensor())) return -1;
+    if (!(mask_ & PhysicsLayers::Mask(c->layer()))) return -1;
+    hit.collider = c;
+    hit.point = FromB2(point);
+    hit.normal = FromB2(normal);
+    hit.fraction = fraction;
+    return fraction;  // clip the ray: only nearer hits follow
+  }
+  RaycastHit2D hit;
+
+ private:
+  std::uint32_t mask_;
+  bool triggers_;
+};
+
+// Calls `fn` on every component of `o`, stopping if the object dies or the world
+// is cleared under it. Index loop: a handler may add components.
+template <class Fn>
+void ForEachComponent(Object* o, Fn&& fn) {
+  if (!o || o->destroyMarked()) return;
+  Ref<Object> keep(o);
+  const std::uint32_t gen = g_generation;
+  for (std::size_t i = 0; keep && i < o->components().size(); ++i) {
+    if (g_generation != gen || o->destroyMarked()) return;
+    fn(o->components()[i].get());
+  }
+}
+}  // namespace
+
+std::uint32_t PhysicsGeneration() { return g_generation; }
+
+// --- Impl ----------------------------------------------------------------------------
+
+b2World& PhysicsWorld::Impl::World() {
+  if (!world) {
+    world = std::make_unique<b2World>(ToB2(gravity));
+    world->SetAllowSleeping(true);
+    world->SetContinuousPhysics(false);
+    world->SetContactListener(this);
+    world->SetContactFilter(this);
+    world->SetDestructionListener(this);
+    b2BodyDef def;
+    def.type = b2_staticBody;
+    anchor = world->CreateBody(&def);
+    gen = ++g_generation;
+  }
+  return *world;
+}
+
+void PhysicsWorld::Impl::DestroyWorld() {
+  pending.clear();
+  dispatching.clear();
+  pairs.clear();
+  if (!world) return;
+  // Box2D frees everything without goodbyes; the generation tells components.
+  world.reset();
+  anchor = nullptr;
+  ++g_generation;
+}
+
+bool PhysicsWorld::Impl::ShouldCollide(b2Fixture* a, b2Fixture* b) {
+  return (PhysicsLayers::CollisionMask(a->GetFilterData().categoryBits) &
+          PhysicsLayers::Mask(b->GetFilterData().categoryBits)) != 0;
+}
+
+void PhysicsWorld::Impl::SayGoodbye(b2Joint* j) {
+  if (auto* joint = reinterpret_cast<Joint2D*>(j->GetUserData().pointer)) {
+    if (joint->joint_ == j) joint->joint_ = nullptr;  // made again once both bodies exist
+  }
+}
+
+void PhysicsWorld::Impl::SayGoodbye(b2Fixture* f) {
+  if (Collider2D* c = ColliderOf(f)) {
+    auto& v = c->fixtures_;
+    v.erase(std::remove(v.begin(), v.end(), f), v.end());
+  }
+}
+
+void PhysicsWorld::Impl::Record(b2Contact* contact, bool begin) {
+  b2Fixture* fa = contact->GetFixtureA();
+  b2Fixture* fb = contact->GetFixtureB();
+  if (!fa->IsSensor() && !fb->IsSensor()) return;
+  Collider2D* a = ColliderOf(fa);
+  Collider2D* b = ColliderOf(fb);
+  if (!a || !b || a == b) return;
+  if (a->multiShape_ || b->multiShape_) {
+    // One enter and one exit per pair of colliders, however many shapes touch.
+    auto key = a < b ? std::make_pair<const Collider2D*, const Collider2D*>(a, b)
+                     : std::make_pair<const Collider2D*, const Collider2D*>(b, a);
+    if (begin) {
+      if (pairs[key]++ > 0) return;
+    } else {
+      auto it = pairs.find(key);
+      if (it == pairs.end()) return;
+      if (--it->second > 0) return;
+      pairs.erase(it);
+    }
+  }
+  pending.push_back({Ref<Collider2D>(a), Ref<Collider2D>(b), begin});
+}
+
+// --- PhysicsWorld --------------------------------------------------------------------
+
+PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
+  impl_->pending.reserve(256);
+  impl_->dispatching.reserve(256);
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  if (Engine* e = Engine::TryGet())
+    if (e->physics() == this) e->SetPhysics(nullptr);
+  impl_->DestroyWorld();
+}
+
+PhysicsWorld& PhysicsWorld::Get() {
+  RegisterResets();
+  if (!g_world) g_world = new PhysicsWorld();
+  if (Engine* e = Engine::TryGet(); e && e->physics() != g_world) {
+    // A new engine: whatever the old one left behind belongs to no scene now.
+    g_world->Clear();
+    e->SetPhysics(g_world);
+  }
+  return *g_world;
+}
+
+PhysicsWorld* PhysicsWorld::TryGet() { return g_world; }
+
+Vec2 PhysicsWorld::gravity() const { return impl_->gravity; }
+
+void PhysicsWorld::SetGravity(Vec2 g) {
+  impl_->gravity = g;
+  if (impl_->world) {
+    impl_->world->SetGravity(ToB2(g));
+    for (b2Body* b = impl_->world->GetBodyList(); b; b = b->GetNext()) b->SetAwake(true);
+  }
+}
+
+b2World* PhysicsWorld::box2d() const { return impl_->world.get(); }
+int PhysicsWorld::bodyCount() const { return impl_->world ? impl_->world->GetBodyCount() : 0; }
+
+void PhysicsWorld::RefilterAll() {
+  if (!impl_->world) return;
+  for (b2Body* b = impl_->world->GetBodyList(); b; b = b->GetNext())
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) f->Refilter();
+}
+
+void PhysicsWorld::Clear() {
+  Impl& m = *impl_;
+  // Normally every physics component is gone by now; any left over forgets its world.
+  for (Rigidbody2D* rb : m.bodies) rb->listIndex_ = -1;
+  for (Collider2D* c : m.colliders) c->listIndex_ = -1;
+  for (Joint2D* j : m.joints) j->listIndex_ = -1;
+  m.bodies.clear();
+  m.order.clear();
+  m.colliders.clear();
+  m.joints.clear();
+  m.orderDirty = true;
+  m.pressed.reset();
+  m.DestroyWorld();
+  PhysicsLayers::PruneDead();
+}
+
+void PhysicsWorld::SyncTransforms() { SyncIn(0, false); }
+
+void PhysicsWorld::SyncIn(float dt, bool applyMoves) {
+  Impl& m = *impl_;
+  if (!m.world) return;
+  bool bullets = false;
+  for (std::size_t i = 0; i < m.bodies.size(); ++i) {
+    Rigidbody2D* rb = m.bodies[i];
+    rb->SyncIn(dt, applyMoves);
+    bullets = bullets || rb->bullet_;
+  }
+  // Index loops: re-attaching may move colliders between bodies, never in or out of the list.
+  for (std::size_t i = 0; i < m.colliders.size(); ++i) m.colliders[i]->SyncIn();
+  for (std::size_t i = 0; i < m.joints.size(); ++i) {
+    Joint2D* j = m.joints[i];
+    if (j->Live()) j->Refresh();
+    else j->TryCreate();
+  }
+  // Continuous collision costs a time-of-impact solve per moving contact with the
+  // ground, so it is on only while some body asks for it.
+  m.world->SetContinuousPhysics(bullets);
+}
+
+void PhysicsWorld::SyncOut() {
+  Impl& m = *impl_;
+  if (m.orderDirty) {
+    // Counting sort by depth: parents write their pose before their children read theirs.
+    int maxDepth = 0;
+    for (Rigidbody2D* rb : m.bodies) maxDepth = std::max(maxDepth, rb->depth_);
+    m.depthCount.assign(std::size_t(maxDepth) + 2, 0);
+    for (Rigidbody2D* rb : m.bodies) ++m.depthCount[std::size_t(rb->depth_) + 1];
+    for (std::size_t d = 1; d < m.depthCount.size(); ++d) m.depthCount[d] += m.depthCount[d - 1];
+    m.order.resize(m.bodies.size());
+    for (Rigidbody2D* rb : m.bodies) m.order[std::size_t(m.depthCount[std::size_t(rb->depth_)]++)] = rb;
+    m.orderDirty = false;
+  }
+  for (Rigidbody2D* rb : m.order) rb->SyncOut();
+}
+
+void PhysicsWorld::Step(float dt) {
+  Impl& m = *impl_;
+  if (m.world && dt > 0) {
+    SyncIn(dt, true);
+    m.stepping = true;
+    m.world->Step(dt, std::max(1, velocityIterations), std::max(1, positionIterations));
+    m.stepping = false;
+    SyncOut();
+  }
+  Dispatch();
+}
+
+void PhysicsWorld::Dispatch() {
+  Impl& m = *impl_;
+  if (m.pending.empty()) return;
+  // Contacts that handlers cause (a collider switched off, a trigger flipped) go to
+  // the other buffer and reach their receivers after the next step.
+  std::swap(m.pending, m.dispatching);
+  const std::uint32_t gen = g_generation;
+  for (std::size_t i = 0; i < m.dispatching.size(); ++i) {
+    if (g_generation != gen) return;
+    Ref<Collider2D> ra = m.dispatching[i].a, rb = m.dispatching[i].b;
+    const bool begin = m.dispatching[i].begin;
+    for (int side = 0; side < 2; ++side) {
+      Collider2D* self = (side == 0 ? ra : rb).get();
+      Collider2D* other = (side == 0 ? rb : ra).get();
+      if (!self || !other || g_generation != gen) break;
+      Ref<Collider2D> otherRef = other;
+      ForEachComponent(self->gameObject(), [&](Component* c) {
+        Collider2D* o = otherRef.get();
+        if (!o || o->gameObject()->destroyMarked()) return;
+        if (begin) c->OnTriggerEnter2D(o);
+        else c->OnTriggerExit2D(o);
+      });
+    }
+  }
+  if (g_generation == gen) m.dispatching.clear();
+}
+
+// --- presses -------------------------------------------------------------------------
+
+bool PhysicsWorld::PointerDown(Vec2 world) {
+  impl_->pressed.reset();
+  Collider2D* hit = OverlapPoint(world);
+  if (!hit) return false;
+  Object* o = hit->gameObject();
+  impl_->pressed = o;
+  ForEachComponent(o, [](Component* c) { c->OnMouseDown(); });
+  return true;
+}
+
+void PhysicsWorld::PointerHeld(Vec2) {
+  if (Object* o = impl_->pressed.get()) ForEachComponent(o, [](Component* c) { c->OnMouseDrag(); });
+}
+
+void PhysicsWorld::PointerUp(Vec2) {
+  Object* o = impl_->pressed.get();
+  impl_->pressed.reset();
+  if (o) ForEachComponent(o, [](Component* c) { c->OnMouseUp(); });
+}
+
+// --- queries -------------------------------------------------------------------------
+
+int PhysicsWorld::OverlapPointAll(Vec2 p, std::vector<Collider2D*>& out, std::uint32_t layerMask) {
+  out.clear();
+  if (!impl_->world || !std::isfinite(p.x) || !std::isfinite(p.y)) return 0;
+  SyncTransforms();
+  PointQuery q(ToB2(p), layerMask, queriesHitTriggers, out);
+  b2AABB box;
+  box.lowerBound = ToB2(p - Vec2{0.001f, 0.001f});
+  box.upperBound = ToB2(p + Vec2{0.001f, 0.001f});
+  impl_->world->QueryAABB(&q, box);
+  std::vector<std::pair<Rank, Collider2D*>> ranked;
+  ranked.reserve(out.size());
+  for (Collider2D* c : out) {
+    Rank r = RankOf(c);
+    r.serial = c->serial_;
+    ranked.push_back({r, c});
+  }
+  std::sort(ranked.begin(), ranked.end(), [](auto& x, auto& y) { return x.first > y.first; });
+  for (std::size_t i = 0; i < ranked.size(); ++i) out[i] = ranked[i].second;
+  return int(out.size());
+}
+
+Collider2D* PhysicsWorld::OverlapPoint(Vec2 p, std::uint32_t layerMask) {
+  std::vector<Collider2D*> all;
+  OverlapPointAll(p, all, layerMask);
+  return all.empty() ? nullptr : all.front();
+}
+
+int PhysicsWorld::OverlapCircleAll(Vec2 centre, float radius, std::vector<Collider2D*>& out,
+                                   std::uint32_t layerMask) {
+  out.clear();
+  if (!impl_->world || !(radius > 0) || !std::isfinite(radius) || !std::isfinite(centre.x) ||
+      !std::isfinite(centre.y))
+    return 0;
+  SyncTransforms();
+  CircleQuery q(ToB2(centre), radius, layerMask, queriesHitTriggers, out);
+  b2AABB box;
+  box.lowerBound = ToB2(centre - Vec2{radius, radius});
+  box.upperBound = ToB2(centre + Vec2{radius, radius});
+  impl_->world->QueryAABB(&q, box);
+  return int(out.size());
+}
+
+Collider2D* PhysicsWorld::OverlapCircle(Vec2 centre, float radius, std::uint32_t layerMask) {
+  std::vector<Collider2D*> all;
+  OverlapCircleAll(centre, radius, all, layerMask);
+  return all.empty() ? nullptr : all.front();
+}
+
+std::optional<RaycastHit2D> PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, float distance,
+                                                  std::uint32_t layerMask) {
+  const float len = direction.Length();
+  if (!impl_->world || !(len > 1e-6f) || !(distance > 0) || !std::isfinite(distance) || !std::isfinite(len))
+    return std::nullopt;
+  SyncTransforms();
+  const Vec2 end = origin + direction * (distance / len);
+  RayQuery q(layerMask, queriesHitTriggers);
+  impl_->world->RayCast(&q, ToB2(origin), ToB2(end));
+  if (!q.hit.collider) return std::nullopt;
+  q.hit.distance = q.hit.fraction * distance;
+  return q.hit;
+}
+
+}  // namespace eng
