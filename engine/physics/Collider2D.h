@@ -64,6 +64,7 @@ class Collider2D : public Component {
   friend class PhysicsWorld;
   friend class Rigidbody2D;
   friend class ShapeSink;
+  friend struct LayerRefresh;
   enum class State { Off, Pending, Attached, Static };
 
   Rigidbody2D* NearestBody() const;

@@ -21,7 +21,7 @@ class Joint2D;
 
 inline b2Vec2 ToB2(Vec2 v) { return {v.x, v.y}; }
 inline Vec2 FromB2(const b2Vec2& v) { return {v.x, v.y}; }
-inline Collider2D* ColliderOf(const b2Fixture* f) {
+inline Collider2D* ColliderOf(b2Fixture* f) {
   return reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
 }
 inline bool SameAffine(const Affine& a, const Affine& b) {

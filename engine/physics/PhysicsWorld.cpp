@@ -24,7 +24,6 @@ void RegisterResets() {
   RegisterStaticReset([] {
     delete g_world;  // the destructor unhooks it from the engine
     g_world = nullptr;
-    PhysicsLayers::Reset();
   });
 }
 
@@ -188,8 +187,7 @@ void PhysicsWorld::Impl::Record(b2Contact* contact, bool begin) {
   if (!a || !b || a == b) return;
   if (a->multiShape_ || b->multiShape_) {
     // One enter and one exit per pair of colliders, however many shapes touch.
-    auto key = a < b ? std::make_pair<const Collider2D*, const Collider2D*>(a, b)
-                     : std::make_pair<const Collider2D*, const Collider2D*>(b, a);
+    const std::pair<const Collider2D*, const Collider2D*> key = a < b ? std::make_pair(a, b) : std::make_pair(b, a);
     if (begin) {
       if (pairs[key]++ > 0) return;
     } else {

@@ -10,7 +10,7 @@
 namespace eng {
 
 namespace {
-b2BodyType ToB2(RigidbodyType2D t) {
+b2BodyType BodyTypeOf(RigidbodyType2D t) {
   switch (t) {
     case RigidbodyType2D::Kinematic: return b2_kinematicBody;
     case RigidbodyType2D::Static: return b2_staticBody;
@@ -43,7 +43,10 @@ void Rigidbody2D::OnEnable() {
   const float r = transform().rotation();
   if (b2Body* b = LiveBody()) {
     // Back from the pool or from a deactivated parent: take up the pose it was given meanwhile.
-    if (p != lastPos_ || r != lastRot_) b->SetTransform(eng::ToB2(p), r * kDeg2Rad);
+    if (p != lastPos_ || r != lastRot_) {
+      b->SetTransform(eng::ToB2(p), r * kDeg2Rad);
+      if (freeze_) RebuildFreeze();
+    }
     b->SetAwake(true);
   } else {
     body_ = nullptr;
@@ -55,7 +58,6 @@ void Rigidbody2D::OnEnable() {
   lastRot_ = r;
   wasAwake_ = true;
   depth_ = Depth();
-  Impl_Add:
   PhysicsWorld::Impl::Add(m.bodies, this);
   m.orderDirty = true;
   ApplyEnabled();
@@ -76,7 +78,7 @@ void Rigidbody2D::CreateBody() {
   PhysicsWorld& w = PhysicsWorld::Get();
   b2World& world = w.impl().World();
   b2BodyDef def;
-  def.type = eng::ToB2(type_);
+  def.type = BodyTypeOf(type_);
   def.position = eng::ToB2(transform().position());
   def.angle = transform().rotation() * kDeg2Rad;
   def.linearVelocity = eng::ToB2(velocity_);
@@ -286,7 +288,7 @@ void Rigidbody2D::setBodyType(RigidbodyType2D t) {
   if (t == type_) return;
   type_ = t;
   if (b2Body* b = LiveBody()) {
-    b->SetType(eng::ToB2(t));
+    b->SetType(BodyTypeOf(t));
     ApplyMass();
     RebuildFreeze();
     b->SetAwake(true);
@@ -397,7 +399,7 @@ void Rigidbody2D::MoveRotation(float worldDegrees) {
 
 void Rigidbody2D::setConstraints(RigidbodyConstraints2D c) {
   c = c & RigidbodyConstraints2D::FreezeAll;
-  if (c == constraints_ && (freeze_ || !Has(c, RigidbodyConstraints2D::FreezePosition))) return;
+  if (c == constraints_) return;
   constraints_ = c;
   if (b2Body* b = LiveBody()) {
     // Hold the body where its object stands now, also if it was moved since the last step.

@@ -43,6 +43,9 @@ void Item_Mission::SetMission(int missionnumber, std::function<void(int)> onSele
     t->DORestart();
     delay = t->delay;
   }
+  // A deal while the last pop-in is still waiting would otherwise pop twice, once for
+  // an item that has just shrunk back to nothing.
+  CancelInvoke("PlayPopAudio");
   Invoke("PlayPopAudio", delay);
 }
 

@@ -95,4 +95,32 @@ TEST(CliTest, TheWholeRoadRunsHeadlessAndEndsWithTheQuitQuestion) {
   EXPECT_TRUE(fs::file_size(d / "lobby.png") > 1000);
 }
 
+TEST(CliTest, HomeAndBackLeadToTheLobbyFromEveryScreen) {
+  fs::path d = Temp("home");
+  const std::string script = std::string(KR_SOURCE_DIR) + "/tests/app/scripts/home_and_back.txt";
+  std::string dumps;
+  for (const char* t : {"5.9", "7.5", "10.9", "12.0", "17.2", "19.0"}) dumps += std::string(" --dump ") + t + ":" + (d / (std::string(t) + ".json")).string();
+  RunResult r = Kelvorigs("--headless --seconds 19.1 --data-dir " + (d / "data").string() + " --input " + script + dumps, d);
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto alpha = [&](const char* t, const char* name) {
+    nlohmann::json j = nlohmann::json::parse(std::ifstream(d / (std::string(t) + ".json")));
+    auto it = FindObject(j, name);
+    return it == j["objects"].end() ? -1.0 : (*it).value("alpha", -1.0);
+  };
+  // After the first back only the home group shows.
+  EXPECT_EQ(alpha("5.9", "Panel_BlueprintList"), 0.0);
+  EXPECT_EQ(alpha("5.9", "GoToMain"), 1.0);
+  EXPECT_EQ(alpha("5.9", "MainPanel"), 0.0);
+  // The exit question is up on the mission list and on the building site.
+  EXPECT_EQ(alpha("10.9", "MessageBox"), 1.0);
+  EXPECT_EQ(alpha("17.2", "BuildUI"), 0.0);
+  EXPECT_EQ(alpha("17.2", "MessageBox"), 1.0);
+  for (const char* t : {"7.5", "12.0", "19.0"}) {
+    EXPECT_EQ(alpha(t, "MainPanel"), 1.0) << t;
+    EXPECT_EQ(alpha(t, "GoToMain"), 0.0) << t;
+    EXPECT_EQ(alpha(t, "Panel_BlueprintList"), 0.0) << t;
+    EXPECT_EQ(alpha(t, "Panel_MisstionList"), 0.0) << t;
+  }
+}
+
 }  // namespace
