@@ -36,28 +36,38 @@ Page* AddPage(Object* popup, const std::string& name) {
 }
 
 // A card that is one big switch: its picture (or knob) changes with the value, the
-// label under it says what it switches for the parent. A `chosen` tint, if given,
-// lies over the card while the switch is on.
-eng::Toggle* AddCardToggle(Object* page, const std::string& name, Vec2 pos, Vec2 size, const std::string& spriteOn,
-                           const std::string& spriteOff, Vec2 iconPos, Vec2 iconSize, const std::string& labelKey,
-                           float labelY, int labelSize, Color chosen = Color{0, 0, 0, 0}) {
-  Object* card = Box(page, name, {0.5f, 0.5f}, pos, size);
+// label says what it switches for the parent. A `chosen` tint, if given, lies over
+// the card while the switch is on.
+struct CardLook {
+  Vec2 size;
+  std::string spriteOn, spriteOff;
+  Vec2 iconPos, iconSize;
+  Vec2 labelPos, labelSize;
+  int fontSize;
+  eng::TextAlign align = eng::TextAlign::MiddleCenter;
+  Color chosen{0, 0, 0, 0};
+};
+
+eng::Toggle* AddCardToggle(Object* page, const std::string& name, Vec2 pos, const CardLook& look,
+                           const std::string& labelKey) {
+  Object* card = Box(page, name, {0.5f, 0.5f}, pos, look.size);
   AddImage(card, "ui/round_card");
   auto* toggle = card->AddComponent<eng::Toggle>();
   card->AddComponent<kr::ButtonFX>()->audioclip = eng::Resources::LoadAudioClip(kClick);
-  if (chosen.a > 0) {
-    eng::Image* tint = AddImage(Stretch(card, "Chosen"), "ui/round_card", chosen);
+  if (look.chosen.a > 0) {
+    eng::Image* tint = AddImage(Stretch(card, "Chosen"), "ui/round_card", look.chosen);
     tint->raycastTarget = false;
     toggle->graphic = tint;
   }
-  Object* icon = Box(card, "Icon", {0.5f, 0.5f}, iconPos, iconSize);
-  eng::Image* img = AddImage(icon, spriteOn);
+  Object* icon = Box(card, "Icon", {0.5f, 0.5f}, look.iconPos, look.iconSize);
+  eng::Image* img = AddImage(icon, look.spriteOn);
   img->preserveAspect = true;
   img->raycastTarget = false;
   toggle->targetImage = img;
-  toggle->spriteOn = eng::Resources::LoadSprite(spriteOn);
-  toggle->spriteOff = eng::Resources::LoadSprite(spriteOff);
-  AddKeyLabel(Box(card, "Label", {0.5f, 0.5f}, {0, labelY}, {size.x - 24, 64}), labelKey, labelSize);
+  toggle->spriteOn = eng::Resources::LoadSprite(look.spriteOn);
+  toggle->spriteOff = eng::Resources::LoadSprite(look.spriteOff);
+  AddKeyLabel(Box(card, "Label", {0.5f, 0.5f}, look.labelPos, look.labelSize), labelKey, look.fontSize)->alignment =
+      look.align;
   return toggle;
 }
 }  // namespace
@@ -67,7 +77,7 @@ kr::Panel_PopupInfo* BuildPopup(eng::Object* canvas) {
   AddGroup(popObj, false);
   auto* popup = popObj->AddComponent<kr::Panel_PopupInfo>();
   // The shade takes the touches meant for the lobby behind the popup.
-  AddImage(Stretch(popObj, "Shade"), "ui/white", Color{0.1f, 0.1f, 0.2f, 0.35f});
+  AddImage(Stretch(popObj, "Shade"), "ui/white", Color{0.1f, 0.1f, 0.2f, 0.5f});
   popup->img_panel = AddImage(Box(popObj, "Board", {0.5f, 0.5f}, {0, 0}, {900, 600}), "ui/panel_popup");
 
   Object* title = Box(popObj, "Title", {0.5f, 0.5f}, {0, 228}, {620, 96});
@@ -81,25 +91,29 @@ kr::Panel_PopupInfo* BuildPopup(eng::Object* canvas) {
   // Settings: two big cards, music on the left, sound effects on the right.
   auto* setting = AddPage<kr::PInner_Setting>(popObj, "Page_Setting");
   Object* sp = setting->gameObject();
-  setting->toggle_bgm = AddCardToggle(sp, "Toggle_Music", {-175, -40}, {300, 300}, "ui/toggle_music_on",
-                                      "ui/toggle_music_off", {0, 28}, {190, 190}, "UIText_Music", -106, 42);
-  setting->toggle_audio = AddCardToggle(sp, "Toggle_Sound", {175, -40}, {300, 300}, "ui/toggle_sound_on",
-                                        "ui/toggle_sound_off", {0, 28}, {190, 190}, "UIText_Sound", -106, 42);
+  CardLook music{{300, 300}, "ui/toggle_music_on", "ui/toggle_music_off", {0, 28}, {190, 190}, {0, -106}, {276, 64}, 42};
+  CardLook sound = music;
+  sound.spriteOn = "ui/toggle_sound_on";
+  sound.spriteOff = "ui/toggle_sound_off";
+  setting->toggle_bgm = AddCardToggle(sp, "Toggle_Music", {-175, -40}, music, "UIText_Music");
+  setting->toggle_audio = AddCardToggle(sp, "Toggle_Sound", {175, -40}, sound, "UIText_Sound");
 
-  // Language: three cards in one exclusive group. Each language is written in
-  // itself, so a parent finds theirs whatever the screen shows now.
+  // Language: three wide rows in one exclusive group, the knob at the left. Each
+  // language is written in itself, so a parent finds theirs whatever the screen
+  // shows now; the rows leave room for the longest name at full size.
   auto* language = AddPage<kr::PInner_Language>(popObj, "Page_Language");
   Object* lp = language->gameObject();
   auto* group = lp->AddComponent<eng::ToggleGroup>();
-  auto choice = [&](const char* name, float x, const char* key) {
-    eng::Toggle* t = AddCardToggle(lp, name, {x, -40}, {250, 250}, "ui/toggle_check_on", "ui/toggle_check_off",
-                                   {0, 42}, {110, 110}, key, -62, 38, Color::Hex(0x8fe07a, 0.55f));
+  const CardLook row{{600, 116}, "ui/toggle_check_on", "ui/toggle_check_off", {-230, 0}, {96, 96},
+                     {60, 0}, {420, 96}, 46, eng::TextAlign::MiddleLeft, Color::Hex(0x8fe07a, 0.55f)};
+  auto choice = [&](const char* name, float y, const char* key) {
+    eng::Toggle* t = AddCardToggle(lp, name, {0, y}, row, key);
     t->SetGroup(group);
     return t;
   };
-  language->toggle_korean = choice("Toggle_Korean", -275, "UIText_Language_Korean");
-  language->toggle_english = choice("Toggle_English", 0, "UIText_Language_English");
-  language->toggle_indonesian = choice("Toggle_Indonesian", 275, "UIText_Language_Indonesian");
+  language->toggle_korean = choice("Toggle_Korean", 94, "UIText_Language_Korean");
+  language->toggle_english = choice("Toggle_English", -40, "UIText_Language_English");
+  language->toggle_indonesian = choice("Toggle_Indonesian", -174, "UIText_Language_Indonesian");
 
   popup->panelInners = {setting, language};
 

@@ -129,7 +129,7 @@ void BuildMain(eng::Engine& e) {
   AddGroup(bpObj, false);
   auto* bp = bpObj->AddComponent<kr::Panel_BlueprintList>();
   AddImage(Box(bpObj, "Board", {0.5f, 0.5f}, {0, -40}, {960, 560}), "ui/panel_list");
-  Object* intro = Box(bpObj, "Introduce", {0.5f, 0.5f}, {0, 150}, {800, 80});
+  Object* intro = Box(bpObj, "Introduce", {0.5f, 0.5f}, {0, 100}, {800, 80});
   bp->txt_introduce = AddLabel(intro, "UIText_Blueprint_Introduce", 44);
   bp->col_introduce = Color::Hex(0x3a2a1a);
   for (int i = 0; i < kBlueprints; ++i) {
@@ -149,7 +149,7 @@ void BuildMain(eng::Engine& e) {
   AddGroup(msObj, false);
   auto* ms = msObj->AddComponent<kr::Panel_MisstionList>();
   AddImage(Stretch(msObj, "Shade"), "ui/white", Color{0.1f, 0.1f, 0.2f, 0.35f});
-  AddImage(Box(msObj, "Board", {0.5f, 0.5f}, {0, -10}, {1160, 520}), "ui/panel_list");
+  AddImage(Box(msObj, "Board", {0.5f, 0.5f}, {0, -40}, {1160, 560}), "ui/panel_list");
   for (int i = 0; i < kMissionItems; ++i) {
     Object* item = Box(msObj, "Item_Mission_" + std::to_string(i), {0.5f, 0.5f}, {-360.0f + 360.0f * i, -30},
                        {330, 250});

@@ -503,6 +503,8 @@ void Engine::Frame() {
     posted.swap(posted_);
   }
   for (auto& fn : posted) fn();
+  // Sounds started in this frame are stamped with this frame's time.
+  audio_->Update(time_);
 
   input_->BeginFrame(*this);
   RunStarts();
@@ -524,7 +526,6 @@ void Engine::Frame() {
   tweens_->Update(dt_);
   for (std::size_t i = 0, n = all_.size(); i < n; ++i)
     if (all_[i] && all_[i]->enabledState_ && all_[i]->started_) all_[i]->LateUpdate();
-  audio_->Update(time_);
 
   FlushDestroyed();
   if (!pendingScene_.empty()) {

@@ -141,8 +141,12 @@ void Collider2D::ApplyLayer() {
   f.categoryBits = std::uint16_t(layer());
   f.maskBits = 0xffff;
   f.groupIndex = 0;
-  if (HostBody())
-    for (b2Fixture* fx : fixtures_) fx->SetFilterData(f);
+  b2Body* body = HostBody();
+  if (!body) return;
+  for (b2Fixture* fx : fixtures_) fx->SetFilterData(f);
+  // A contact filtered out does not wake its bodies: wake them, so nothing hangs in the air.
+  body->SetAwake(true);
+  for (b2ContactEdge* e = body->GetContactList(); e; e = e->next) e->other->SetAwake(true);
 }
 
 void Collider2D::SyncIn() {

@@ -182,6 +182,9 @@ void PhysicsWorld::Impl::Record(b2Contact* contact, bool begin) {
   b2Fixture* fa = contact->GetFixtureA();
   b2Fixture* fb = contact->GetFixtureB();
   if (!fa->IsSensor() && !fb->IsSensor()) return;
+  // The trigger's side goes first, so a trigger's own handler always hears a contact
+  // before the body that made it.
+  if (!fa->IsSensor()) std::swap(fa, fb);
   Collider2D* a = ColliderOf(fa);
   Collider2D* b = ColliderOf(fb);
   if (!a || !b || a == b) return;
@@ -241,8 +244,12 @@ int PhysicsWorld::bodyCount() const { return impl_->world ? impl_->world->GetBod
 
 void PhysicsWorld::RefilterAll() {
   if (!impl_->world) return;
-  for (b2Body* b = impl_->world->GetBodyList(); b; b = b->GetNext())
+  // Box2D drops a contact that is filtered out without waking its bodies, so a body
+  // asleep on something it may no longer touch would stay hanging there.
+  for (b2Body* b = impl_->world->GetBodyList(); b; b = b->GetNext()) {
     for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) f->Refilter();
+    if (b->GetType() != b2_staticBody && b->GetFixtureList()) b->SetAwake(true);
+  }
 }
 
 void PhysicsWorld::Clear() {

@@ -244,6 +244,7 @@ void Rigidbody2D::SyncIn(float dt, bool applyMoves) {
   }
   if (rotateTo_) {
     rotateTo_ = false;
+    if (b->IsFixedRotation() && b->GetType() == b2_dynamicBody) return;
     keptSpin_ = b->GetAngularVelocity();
     restoreSpin_ = true;
     b->SetAngularVelocity((rotateTarget_ * kDeg2Rad - b->GetAngle()) / dt);
@@ -359,7 +360,9 @@ void Rigidbody2D::setAngularVelocity(float degPerSecond) {
   if (!std::isfinite(degPerSecond)) return;
   angularVelocity_ = degPerSecond;
   if (b2Body* b = LiveBody()) {
-    b->SetAngularVelocity(degPerSecond * kDeg2Rad);  // Box2D ignores it on a fixed rotation
+    // Box2D would keep turning a fixed-rotation body at a spin set on it.
+    if (b->IsFixedRotation() && b->GetType() == b2_dynamicBody) degPerSecond = 0;
+    b->SetAngularVelocity(degPerSecond * kDeg2Rad);
     if (degPerSecond != 0) b->SetAwake(true);
   }
 }

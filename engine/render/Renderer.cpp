@@ -63,8 +63,8 @@ class FontCache {
     SDL_Texture* tex;
     int w, h;
   };
-  const Entry* Text(const std::string& s, int px, int wrap) {
-    std::string key = std::to_string(px) + "|" + std::to_string(wrap) + "|" + s;
+  const Entry* Text(const std::string& s, int px, int wrap, int align) {
+    std::string key = std::to_string(px) + "|" + std::to_string(wrap) + "|" + std::to_string(align) + "|" + s;
     for (auto it = texts_.begin(); it != texts_.end(); ++it)
       if (it->key == key) {
         texts_.splice(texts_.begin(), texts_, it);
@@ -73,6 +73,8 @@ class FontCache {
     TTF_Font* f = Font(px);
     if (!f) return nullptr;
     SDL_Color white{255, 255, 255, 255};
+    // Wrapped lines follow the label's own alignment (centred labels stay centred).
+    TTF_SetFontWrappedAlign(f, align == 0 ? TTF_WRAPPED_ALIGN_LEFT : align == 1 ? TTF_WRAPPED_ALIGN_CENTER : TTF_WRAPPED_ALIGN_RIGHT);
     SDL_Surface* surf = TTF_RenderUTF8_Blended_Wrapped(f, s.c_str(), white, Uint32(std::max(1, wrap)));
     if (!surf) return nullptr;
     SDL_Texture* t = SDL_CreateTextureFromSurface(r_, surf);
@@ -240,9 +242,9 @@ int Renderer::DrawText(const std::string& s, Rect rect, int px, Color c, TextAli
       px = std::max(minSize, px - std::max(1, px / 12));
     }
   }
-  const FontCache::Entry* e = fonts_->Text(s, px, wrap);
-  if (!e) return px;
   const int col = int(align) % 3, row = int(align) / 3;
+  const FontCache::Entry* e = fonts_->Text(s, px, wrap, col);
+  if (!e) return px;
   float x = rect.x + (col == 0 ? 0 : col == 1 ? (rect.w - e->w) * 0.5f : rect.w - e->w);
   float topY = rect.y + rect.h;  // y-up
   float y = row == 0 ? topY : row == 1 ? rect.y + (rect.h + e->h) * 0.5f : rect.y + e->h;

@@ -1,0 +1,211 @@
+// What a frame of poured dirt costs: the playground with 250, 1000 and 2000 live dirt
+// particles, whole frames (physics, game steps, offscreen render), beside a floor
+// measured in the same run: the same Box2D bodies and joints stepped alone in a
+// plain world, plus the same number of plain sprites drawn.
+//
+//   bench_dirt                 the table, then "ratio_1000 R" as the last line
+//   bench_dirt --frames N P    N whole frames at P particles, no table (for callgrind)
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "content/Content.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/particles/MetaballSpawner.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+#include "engine/render/WorldRenderer.h"
+#include "engine/resources/Resources.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+int Alive(eng::Engine& e) {
+  int n = 0;
+  for (auto* s : e.FindObjectsOfType<eng::MetaballSpawner>()) n += s->AliveCount();
+  return n;
+}
+
+// Pours from every spawner of the playground until `target` particles are alive;
+// the poured dirt lives for ever so the count holds while we measure.
+bool Pour(eng::Engine& e, int target) {
+  auto spawners = e.FindObjectsOfType<eng::MetaballSpawner>();
+  if (spawners.empty()) return false;
+  for (auto* s : spawners) {
+    s->particleLifetime = -1;
+    s->emissionInterval = 0.004f;
+  }
+  for (int frames = 0; Alive(e) < target && frames < 20000; ++frames) {
+    const int missing = target - Alive(e);
+    for (auto* s : spawners) s->SetStop(missing <= 0);
+    e.Frame();
+  }
+  for (auto* s : spawners) s->SetStop(true);
+  return Alive(e) >= target;
+}
+
+// A plain Box2D world holding copies of every body, fixture and wheel joint.
+std::unique_ptr<b2World> CloneWorld(b2World& src) {
+  auto dst = std::make_unique<b2World>(src.GetGravity());
+  std::vector<std::pair<b2Body*, b2Body*>> map;
+  for (b2Body* b = src.GetBodyList(); b; b = b->GetNext()) {
+    b2BodyDef d;
+    d.type = b->GetType();
+    d.position = b->GetPosition();
+    d.angle = b->GetAngle();
+    d.linearVelocity = b->GetLinearVelocity();
+    d.angularVelocity = b->GetAngularVelocity();
+    d.fixedRotation = b->IsFixedRotation();
+    d.gravityScale = b->GetGravityScale();
+    b2Body* c = dst->CreateBody(&d);
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+      b2FixtureDef fd;
+      fd.shape = f->GetShape();
+      fd.density = f->GetDensity();
+      fd.friction = f->GetFriction();
+      fd.restitution = f->GetRestitution();
+      fd.isSensor = f->IsSensor();
+      fd.filter = f->GetFilterData();
+      c->CreateFixture(&fd);
+    }
+    map.push_back({b, c});
+  }
+  auto find = [&](b2Body* b) {
+    for (auto& [a, c] : map)
+      if (a == b) return c;
+    return static_cast<b2Body*>(nullptr);
+  };
+  for (b2Joint* j = src.GetJointList(); j; j = j->GetNext()) {
+    if (j->GetType() != e_wheelJoint) continue;
+    auto* w = static_cast<b2WheelJoint*>(j);
+    b2WheelJointDef d;
+    d.Initialize(find(w->GetBodyA()), find(w->GetBodyB()), w->GetAnchorB(), w->GetBodyA()->GetWorldVector(w->GetLocalAxisA()));
+    d.enableMotor = w->IsMotorEnabled();
+    d.motorSpeed = w->GetMotorSpeed();
+    d.maxMotorTorque = w->GetMaxMotorTorque();
+    d.stiffness = w->GetStiffness();
+    d.damping = w->GetDamping();
+    dst->CreateJoint(&d);
+  }
+  return dst;
+}
+
+struct Row {
+  int particles;
+  double frame, physicsFloor, spritesFloor;
+  double floor() const { return physicsFloor + spritesFloor; }
+};
+
+std::unique_ptr<eng::Engine> MakeEngine() {
+  eng::EngineConfig cfg;
+  cfg.headless = true;
+  cfg.createRenderer = true;
+  cfg.renderEveryFrame = true;
+  cfg.seed = 1;
+  cfg.dataDir = std::filesystem::temp_directory_path() / "kelvorigs-bench";
+  auto e = std::make_unique<eng::Engine>(cfg);
+  if (!e->LoadSceneNow("Playground")) return nullptr;
+  return e;
+}
+
+Row Measure(int particles, int frames) {
+  auto e = MakeEngine();
+  Row row{particles, 0, 0, 0};
+  if (!e || !Pour(*e, particles)) {
+    std::fprintf(stderr, "could not pour %d particles\n", particles);
+    return row;
+  }
+  for (int i = 0; i < 30; ++i) e->Frame();  // let the pour settle
+
+  std::vector<double> whole;
+  for (int i = 0; i < frames; ++i) {
+    auto t0 = Clock::now();
+    e->Frame();
+    whole.push_back(Ms(Clock::now() - t0));
+  }
+  row.frame = Median(whole);
+
+  // Floor 1: the same bodies in a plain world, stepped alone.
+  b2World* ours = eng::PhysicsWorld::Get().box2d();
+  auto plain = CloneWorld(*ours);
+  std::vector<double> steps;
+  for (int i = 0; i < frames; ++i) {
+    auto t0 = Clock::now();
+    plain->Step(e->fixedDeltaTime(), 8, 3);
+    steps.push_back(Ms(Clock::now() - t0));
+  }
+  row.physicsFloor = Median(steps);
+
+  // Floor 2: one plain sprite per particle onto the same offscreen frame.
+  eng::Renderer& r = *e->renderer();
+  auto tex = eng::Resources::LoadTexture("world/dirt_particle");
+  std::vector<double> draws;
+  eng::Camera* cam = eng::Camera::main();
+  std::vector<eng::Vec2> at;
+  for (auto* s : e->FindObjectsOfType<eng::MetaballSpawner>())
+    for (auto& p : s->pool())
+      if (p && p->activeInHierarchy()) at.push_back(cam->WorldToScreenPoint(p->transform().position()));
+  const eng::Vec2 uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+  for (int i = 0; i < frames; ++i) {
+    auto t0 = Clock::now();
+    r.BeginFrame(eng::Color::White());
+    for (eng::Vec2 c : at) {
+      const float h = 9;
+      const eng::Vec2 q[4] = {{c.x - h, c.y - h}, {c.x + h, c.y - h}, {c.x + h, c.y + h}, {c.x - h, c.y + h}};
+      r.DrawQuad(tex.get(), q, uv, eng::Color::White());
+    }
+    r.EndFrame();
+    draws.push_back(Ms(Clock::now() - t0));
+  }
+  row.spritesFloor = Median(draws);
+  return row;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  SDL_Init(0);
+  IMG_Init(IMG_INIT_PNG);
+  TTF_Init();
+  eng::Log::SetEcho(false);
+  content::RegisterAll();
+
+  if (argc == 4 && std::string(argv[1]) == "--frames") {
+    const int frames = std::atoi(argv[2]), particles = std::atoi(argv[3]);
+    auto e = MakeEngine();
+    if (!e || !Pour(*e, particles)) return 1;
+    for (int i = 0; i < frames; ++i) e->Frame();
+    std::printf("ran %d frames at %d particles\n", frames, Alive(*e));
+    return 0;
+  }
+
+  std::printf("%10s %12s %14s %14s %10s %8s\n", "particles", "frame_ms", "box2d_ms", "sprites_ms", "floor_ms", "ratio");
+  double ratio1000 = 0;
+  for (int n : {250, 1000, 2000}) {
+    Row r = Measure(n, 120);
+    const double ratio = r.floor() > 0 ? r.frame / r.floor() : 0;
+    if (n == 1000) ratio1000 = ratio;
+    std::printf("%10d %12.3f %14.3f %14.3f %10.3f %8.3f\n", n, r.frame, r.physicsFloor, r.spritesFloor, r.floor(), ratio);
+  }
+  std::printf("ratio_1000 %.3f\n", ratio1000);
+  return 0;
+}
