@@ -1,6 +1,7 @@
 # The content build: turns the sources under content/ into the runtime assets tree.
 #   content/art/<path>.svg        -> assets/<path>.png          (rsvg-convert, the SVG's own size)
-#   content/sounds/<path>.sh      -> assets/AudioFiles/<path>.wav (bash recipe.sh OUT.wav, sox inside)
+#   content/sounds/<path>.sh      -> assets/AudioFiles/<path>.wav (bash recipe.sh OUT.wav, sox inside;
+#                                    a "# output: NAME.wav" line renames the output)
 #   content/art/<path>.json       -> assets/<path>.json         (copied: rig data)
 #   content/Datas/<name>.csv      -> assets/Datas/<name>.csv    (copied)
 #   text table                    -> assets/AudioFiles/voices/... (tools/voices.py, espeak-ng)
@@ -40,6 +41,18 @@ foreach(rel ${KR_SOUNDS})
     continue()
   endif()
   string(REGEX REPLACE "\\.sh$" ".wav" out "${rel}")
+  # A recipe may name its output itself ("# output: NAME.wav"), for names that the
+  # game's resource paths fix but that make awkward source file names.
+  file(STRINGS "${CMAKE_SOURCE_DIR}/content/sounds/${rel}" named REGEX "^# output: " LIMIT_COUNT 1)
+  if(named)
+    string(REGEX REPLACE "^# output: " "" named "${named}")
+    get_filename_component(reldir "${rel}" DIRECTORY)
+    if(reldir)
+      set(out "${reldir}/${named}")
+    else()
+      set(out "${named}")
+    endif()
+  endif()
   set(out "${KR_ASSETS_DIR}/AudioFiles/${out}")
   get_filename_component(outdir "${out}" DIRECTORY)
   file(GLOB KR_SOUND_COMMON ${CMAKE_SOURCE_DIR}/content/sounds/_*.sh)

@@ -128,8 +128,23 @@ void Collider2D::Rebuild() {
   if (!body) return;
   DropFixtures();
   Build();
-  // Bodies asleep against a changed shape would otherwise hang in the air.
-  for (b2ContactEdge* e = body->GetContactList(); e; e = e->next) e->other->SetAwake(true);
+  WakeAround();
+}
+
+void Collider2D::WakeAround() {
+  // Box2D wakes the bodies of contacts it ends, but sleeping bodies never meet a shape
+  // that grows or moves onto them, so wake whatever lies under the shapes now.
+  b2Body* body = HostBody();
+  if (!body) return;
+  body->SetAwake(true);
+  struct Waker final : b2QueryCallback {
+    bool ReportFixture(b2Fixture* f) override {
+      f->GetBody()->SetAwake(true);
+      return true;
+    }
+  } waker;
+  for (b2Fixture* f : fixtures_)
+    for (int i = 0; i < f->GetProxyCount(); ++i) body->GetWorld()->QueryAABB(&waker, f->GetAABB(i));
 }
 
 void Collider2D::ShapeChanged() {
@@ -144,9 +159,7 @@ void Collider2D::ApplyLayer() {
   b2Body* body = HostBody();
   if (!body) return;
   for (b2Fixture* fx : fixtures_) fx->SetFilterData(f);
-  // A contact filtered out does not wake its bodies: wake them, so nothing hangs in the air.
-  body->SetAwake(true);
-  for (b2ContactEdge* e = body->GetContactList(); e; e = e->next) e->other->SetAwake(true);
+  WakeAround();  // sleeping bodies take no notice of pairs that may collide now
 }
 
 void Collider2D::SyncIn() {
@@ -187,8 +200,9 @@ void Collider2D::SyncIn() {
       if (p != staticPos_ || r != staticRot_) {
         staticPos_ = p;
         staticRot_ = r;
-        b->SetTransform(ToB2(p), r * kDeg2Rad);
         for (b2ContactEdge* e = b->GetContactList(); e; e = e->next) e->other->SetAwake(true);
+        b->SetTransform(ToB2(p), r * kDeg2Rad);
+        WakeAround();
       }
       const Vec2 s = transform().lossyScale();
       if (s.x != builtFrom_.a || s.y != builtFrom_.d) Rebuild();

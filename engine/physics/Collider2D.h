@@ -76,6 +76,7 @@ class Collider2D : public Component {
   void DropFixtures();
   void ApplyLayer();
   void SyncIn();
+  void WakeAround();
   b2Body* HostBody() const;
 
   bool isTrigger_ = false;

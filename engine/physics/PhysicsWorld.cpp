@@ -244,8 +244,7 @@ int PhysicsWorld::bodyCount() const { return impl_->world ? impl_->world->GetBod
 
 void PhysicsWorld::RefilterAll() {
   if (!impl_->world) return;
-  // Box2D drops a contact that is filtered out without waking its bodies, so a body
-  // asleep on something it may no longer touch would stay hanging there.
+  // A sleeping body takes no notice of pairs that become able to collide.
   for (b2Body* b = impl_->world->GetBodyList(); b; b = b->GetNext()) {
     for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) f->Refilter();
     if (b->GetType() != b2_staticBody && b->GetFixtureList()) b->SetAwake(true);

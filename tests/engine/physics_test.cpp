@@ -196,6 +196,28 @@ TEST_F(PhysicsTest, CollidersFollowTheirObjectsPlacementAndScale) {
   EXPECT_TRUE(dot->GetComponent<Collider2D>()->OverlapPoint({-5.2f, 0}));
 }
 
+TEST_F(PhysicsTest, StaticShapesThatMoveOrGrowWakeWhatSleepsOnThem) {
+  Object* floor = Box("floor", {0, 0}, {4, 1});
+  Object* ball = Ball("ball", {0, 1});
+  // A pile shrunk to nothing next to another sleeper.
+  Box("ground", {20, 0}, {10, 1});
+  Object* pile = Box("pile", {20, 1.1f}, {2, 1});
+  pile->transform().setLocalScale({1, 0});
+  Object* sleeper = Ball("sleeper", {20, 1});
+  Steps(120);
+  ASSERT_TRUE(ball->GetComponent<Rigidbody2D>()->IsSleeping());
+  ASSERT_TRUE(sleeper->GetComponent<Rigidbody2D>()->IsSleeping());
+  ASSERT_FALSE(pile->GetComponent<Collider2D>()->isLive());
+
+  floor->transform().setPosition({10, 0});
+  pile->transform().setLocalScale(1.0f);
+  Steps(1);
+  EXPECT_TRUE(pile->GetComponent<Collider2D>()->isLive());
+  EXPECT_FALSE(sleeper->GetComponent<Rigidbody2D>()->IsSleeping());
+  Steps(30);
+  EXPECT_LT(ball->transform().position().y, 0.0f);
+}
+
 TEST_F(PhysicsTest, AColliderJoinsItsBodyWhicheverIsAddedFirst) {
   for (bool bodyFirst : {true, false}) {
     Object* o = e().Build(bodyFirst ? "bodyFirst" : "colliderFirst", [&](Object& x) {

@@ -1,5 +1,6 @@
 # The "you did it!" jingle: a quick rising arpeggio that lands on a ringing chord,
 # with little glints of high bells on top.
+# output: Special & Powerup (37).wav
 source ./_common.sh
 TOTAL=1.5
 # layer START VOLUME EFFECTS...: a freshly synthesised sound, placed.
