@@ -8,6 +8,7 @@ namespace content {
 void RegisterAll() {
   eng::Registry::AddScene("Splash", BuildSplash);
   eng::Registry::AddScene("Main", BuildMain);
+  eng::Registry::AddScene("Playground", BuildPlayground);
 }
 
 }  // namespace content

@@ -4,6 +4,8 @@
 namespace content {
 void BuildSplash(eng::Engine& e);
 void BuildMain(eng::Engine& e);
+// The four vehicles free to drive, dig and pour (also the benchmark's scene).
+void BuildPlayground(eng::Engine& e);
 }  // namespace content
 
 namespace eng {

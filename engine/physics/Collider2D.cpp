@@ -143,8 +143,9 @@ void Collider2D::WakeAround() {
       return true;
     }
   } waker;
+  if (!body->IsEnabled()) return;  // no broad-phase boxes to ask with
   for (b2Fixture* f : fixtures_)
-    for (int i = 0; i < f->GetProxyCount(); ++i) body->GetWorld()->QueryAABB(&waker, f->GetAABB(i));
+    for (int i = 0; i < f->GetShape()->GetChildCount(); ++i) body->GetWorld()->QueryAABB(&waker, f->GetAABB(i));
 }
 
 void Collider2D::ShapeChanged() {
@@ -246,7 +247,10 @@ void Collider2D::setBounciness(float b) {
 }
 
 bool Collider2D::OverlapPoint(Vec2 world) {
-  if (PhysicsWorld* w = PhysicsWorld::TryGet()) w->SyncTransforms();
+  // Only this collider and its body catch up with their transforms: cheap enough to
+  // ask of many colliders in a frame.
+  if (attached_) attached_->SyncIn(0, false);
+  SyncIn();
   if (!HostBody()) return false;
   const b2Vec2 p = ToB2(world);
   for (b2Fixture* f : fixtures_)

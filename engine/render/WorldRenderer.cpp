@@ -13,7 +13,10 @@ void WorldDrawable::OnDisable() { Engine::Get().world().Remove(this); }
 Camera* Camera::main() { return Engine::Get().FindObjectOfType<Camera>(); }
 
 float Camera::PixelsPerUnit() const {
-  return float(Engine::Get().screenHeight()) / (2.0f * std::max(0.001f, orthographicSize));
+  Engine& e = Engine::Get();
+  float ppu = float(e.screenHeight()) / (2.0f * std::max(0.001f, orthographicSize));
+  if (minHalfWidth > 0) ppu = std::min(ppu, float(e.screenWidth()) / (2.0f * minHalfWidth));
+  return ppu;
 }
 
 Vec2 Camera::ScreenToWorldPoint(Vec2 s) const {

@@ -26,6 +26,7 @@ class Camera : public Component {
   KR_COMPONENT(Camera, Component)
  public:
   float orthographicSize = 5.0f;  // half the view height in world units
+  float minHalfWidth = 0;          // when set, narrow screens zoom out to show at least this much
   Color backgroundColor = Color::Hex(0x9fd8f5);
   static Camera* main();
   // Screen pixels (y-up) <-> world.

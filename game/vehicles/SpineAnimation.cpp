@@ -1,5 +1,6 @@
 #include "game/vehicles/SpineAnimation.h"
 
+#include "engine/core/Object.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 
 namespace kr {

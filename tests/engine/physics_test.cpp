@@ -409,6 +409,7 @@ TEST_F(PhysicsTest, DispatchSurvivesHandlersThatDestroyWhatTheyTouch) {
   for (int i = 0; i < 3; ++i) Ball("late" + std::to_string(i), {20.0f + float(i) - 1, 1})->AddComponent<Recorder>();
   Steps(60);
   EXPECT_EQ(Kinds("once").size(), 1u);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(Kinds("late" + std::to_string(i)).empty());
 }
 
 TEST_F(PhysicsTest, ConcavePolygonsAreSolidOnlyInside) {

@@ -1,0 +1,26 @@
+#include "game/missions/DirtSprites.h"
+
+namespace kr {
+
+KR_METHODS(DirtSprites, KR_BIND(DirtSprites, HealDirt))
+
+bool DirtSprites::PickDirt(DirtSprite* ds) {
+  if (curIndex < 0 || curIndex >= int(dirts.size())) return false;
+  if (!ds || dirts[std::size_t(curIndex)].get() != ds) return false;
+  ++curIndex;
+  ds->SetActive(false);
+  if (heal) {
+    // Each scoop pushes the regrowth back: it comes 3 s after the latest one.
+    CancelInvoke();
+    Invoke("HealDirt", kHealDelay);
+  }
+  return true;
+}
+
+void DirtSprites::HealDirt() {
+  for (auto& d : dirts)
+    if (DirtSprite* ds = d.get()) ds->SetActive(true);
+  curIndex = 0;
+}
+
+}  // namespace kr

@@ -1,0 +1,15 @@
+#include "game/missions/Playground.h"
+
+#include "engine/core/Engine.h"
+#include "game/vehicles/VehicleBase.h"
+
+namespace kr {
+
+void Playground::Start() {
+  for (VehicleBase* v : eng::Engine::Get().FindObjectsOfType<VehicleBase>()) {
+    v->SetMoveAction(true);
+    v->SetMissionAction(true);
+  }
+}
+
+}  // namespace kr

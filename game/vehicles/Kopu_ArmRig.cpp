@@ -1,0 +1,42 @@
+#include "game/vehicles/Kopu_ArmRig.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Object.h"
+
+namespace kr {
+
+void Kopu_ArmRig::Pose() {
+  if (!boom || !stick || !armEnd) return;
+  const float l1 = boomLength * artScale, l2 = stickLength * artScale;
+  if (l1 <= 0 || l2 <= 0) return;
+  const eng::Vec2 root = boom->transform().localPosition();
+  const eng::Vec2 wrist = armEnd->transform().localPosition();
+  const eng::Vec2 to = wrist - root;
+  const float d = to.Length();
+  const float base = std::atan2(to.y, to.x);
+
+  float stretch = 1.0f;
+  float bend = 0.0f;
+  if (d >= l1 + l2) {
+    stretch = d / (l1 + l2);
+  } else if (d > 1e-4f) {
+    const float dd = std::max(d, std::fabs(l1 - l2) + 1e-4f);
+    const float c = (l1 * l1 + dd * dd - l2 * l2) / (2 * l1 * dd);
+    bend = std::acos(std::clamp(c, -1.0f, 1.0f));
+  }
+  // Elbow up: turn the boom counter-clockwise off the root-to-wrist line. A mirrored
+  // vehicle mirrors this space as a whole, so the elbow stays up there too.
+  const float boomAngle = base + bend;
+  const eng::Vec2 elbow = root + eng::Vec2{std::cos(boomAngle), std::sin(boomAngle)} * (l1 * stretch);
+  const eng::Vec2 rest = wrist - elbow;
+
+  boom->transform().setLocalRotation(boomAngle * eng::kRad2Deg);
+  boom->transform().setLocalScale({artScale * stretch, artScale});
+  stick->transform().setLocalPosition(elbow);
+  stick->transform().setLocalRotation(std::atan2(rest.y, rest.x) * eng::kRad2Deg);
+  stick->transform().setLocalScale({rest.Length() / stickLength, artScale});
+}
+
+}  // namespace kr

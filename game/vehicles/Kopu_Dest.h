@@ -1,0 +1,23 @@
+#pragma once
+// On the dump zone (a trigger): the shovel tip entering it opens Kopu's shovel and
+// tells the objective how much that forkful was worth ("AddComplete", 0.1 to 0.3),
+// whether or not the shovel held anything.
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+
+namespace kr {
+
+class Vehicle_Kopu;
+class MissionObject;
+
+class Kopu_Dest : public eng::Component {
+  KR_COMPONENT(Kopu_Dest, eng::Component)
+ public:
+  eng::Ref<eng::Object> obj_fork;
+  eng::Ref<Vehicle_Kopu> vehicle;
+  eng::Ref<MissionObject> missionObj;
+
+  void OnTriggerEnter2D(eng::Collider2D* other) override;
+};
+
+}  // namespace kr

@@ -1,0 +1,22 @@
+#include "game/vehicles/Kopu_Fork.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Object.h"
+#include "engine/physics/Collider2D.h"
+#include "game/missions/DirtSprites.h"
+#include "game/vehicles/Vehicle_Kopu.h"
+
+namespace kr {
+
+void Kopu_Fork::OnTriggerEnter2D(eng::Collider2D* other) {
+  Vehicle_Kopu* kopu = vehicle.get();
+  // A closed shovel has its load already; piles are not even asked then.
+  if (!kopu || !kopu->preopen || !other) return;
+  DirtSprite* pile = other->gameObject()->GetComponent<DirtSprite>();
+  if (!pile) return;
+  // A mission that did not wire its pile set gets the scene's one.
+  if (!dirts) dirts = eng::Engine::Get().FindObjectOfType<DirtSprites>();
+  if (dirts && dirts->PickDirt(pile)) kopu->PlayShovel(false);
+}
+
+}  // namespace kr

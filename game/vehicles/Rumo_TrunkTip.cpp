@@ -1,0 +1,26 @@
+#include "game/vehicles/Rumo_TrunkTip.h"
+
+#include "engine/core/Object.h"
+#include "engine/physics/Collider2D.h"
+
+namespace kr {
+
+float Rumo_TrunkTip::progress() const {
+  if (!trunk || homeX == outX) return 0;
+  return eng::Clamp01((trunk->transform().localPosition().x - homeX) / (outX - homeX));
+}
+
+void Rumo_TrunkTip::Pose() {
+  if (!trunk) return;
+  const float slid = trunk->transform().localPosition().x - homeX;
+  const float p = progress();
+  // Undo most of the slide inside the trunk, so the bed itself rolls back only a little.
+  transform().setLocalPosition({bedHome.x - slid * (1 - keepSlide), bedHome.y});
+  transform().setLocalRotation(maxTilt * p);
+  if (eng::Collider2D* gate = tailgate.get()) {
+    const bool shut = p < tailgateOpensAt;
+    if (gate->enabled() != shut) gate->SetEnabled(shut);
+  }
+}
+
+}  // namespace kr

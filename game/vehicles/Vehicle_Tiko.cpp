@@ -1,0 +1,55 @@
+#include "game/vehicles/Vehicle_Tiko.h"
+
+#include "engine/core/Engine.h"
+#include "engine/core/Object.h"
+#include "engine/input/Input.h"
+
+namespace kr {
+
+void Vehicle_Tiko::SetMissionAction(bool value) {
+  VehicleBase::SetMissionAction(value);
+  if (value) {
+    as_Engine()->Play();
+    return;
+  }
+  if (spawner) spawner->SetStop(true);
+  Wheels();
+  motor.motorSpeed = 0;
+  HandMotorToWheels();
+  as_Engine()->Stop();
+  StopAllCoroutines();
+}
+
+void Vehicle_Tiko::SetMoveAction(bool value) {
+  moveAction = value;
+  SetMissionAction(true);
+  if (value) as_Engine()->Play();
+  else as_Engine()->Stop();
+}
+
+void Vehicle_Tiko::Update() {
+  if (!missionAction) return;
+  eng::Engine& e = eng::Engine::Get();
+  const eng::Input& in = e.input();
+  if (in.GetMouseButtonDown()) {
+    move = true;
+    StartCoroutine(PlayVoiceFX());
+  } else if (in.GetMouseButtonUp()) {
+    move = false;
+    StopAllCoroutines();
+    if (spawner) spawner->SetStop(true);
+    Wheels();
+    motor.motorSpeed = 0;
+    HandMotorToWheels();
+  }
+  if (!move) return;
+
+  const float d = in.mousePosition().x < float(e.screenWidth()) * 0.5f ? -1.0f : 1.0f;
+  // Forward is +1 for a truck facing right and -1 for a mirrored one: pour only then.
+  if (spawner) spawner->SetStop((d == 1.0f) != (transform().localScale().x > 0));
+  Wheels();
+  motor.motorSpeed = d * kDriveSpeed;
+  HandMotorToWheels();
+}
+
+}  // namespace kr

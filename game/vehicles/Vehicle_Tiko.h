@@ -1,0 +1,25 @@
+#pragma once
+// Tiko pours dirt while it drives. It drives under its mission action, with a drive
+// step of its own: the pour runs while it drives forward (which way that is depends
+// on whether the truck is mirrored) and stops when it backs up or halts.
+#include "engine/particles/MetaballSpawner.h"
+#include "game/vehicles/VehicleBase.h"
+
+namespace kr {
+
+class Vehicle_Tiko : public VehicleBase {
+  KR_COMPONENT(Vehicle_Tiko, VehicleBase)
+ public:
+  eng::Ref<eng::MetaballSpawner> spawner;
+
+  void SetMissionAction(bool value) override;
+  // Always leaves the mission action on; the engine sound follows the value.
+  void SetMoveAction(bool value) override;
+  // Per-frame step: the truck's own drive step (the base one is not run).
+  void Update() override;
+
+ private:
+  eng::Task PlayVoiceFX() { return VoiceLoop("Tiko"); }
+};
+
+}  // namespace kr
