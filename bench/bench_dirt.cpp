@@ -13,12 +13,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "content/Content.h"
+#include "content/templates/Vehicles.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/particles/MetaballSpawner.h"
@@ -45,21 +47,27 @@ int Alive(eng::Engine& e) {
   return n;
 }
 
-// Pours from every spawner of the playground until `target` particles are alive;
-// the poured dirt lives for ever so the count holds while we measure.
+// Pours from a hopper over the playground's pit until `target` particles are alive:
+// the vehicles' own spawners keep small pools, so the benchmark brings one that can
+// hold them all. The poured dirt lives for ever so the count holds while we measure.
 bool Pour(eng::Engine& e, int target) {
-  auto spawners = e.FindObjectsOfType<eng::MetaballSpawner>();
-  if (spawners.empty()) return false;
-  for (auto* s : spawners) {
+  eng::MetaballSpawner* s = nullptr;
+  eng::Object* hopper = e.Build("BenchHopper", [&](eng::Object& root) {
+    root.transform().setPosition({0, 3});
+    s = root.AddComponent<eng::MetaballSpawner>();
+    s->particleTemplate = content::DirtParticleTemplate("Dirt_Bench");
+    s->poolSize = target;
     s->particleLifetime = -1;
-    s->emissionInterval = 0.004f;
-  }
-  for (int frames = 0; Alive(e) < target && frames < 20000; ++frames) {
-    const int missing = target - Alive(e);
-    for (auto* s : spawners) s->SetStop(missing <= 0);
+    s->emissionInterval = 0.0025f;
+    s->launchVelocity = {0, -1};
+  });
+  s->SetStop(false);
+  for (int frames = 0; s->AliveCount() < target && frames < 3000; ++frames) {
+    // Sway the spout so the dirt spreads over the pit and the ground beside it.
+    hopper->transform().setPosition({6.0f * std::sin(float(frames) * 0.05f), 3});
     e.Frame();
   }
-  for (auto* s : spawners) s->SetStop(true);
+  s->SetStop(true);
   return Alive(e) >= target;
 }
 

@@ -260,7 +260,7 @@ eng::MetaballSpawner* AddSpawner(Object& o, const char* particleName, int pool, 
 // (a backhoe), and its closed angle (-120) curls it up with the mouth on top.
 constexpr float kShovelPictureTurn = 108.0f;
 constexpr float kArmArtScale = 1.15f;  // the arm is drawn a little longer, to reach its whole box
-constexpr Vec2 kArmStart{4.2f, 0.6f};
+constexpr Vec2 kArmStart{4.2f, 1.3f};  // the tip starts clear of piles placed in front
 
 void BuildKopuTree(Object& root, Vec2 pos, bool mirrored) {
   const Chassis c{"Kopu",

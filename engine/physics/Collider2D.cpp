@@ -182,7 +182,7 @@ void Collider2D::SyncIn() {
           return;
         }
         const Affine now = BodyFrame(attached_->gameObject()).Inverse() * transform().localToWorld();
-        if (!SameAffine(now, builtFrom_)) Rebuild();
+        if (!NearlySameAffine(now, builtFrom_)) Rebuild();
       } else {
         const Vec2 s = transform().lossyScale();
         if (s.x != builtFrom_.a || s.y != builtFrom_.d) Rebuild();

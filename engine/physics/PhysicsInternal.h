@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 // Inside the physics layer only: Box2D conversions, the world's private state and
 // its Box2D listeners, and the sink that turns collider geometry into fixtures.
 #include <box2d/box2d.h>
@@ -26,6 +27,14 @@ inline Collider2D* ColliderOf(b2Fixture* f) {
 }
 inline bool SameAffine(const Affine& a, const Affine& b) {
   return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d && a.tx == b.tx && a.ty == b.ty;
+}
+
+// The same placement up to rounding: a child's frame relative to its moving body is
+// recomputed every step and never comes out bit for bit the same.
+inline bool NearlySameAffine(const Affine& a, const Affine& b, float eps = 1e-4f) {
+  auto near = [eps](float x, float y) { return std::fabs(x - y) <= eps; };
+  return near(a.a, b.a) && near(a.b, b.b) && near(a.c, b.c) && near(a.d, b.d) && near(a.tx, b.tx) &&
+         near(a.ty, b.ty);
 }
 
 // Bumped whenever a Box2D world goes away: a component whose remembered generation
@@ -57,6 +66,8 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter, b2Destruct
   std::vector<int> depthCount;
 
   std::vector<ContactEvent> pending, dispatching;
+  std::vector<bool> cancelled;  // per dispatching event: an exit and re-enter of one pair
+  std::unordered_map<std::pair<const Collider2D*, const Collider2D*>, std::size_t, PairHash> lastExit;
   std::unordered_map<std::pair<const Collider2D*, const Collider2D*>, int, PairHash> pairs;
 
   Ref<Object> pressed;

@@ -324,9 +324,28 @@ void PhysicsWorld::Dispatch() {
   // Contacts that handlers cause (a collider switched off, a trigger flipped) go to
   // the other buffer and reach their receivers after the next step.
   std::swap(m.pending, m.dispatching);
+  // A collider whose shape was rebuilt (its object moved against its body) ends its
+  // contacts and begins them again within one step; to the game the pair never
+  // parted, so such an exit and the enter that follows it cancel out.
+  m.cancelled.assign(m.dispatching.size(), false);
+  m.lastExit.clear();
+  for (std::size_t i = 0; i < m.dispatching.size(); ++i) {
+    const auto& ev = m.dispatching[i];
+    const Collider2D *x = ev.a.get(), *y = ev.b.get();
+    if (!x || !y) continue;
+    const std::pair<const Collider2D*, const Collider2D*> key = x < y ? std::make_pair(x, y) : std::make_pair(y, x);
+    if (!ev.begin) {
+      m.lastExit[key] = i;
+    } else if (auto it = m.lastExit.find(key); it != m.lastExit.end()) {
+      m.cancelled[it->second] = true;
+      m.cancelled[i] = true;
+      m.lastExit.erase(it);
+    }
+  }
   const std::uint32_t gen = g_generation;
   for (std::size_t i = 0; i < m.dispatching.size(); ++i) {
     if (g_generation != gen) return;
+    if (m.cancelled[i]) continue;
     Ref<Collider2D> ra = m.dispatching[i].a, rb = m.dispatching[i].b;
     const bool begin = m.dispatching[i].begin;
     for (int side = 0; side < 2; ++side) {

@@ -10,7 +10,8 @@
 //   2. the Box2D step (8 velocity and 3 position iterations by default);
 //   3. transforms out: every moving, awake body writes its position and rotation
 //      to its object, parents before children;
-//   4. trigger contacts that began or ended are dispatched, never from inside Box2D.
+//   4. trigger contacts that began or ended are dispatched, never from inside Box2D
+//      (see Collider2D.h for who hears what, and in which order).
 //
 // Units: world units are metres, angles in game code are degrees (counter-clockwise
 // positive, as transforms are), Box2D's radians stay inside the physics layer.

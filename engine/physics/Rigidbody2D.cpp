@@ -130,11 +130,12 @@ void Rigidbody2D::AdoptColliders() {
   auto& scratch = PhysicsWorld::Get().impl().scratch;
   scratch.clear();
   gameObject()->GetComponentsInChildren<Collider2D>(scratch, false);
-  // Copy: re-attaching may use the scratch list again.
-  if (scratch.empty()) return;
-  std::vector<Collider2D*> found(scratch.begin(), scratch.end());
-  for (Collider2D* c : found)
+  // Colliders not yet enabled attach themselves when they are (a pooled particle's
+  // collider, right after its body), so most calls end here without work.
+  for (std::size_t i = 0; i < scratch.size(); ++i) {
+    Collider2D* c = scratch[i];
     if (c->isActiveAndEnabled() && c->attached_ != this && c->NearestBody() == this) c->Reattach();
+  }
 }
 
 void Rigidbody2D::ApplyEnabled() {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,10 @@
 #include "game/audio/AudioFX_Manager.h"
 #include "game/missions/Mission.h"
 #include "game/settings/SettingInfo.h"
+#include "game/missions/DirtSprite.h"
+#include "game/missions/DirtSprites.h"
+#include "game/vehicles/Kopu_Fork.h"
+#include "game/vehicles/VehicleTest.h"
 #include "game/vehicles/Vehicle_Kopu.h"
 #include "game/vehicles/Vehicle_Rumo.h"
 #include "game/vehicles/Vehicle_Tiko.h"
@@ -47,7 +52,62 @@ class VehiclesTest : public test::EngineTest {
     });
     kr::SettingInfo::Instance()->Load_AudioFXState();  // the effects switch on, as a fresh install has it
   }
+
+  template <class V>
+  V* Make(eng::Object* (*build)(eng::Object*, Vec2, bool), Vec2 pos = {0, -1.2f}, bool mirrored = false) {
+    V* v = build(nullptr, pos, mirrored)->GetComponent<V>();
+    e().Frame();  // first activation, and the wheels come to rest
+    return v;
+  }
+
+  // Presses in top-left screen pixels, high in the sky unless told (nothing to hit there).
+  void Down(float x, float y = 50) { e().input().PushPointerDown({x, y}); }
+  void Move(float x, float y = 50) { e().input().PushPointerMove({x, y}); }
+  void Up(float x, float y = 50) { e().input().PushPointerUp({x, y}); }
+  Vec2 ScreenOf(Vec2 world) {
+    const Vec2 s = eng::Camera::main()->WorldToScreenPoint(world);
+    return {s.x, float(e().screenHeight()) - s.y};
+  }
+
+  // Every wheel's motor; all equal for a vehicle that hands one motor to all.
+  static std::vector<eng::JointMotor2D> Motors(kr::VehicleBase* v) {
+    std::vector<eng::JointMotor2D> out;
+    for (auto& w : v->Wheels()) out.push_back(w->motor());
+    return out;
+  }
+  static void ExpectMotors(kr::VehicleBase* v, float speed) {
+    ASSERT_FALSE(v->Wheels().empty());
+    for (const auto& m : Motors(v)) {
+      EXPECT_FLOAT_EQ(m.motorSpeed, speed);
+      EXPECT_FLOAT_EQ(m.maxMotorTorque, 10000.0f);
+    }
+  }
+
+  std::vector<eng::AudioEvent> Sounds(eng::AudioEvent::Kind kind, const std::string& clipPart) {
+    std::vector<eng::AudioEvent> out;
+    for (const auto& ev : audio().Events())
+      if (ev.kind == kind && ev.clip.find(clipPart) != std::string::npos) out.push_back(ev);
+    return out;
+  }
+  std::vector<eng::AudioEvent> EngineSounds(eng::AudioEvent::Kind kind) { return Sounds(kind, kr::VehicleBase::kEngineClip); }
+  std::vector<double> VoiceTimes(const std::string& vehicle) {
+    std::vector<double> out;
+    for (const auto& ev : Sounds(eng::AudioEvent::Play, "voices/FX/" + vehicle + "/VoiceFX_00")) out.push_back(ev.time);
+    return out;
+  }
 };
+
+// Stands in for a mission objective: hears the vehicles' named messages.
+class Receiver : public kr::MissionObject {
+  KR_COMPONENT(Receiver, kr::MissionObject)
+  KR_METHOD_TABLE()
+ public:
+  std::vector<float> added;
+  std::vector<double> completes;
+  void AddComplete(float v) { added.push_back(v); }
+  void MissionComplete() { completes.push_back(eng::Time::time()); }
+};
+KR_METHODS(Receiver, KR_BIND(Receiver, AddComplete), KR_BIND(Receiver, MissionComplete))
 
 // --- what it looks like ------------------------------------------------------------------
 
@@ -103,10 +163,655 @@ TEST_F(VehiclesLookTest, AllFourStandOnTheirWheels) {
   rumo->SetMoveAction(true);
   e().RunSeconds(0.3);
   Shot("vehicles_glad");
-  e().RunSeconds(3.0);
+  e().RunSeconds(1.0);
+  vehicles[1]->GetComponent<kr::Vehicle_Tiko>()->spawner->SetStop(true);
+  vehicles[2]->GetComponent<kr::Vehicle_Zeli>()->spawner->SetStop(true);
+  e().RunSeconds(2.0);
   rumo->SetMissionAction(true);
   e().RunSeconds(3.5);
+  eng::Camera::main()->transform().setPosition({8, 0});
   Shot("vehicles_work");
+}
+
+// --- driving (the base drive step) ----------------------------------------------------------
+
+using DriveTest = VehiclesTest;
+
+TEST_F(DriveTest, TheHalfOfTheScreenUnderThePressSetsTheSpeed) {
+  auto* zeli = Make<kr::Vehicle_Zeli>(content::BuildZeli);
+  zeli->SetMoveAction(true);
+  struct Case {
+    float x, speed;
+  };
+  for (Case c : {Case{0, -1000}, Case{639.5f, -1000}, Case{640, 1000}, Case{1279, 1000}}) {
+    SCOPED_TRACE(c.x);
+    Down(c.x);
+    e().Frame();
+    ExpectMotors(zeli, c.speed);
+    Up(c.x);
+    e().Frame();
+  }
+}
+
+TEST_F(DriveTest, SlidingAcrossTheMiddleReversesInTheSameFrame) {
+  auto* zeli = Make<kr::Vehicle_Zeli>(content::BuildZeli);
+  zeli->SetMoveAction(true);
+  Down(900);
+  e().Frame();
+  ExpectMotors(zeli, 1000);
+  Move(300);
+  e().Frame();
+  ExpectMotors(zeli, -1000);
+  Move(640);
+  e().Frame();
+  ExpectMotors(zeli, 1000);
+}
+
+TEST_F(DriveTest, HoldingTheRightHalfDrivesRightAndTheReleaseBrakes) {
+  auto* zeli = Make<kr::Vehicle_Zeli>(content::BuildZeli);
+  zeli->SetMoveAction(true);
+  const float x0 = zeli->transform().position().x;
+  Down(1000);
+  e().RunSeconds(1.0);
+  const float speed = zeli->rigidbody2D->velocity().Length();
+  EXPECT_GT(zeli->transform().position().x, x0 + 1.0f);
+  // The engine's pitch rises with the chassis' speed.
+  ASSERT_FALSE(EngineSounds(eng::AudioEvent::Pitch).empty());
+  EXPECT_NEAR(EngineSounds(eng::AudioEvent::Pitch).back().pitch, 1 + 0.25f * speed, 0.01f);
+
+  Up(1000);
+  e().Frame();
+  ExpectMotors(zeli, 0);
+  const std::size_t pitches = EngineSounds(eng::AudioEvent::Pitch).size();
+  e().RunSeconds(2.0);
+  EXPECT_LT(zeli->rigidbody2D->velocity().Length(), 0.2f);
+  // The engine goes on looping at the pitch it had.
+  EXPECT_TRUE(EngineSounds(eng::AudioEvent::Stop).empty());
+  EXPECT_EQ(EngineSounds(eng::AudioEvent::Pitch).size(), pitches);
+}
+
+TEST_F(DriveTest, AReleaseWhileDrivingIsOffIsMissedUntilTheNextRelease) {
+  auto* zeli = Make<kr::Vehicle_Zeli>(content::BuildZeli);
+  zeli->SetMoveAction(true);
+  Down(100);
+  e().Frame();
+  zeli->SetMoveAction(false);
+  ExpectMotors(zeli, 0);
+  Up(100);
+  e().RunFrames(3);
+  ExpectMotors(zeli, 0);  // not driving meanwhile
+  zeli->SetMoveAction(true);
+  e().Frame();
+  ExpectMotors(zeli, -1000);  // drives on toward where the pointer was, without a press
+  Down(1000);
+  Up(1000);
+  e().RunFrames(2);
+  ExpectMotors(zeli, 0);
+}
+
+TEST_F(DriveTest, WithoutTheMoveActionPressesAreIgnored) {
+  auto* zeli = Make<kr::Vehicle_Zeli>(content::BuildZeli);
+  const float x0 = zeli->transform().position().x;
+  Down(1200);
+  e().RunSeconds(1.0);
+  ExpectMotors(zeli, 0);
+  EXPECT_NEAR(zeli->transform().position().x, x0, 0.02f);
+  EXPECT_FALSE(zeli->move);
+}
+
+// --- the engine sound, freezing, animation ---------------------------------------------------
+
+using VehicleBaseTest = VehiclesTest;
+
+TEST_F(VehicleBaseTest, EitherActionRestartsTheEngineLoop) {
+  auto* zeli = Make<kr::Vehicle_Zeli>(content::BuildZeli);
+  EXPECT_TRUE(EngineSounds(eng::AudioEvent::Play).empty());
+  zeli->SetMoveAction(true);
+  ASSERT_EQ(EngineSounds(eng::AudioEvent::Play).size(), 1u);
+  EXPECT_TRUE(EngineSounds(eng::AudioEvent::Play)[0].loop);
+  e().RunSeconds(0.5);
+  zeli->SetMissionAction(true);
+  EXPECT_EQ(EngineSounds(eng::AudioEvent::Play).size(), 2u);
+  EXPECT_EQ(EngineSounds(eng::AudioEvent::Stop).size(), 1u);  // the old voice ends: from the beginning
+  zeli->SetMissionAction(false);
+  zeli->SetMoveAction(false);
+  e().RunSeconds(0.5);
+  EXPECT_EQ(EngineSounds(eng::AudioEvent::Stop).size(), 1u);  // switching off never stops it
+}
+
+TEST_F(VehicleBaseTest, TurningEffectsOffSilencesTheEngineAtItsNextAccess) {
+  auto* zeli = Make<kr::Vehicle_Zeli>(content::BuildZeli);
+  zeli->SetMoveAction(true);
+  Down(1000);
+  e().Frame();
+  kr::SettingInfo::Instance()->Save_AudioFXState(false);
+  EXPECT_TRUE(EngineSounds(eng::AudioEvent::Volume).empty() || EngineSounds(eng::AudioEvent::Volume).back().volume == 1);
+  e().Frame();  // the held press touches the engine again
+  ASSERT_FALSE(EngineSounds(eng::AudioEvent::Volume).empty());
+  EXPECT_EQ(EngineSounds(eng::AudioEvent::Volume).back().volume, 0.0f);
+
+  // Without a press, the next switch-on is the next access.
+  Up(1000);
+  e().Frame();
+  kr::SettingInfo::Instance()->Save_AudioFXState(true);
+  zeli->SetMissionAction(true);
+  EXPECT_EQ(EngineSounds(eng::AudioEvent::Play).back().volume, 1.0f);
+}
+
+TEST_F(VehicleBaseTest, FixBodyHoldsTheChassisAndReleasesEveryConstraint) {
+  auto* zeli = Make<kr::Vehicle_Zeli>(content::BuildZeli);
+  zeli->rigidbody2D->setConstraints(eng::RigidbodyConstraints2D::FreezeRotation);  // as a scene might
+  zeli->FixBody(true);
+  EXPECT_EQ(zeli->rigidbody2D->constraints(), eng::RigidbodyConstraints2D::FreezeAll);
+  zeli->SetMoveAction(true);
+  const Vec2 p0 = zeli->transform().position();
+  Down(1200);
+  e().RunSeconds(1.0);
+  EXPECT_NEAR(zeli->transform().position().x, p0.x, 0.01f);
+  zeli->FixBody(false);
+  EXPECT_EQ(zeli->rigidbody2D->constraints(), eng::RigidbodyConstraints2D::None);
+  e().RunSeconds(1.0);
+  EXPECT_GT(zeli->transform().position().x, p0.x + 0.5f);
+}
+
+TEST_F(VehicleBaseTest, AVehicleWithoutBodyOrWheelsDrivesNothing) {
+  Object* o = e().CreateObject("Bare");
+  auto* v = o->AddComponent<kr::VehicleBase>();
+  e().Frame();
+  v->FixBody(true);  // nothing to hold
+  v->SetMoveAction(true);
+  Down(1000);
+  e().RunFrames(3);
+  EXPECT_TRUE(v->Wheels().empty());
+  ASSERT_FALSE(EngineSounds(eng::AudioEvent::Play).empty());
+  for (const auto& ev : EngineSounds(eng::AudioEvent::Pitch)) EXPECT_EQ(ev.pitch, 1.0f);
+}
+
+TEST_F(VehicleBaseTest, PositivePlaysOnceWithHappyEyesThenReturnsToIdle) {
+  auto* kopu = Make<kr::Vehicle_Kopu>(content::BuildKopu);
+  auto* sa = kopu->GetComponent<eng::SkeletonAnimation>();
+  auto eyes = [&] {
+    sa->ApplyPose();
+    return sa->skeleton().FindPart("eyes_happy")->visible;
+  };
+  EXPECT_EQ(kopu->animator()->currentStateName(), "idle");
+  EXPECT_EQ(sa->animationState().GetCurrent(0)->animationName, "idle");
+  EXPECT_TRUE(sa->animationState().GetCurrent(0)->loop);
+  EXPECT_FALSE(eyes());
+
+  kopu->PlayAnimation("positive");
+  EXPECT_EQ(kopu->animator()->currentStateName(), "positive");
+  EXPECT_EQ(sa->animationState().GetCurrent(0)->animationName, "positive");
+  EXPECT_FALSE(sa->animationState().GetCurrent(0)->loop);
+  EXPECT_TRUE(eyes());
+  e().RunSeconds(1.5);
+  EXPECT_EQ(kopu->animator()->currentStateName(), "idle");
+  EXPECT_FALSE(eyes());
+}
+
+TEST_F(VehicleBaseTest, TheRightArrowDriverSwitchesMotorsAndLeavesTheVehicleAlone) {
+  auto* kopu = Make<kr::Vehicle_Kopu>(content::BuildKopu);
+  auto* driver = kopu->gameObject()->AddComponent<kr::VehicleTest>();
+  for (auto& w : kopu->Wheels()) driver->wheels.push_back(w);
+  e().input().PushKeyDown("Right");
+  e().Frame();
+  for (auto& w : kopu->Wheels()) {
+    EXPECT_TRUE(w->useMotor());
+    EXPECT_EQ(w->motor().motorSpeed, 150.0f);
+    EXPECT_EQ(w->motor().maxMotorTorque, 10000.0f);
+  }
+  e().RunSeconds(1.0);
+  e().input().PushKeyUp("Right");
+  e().Frame();
+  for (auto& w : kopu->Wheels()) EXPECT_FALSE(w->useMotor());
+  EXPECT_FALSE(kopu->GetMoveAction());
+  EXPECT_FALSE(kopu->move);
+  EXPECT_EQ(kopu->currentMotor().motorSpeed, 0.0f);
+}
+
+// --- Kopu -------------------------------------------------------------------------------------
+
+class KopuTest : public VehiclesTest {
+ protected:
+  void SetUp() override {
+    VehiclesTest::SetUp();
+    kopu = Make<kr::Vehicle_Kopu>(content::BuildKopu, {-3, -1.2f});
+  }
+  float Angle() { return kopu->tf_shovel->transform().localRotation(); }
+  // Frames run until `done` holds (at most two seconds of them).
+  template <class F>
+  int FramesUntil(F done) {
+    int n = 0;
+    while (!done() && n < 120) {
+      e().Frame();
+      ++n;
+    }
+    return n;
+  }
+  float DirtHeight() { return kopu->tf_dirtimg->transform().localScale().y; }
+  kr::Vehicle_Kopu* kopu = nullptr;
+};
+
+TEST_F(KopuTest, TheShovelClosesInAFifthAndOpensInTwoFifthsOfASecond) {
+  kopu->PlayShovel(true);  // already open: nothing at all
+  EXPECT_FALSE(kopu->openTaskRunning());
+  EXPECT_TRUE(VoiceTimes("Kopu").empty());
+
+  // Each task takes its first pass at once; the frame count allows for the float sum
+  // of the frame times landing a hair under 1.
+  kopu->PlayShovel(false);
+  EXPECT_FALSE(kopu->collider_shovel->isTrigger());
+  EXPECT_NEAR(Angle(), kr::ShovelAngle(-25, -120, 1.0f / 12), 1e-3f);
+  EXPECT_NEAR(DirtHeight(), 1.0f / 12, 1e-4f);
+  int frames = FramesUntil([&] { return Angle() == -120.0f; });
+  EXPECT_TRUE(frames == 11 || frames == 12) << frames;  // 0.2 s
+  EXPECT_FLOAT_EQ(DirtHeight(), 1);
+  e().Frame();
+  EXPECT_TRUE(kopu->closeTaskRunning());  // one frame more
+  e().Frame();
+  EXPECT_FALSE(kopu->closeTaskRunning());
+
+  kopu->colMeta = 7;
+  kopu->PlayShovel(true);
+  EXPECT_TRUE(kopu->collider_shovel->isTrigger());
+  e().RunFrames(4);  // t about 0.21: no pour yet, the dirt untouched
+  EXPECT_TRUE(kopu->spawner->stop());
+  EXPECT_FLOAT_EQ(DirtHeight(), 1);
+  e().RunFrames(3);  // t about 0.33
+  EXPECT_FALSE(kopu->spawner->stop());
+  EXPECT_NEAR(DirtHeight(), 1 - 8.0f / 24, 1e-3f);
+  frames = FramesUntil([&] { return Angle() == -25.0f; });
+  EXPECT_TRUE(frames == 16 || frames == 17) << frames;  // 0.4 s in all
+  EXPECT_TRUE(kopu->openTaskRunning());
+  EXPECT_EQ(kopu->colMeta, 7);
+  EXPECT_FALSE(kopu->spawner->stop());
+  e().Frame();  // the frame after t reached 1 ends the pour
+  EXPECT_FALSE(kopu->openTaskRunning());
+  EXPECT_TRUE(kopu->spawner->stop());
+  EXPECT_EQ(kopu->colMeta, 0);
+  EXPECT_LT(DirtHeight(), 0.05f);  // left at the step before the last
+}
+
+TEST_F(KopuTest, AnOpenDuringACloseRunsBesideItFromTheAngleReached) {
+  kopu->PlayShovel(false);
+  e().RunFrames(5);  // the close is half way
+  const float reached = Angle();
+  EXPECT_NEAR(reached, kr::ShovelAngle(-25, -120, 0.5f), 1e-3f);
+  kopu->PlayShovel(true);
+  EXPECT_TRUE(kopu->closeTaskRunning());
+  EXPECT_TRUE(kopu->openTaskRunning());
+  EXPECT_NEAR(Angle(), kr::ShovelAngle(reached, -25, 1.0f / 24), 1e-3f);
+  e().RunSeconds(0.5);
+  EXPECT_FALSE(kopu->closeTaskRunning());
+  EXPECT_FALSE(kopu->openTaskRunning());
+  EXPECT_NEAR(Angle(), -25, 1e-3f);
+  EXPECT_TRUE(kopu->preopen);
+}
+
+TEST_F(KopuTest, TheTwentiethForeignParticleClosesTheShovel) {
+  Object* other = e().CreateObject("OtherSpawner");
+  other->transform().setPosition({20, 5});
+  auto* foreign = other->AddComponent<eng::MetaballSpawner>();
+  foreign->particleTemplate = content::DirtParticleTemplate("Dirt_Tiko");
+  foreign->poolSize = 22;
+  e().Frame();
+  auto particle = [](eng::MetaballSpawner* s, int i) { return s->pool()[std::size_t(i)]->GetComponent<eng::MetaballParticle>(); };
+
+  // Its own dirt is neither shortened nor counted.
+  kopu->CollisionMetaball(particle(kopu->spawner.get(), 0));
+  EXPECT_EQ(kopu->colMeta, 0);
+  EXPECT_LT(particle(kopu->spawner.get(), 0)->lifetime(), 0.0f);
+
+  for (int i = 0; i < 19; ++i) kopu->CollisionMetaball(particle(foreign, i));
+  EXPECT_EQ(kopu->colMeta, 19);
+  EXPECT_TRUE(kopu->preopen);
+  EXPECT_FLOAT_EQ(particle(foreign, 5)->lifetime(), 0.1f);
+  kopu->CollisionMetaball(particle(foreign, 19));
+  EXPECT_FALSE(kopu->preopen);
+  EXPECT_TRUE(kopu->closeTaskRunning());
+  kopu->CollisionMetaball(particle(foreign, 20));  // closed: counted, shortened, nothing else
+  EXPECT_EQ(kopu->colMeta, 21);
+  EXPECT_FLOAT_EQ(particle(foreign, 20)->lifetime(), 0.1f);
+}
+
+TEST_F(KopuTest, LooseDirtFallingIntoTheOpenShovelFillsIt) {
+  const eng::Rect bucket = kopu->collider_shovel->bounds();
+  Object* other = e().CreateObject("OtherSpawner");
+  other->transform().setPosition(bucket.Center() + Vec2{0, 1.0f});
+  auto* foreign = other->AddComponent<eng::MetaballSpawner>();
+  foreign->particleTemplate = content::DirtParticleTemplate("Dirt_Zeli");
+  foreign->poolSize = 40;
+  foreign->emissionInterval = 0.02f;
+  foreign->launchVelocity = {0, -1};
+  foreign->SetStop(false);
+  e().RunSeconds(1.5);
+  EXPECT_FALSE(kopu->preopen);
+  EXPECT_GE(kopu->colMeta, 20);
+}
+
+TEST_F(KopuTest, TheShovelSpeaksAtMostOnceInThreeSeconds) {
+  kopu->PlayShovel(false);
+  ASSERT_EQ(VoiceTimes("Kopu").size(), 1u);
+  e().RunSeconds(0.4);
+  kopu->PlayShovel(true);
+  EXPECT_EQ(VoiceTimes("Kopu").size(), 1u);
+  e().RunSeconds(2.5);  // 2.9 s since the line
+  kopu->PlayShovel(false);
+  EXPECT_EQ(VoiceTimes("Kopu").size(), 1u);
+  e().RunSeconds(0.2);
+  kopu->PlayShovel(true);
+  EXPECT_EQ(VoiceTimes("Kopu").size(), 2u);
+}
+
+TEST_F(KopuTest, TheArmEndFollowsTheDragATenthAtATimeInsideItsBox) {
+  kopu->SetMissionAction(true);
+  eng::Transform& arm = kopu->tf_arm->transform();
+  const Vec2 start = arm.position();
+  const Vec2 target = arm.parent()->TransformPoint({5, 1});
+  Down(ScreenOf(target).x, ScreenOf(target).y);
+  e().Frame();
+  EXPECT_NEAR(kopu->curMousePos.x, target.x, 0.02f);
+  EXPECT_NEAR(arm.position().x, start.x + (target.x - start.x) * 0.1f, 0.01f);
+  EXPECT_NEAR(arm.position().y, start.y + (target.y - start.y) * 0.1f, 0.01f);
+  Up(0);
+  e().Frame();
+
+  // Beyond the box the arm end stays on its edge.
+  struct Case {
+    Vec2 topLeft, local;
+  };
+  for (Case c : {Case{{1279, 0}, {6.5f, kopu->shovellimit_y_max}}, Case{{0, 719}, {2.5f, kopu->shovellimit_y_min}}}) {
+    Down(c.topLeft.x, c.topLeft.y);
+    e().RunSeconds(2.0);
+    EXPECT_FLOAT_EQ(arm.localPosition().x, c.local.x);
+    EXPECT_FLOAT_EQ(arm.localPosition().y, c.local.y);
+    Up(c.topLeft.x, c.topLeft.y);
+    e().Frame();
+  }
+
+  // Without the mission action the arm stays put, while the wheels drive.
+  kopu->SetMissionAction(false);
+  kopu->SetMoveAction(true);
+  const Vec2 local = arm.localPosition();
+  Down(1200, 0);
+  e().RunSeconds(0.5);
+  EXPECT_EQ(arm.localPosition(), local);
+  ExpectMotors(kopu, 1000);
+}
+
+TEST_F(KopuTest, APressOnTheVehicleHopsOnlyWhileItMayDrive) {
+  struct Case {
+    bool zeli, moveAction;
+  };
+  for (Case c : {Case{false, false}, Case{false, true}, Case{true, false}, Case{true, true}}) {
+    SCOPED_TRACE(testing::Message() << "zeli " << c.zeli << " move " << c.moveAction);
+    kr::VehicleBase* v = kopu;
+    if (c.zeli) v = Make<kr::Vehicle_Zeli>(content::BuildZeli, {4, -1.2f});
+    v->SetMoveAction(c.moveAction);
+    e().RunSeconds(0.5);
+    const eng::Rect body = v->GetComponent<eng::PolygonCollider2D>()->bounds();
+    const Vec2 at = ScreenOf(body.Center() + Vec2{0, body.h * 0.25f});
+    Down(at.x, at.y);
+    e().Frame();
+    if (c.moveAction) EXPECT_GT(v->rigidbody2D->velocity().y, 0.8f);
+    else EXPECT_NEAR(v->rigidbody2D->velocity().y, 0.0f, 0.1f);
+    Up(at.x, at.y);
+    e().RunSeconds(1.0);
+    v->SetMoveAction(false);
+    if (c.zeli) e().Destroy(v->gameObject());
+  }
+}
+
+TEST_F(KopuTest, TheDumpZoneOpensTheShovelAndReportsEveryEntry) {
+  auto* receiver = e().CreateObject("Objective")->AddComponent<Receiver>();
+  Object* zone = content::BuildDumpZone(nullptr, {20, 5}, {1, 1}, kopu, receiver);
+  kopu->PlayShovel(false);
+  e().RunSeconds(0.3);
+  const Vec2 tip = kopu->gameObject()->Find("Arm/Shovel/ShovelPicture/ShovelTip")->transform().position();
+  zone->transform().setPosition(tip);
+  e().Frame();
+  EXPECT_TRUE(kopu->preopen);
+  EXPECT_TRUE(kopu->openTaskRunning());
+  ASSERT_EQ(receiver->added.size(), 1u);
+  EXPECT_GE(receiver->added[0], 0.1f);
+  EXPECT_LE(receiver->added[0], 0.3f);
+
+  // An entry with the shovel open still reports; other colliders (the bucket) do not.
+  zone->transform().setPosition({20, 5});
+  e().RunSeconds(0.5);
+  zone->transform().setPosition(kopu->gameObject()->Find("Arm/Shovel/ShovelPicture/ShovelTip")->transform().position());
+  e().Frame();
+  EXPECT_EQ(receiver->added.size(), 2u);
+  EXPECT_FALSE(kopu->openTaskRunning());
+}
+
+TEST_F(KopuTest, ATipStayingInTheZoneWhileTheArmMovesIsOneEntry) {
+  auto* receiver = e().CreateObject("Objective")->AddComponent<Receiver>();
+  const Vec2 tip = kopu->gameObject()->Find("Arm/Shovel/ShovelPicture/ShovelTip")->transform().position();
+  content::BuildDumpZone(nullptr, tip, {4, 4}, kopu, receiver);
+  e().RunSeconds(0.5);
+  ASSERT_EQ(receiver->added.size(), 1u);
+  for (int i = 0; i < 20; ++i) {
+    kopu->tf_arm->transform().setLocalPosition(kopu->tf_arm->transform().localPosition() + Vec2{0.02f, 0});
+    e().Frame();
+  }
+  EXPECT_EQ(receiver->added.size(), 1u);
+}
+
+TEST_F(KopuTest, TheForkScoopsOnlyTheNextPileAndOnlyWhileOpen) {
+  kr::DirtSprites* set = nullptr;
+  std::vector<eng::Collider2D*> piles;
+  e().Build("Piles", [&](Object& o) {
+    o.transform().setPosition({30, 0});
+    set = o.AddComponent<kr::DirtSprites>();
+    set->heal = false;
+    for (int i = 0; i < 2; ++i) {
+      Object* p = e().CreateObject("Pile", &o);
+      p->transform().setLocalPosition({float(i) * 3, 0});
+      auto* box = p->AddComponent<eng::BoxCollider2D>();
+      box->setIsTrigger(true);
+      piles.push_back(box);
+      set->dirts.emplace_back(p->AddComponent<kr::DirtSprite>());
+    }
+  });
+  e().Frame();
+  auto* fork = kopu->gameObject()->GetComponentInChildren<kr::Kopu_Fork>();
+  ASSERT_NE(fork, nullptr);
+  fork->OnTriggerEnter2D(piles[1]);  // out of order
+  EXPECT_TRUE(kopu->preopen);
+  EXPECT_EQ(set->curIndex, 0);
+  fork->OnTriggerEnter2D(piles[0]);
+  EXPECT_FALSE(kopu->preopen);
+  EXPECT_EQ(set->curIndex, 1);
+  fork->OnTriggerEnter2D(piles[1]);  // the shovel is full
+  EXPECT_EQ(set->curIndex, 1);
+}
+
+// --- Tiko -------------------------------------------------------------------------------------
+
+using TikoTest = VehiclesTest;
+
+TEST_F(TikoTest, WithoutItsMissionActionPressesDoNothing) {
+  auto* tiko = Make<kr::Vehicle_Tiko>(content::BuildTiko);
+  const float x0 = tiko->transform().position().x;
+  Down(1200);
+  e().RunSeconds(1.0);
+  EXPECT_TRUE(tiko->spawner->stop());
+  EXPECT_TRUE(VoiceTimes("Tiko").empty());
+  ExpectMotors(tiko, 0);
+  EXPECT_NEAR(tiko->transform().position().x, x0, 0.02f);
+}
+
+TEST_F(TikoTest, ItPoursWhileDrivingForwardByItsMirror) {
+  struct Case {
+    bool mirrored;
+    bool pourLeft, pourRight;
+  };
+  for (Case c : {Case{false, false, true}, Case{true, true, false}}) {
+    SCOPED_TRACE(c.mirrored);
+    auto* tiko = Make<kr::Vehicle_Tiko>(content::BuildTiko, {0, -1.2f}, c.mirrored);
+    tiko->SetMissionAction(true);
+    Down(300);
+    e().Frame();
+    EXPECT_EQ(tiko->spawner->stop(), !c.pourLeft);
+    ExpectMotors(tiko, -1000);
+    Move(900);
+    e().Frame();
+    EXPECT_EQ(tiko->spawner->stop(), !c.pourRight);
+    ExpectMotors(tiko, 1000);
+    Up(900);
+    e().Frame();
+    e().Destroy(tiko->gameObject());
+    e().Frame();
+  }
+}
+
+TEST_F(TikoTest, TheReleaseStopsThePourAndTheTalkAndBrakes) {
+  auto* tiko = Make<kr::Vehicle_Tiko>(content::BuildTiko);
+  tiko->SetMissionAction(true);
+  Down(1000);
+  e().Frame();
+  ASSERT_EQ(VoiceTimes("Tiko").size(), 1u);
+  EXPECT_NEAR(VoiceTimes("Tiko")[0], e().time() - e().deltaTime(), 1e-6);  // in the frame of the press
+  e().RunSeconds(4.5);
+  const std::vector<double> voices = VoiceTimes("Tiko");
+  ASSERT_GE(voices.size(), 2u);
+  for (std::size_t i = 1; i < voices.size(); ++i) {
+    EXPECT_GE(voices[i] - voices[i - 1], 2.0 - 1e-3);
+    EXPECT_LE(voices[i] - voices[i - 1], 4.0 + 1.0 / 60);
+  }
+  EXPECT_FALSE(tiko->spawner->stop());
+  EXPECT_GT(tiko->spawner->AliveCount(), 10);
+
+  Up(1000);
+  e().Frame();
+  EXPECT_TRUE(tiko->spawner->stop());
+  ExpectMotors(tiko, 0);
+  e().RunSeconds(5.0);
+  EXPECT_EQ(VoiceTimes("Tiko").size(), voices.size());
+}
+
+TEST_F(TikoTest, TheMoveActionAlwaysLeavesTheJobOnAndTheEngineFollows) {
+  auto* tiko = Make<kr::Vehicle_Tiko>(content::BuildTiko);
+  tiko->SetMoveAction(false);
+  EXPECT_TRUE(tiko->GetMissionAction());
+  EXPECT_FALSE(tiko->GetMoveAction());
+  ASSERT_FALSE(EngineSounds(eng::AudioEvent::Stop).empty());
+  EXPECT_GT(EngineSounds(eng::AudioEvent::Stop).back().time, EngineSounds(eng::AudioEvent::Play).back().time - 1e-9);
+  EXPECT_EQ(EngineSounds(eng::AudioEvent::Play).size(), EngineSounds(eng::AudioEvent::Stop).size());
+
+  // It still drives and pours under its job.
+  Down(1000);
+  e().Frame();
+  EXPECT_FALSE(tiko->spawner->stop());
+  ExpectMotors(tiko, 1000);
+
+  tiko->SetMissionAction(false);  // everything stops at once
+  EXPECT_TRUE(tiko->spawner->stop());
+  ExpectMotors(tiko, 0);
+  const std::size_t voices = VoiceTimes("Tiko").size();
+  e().RunSeconds(5.0);
+  EXPECT_EQ(VoiceTimes("Tiko").size(), voices);
+  ExpectMotors(tiko, 0);
+}
+
+// --- Zeli -------------------------------------------------------------------------------------
+
+using ZeliTest = VehiclesTest;
+
+TEST_F(ZeliTest, APressOnZeliPoursOnlyDuringItsJob) {
+  auto* zeli = Make<kr::Vehicle_Zeli>(content::BuildZeli);
+  const eng::Rect body = zeli->GetComponent<eng::PolygonCollider2D>()->bounds();
+  const Vec2 on = ScreenOf(body.Center() + Vec2{0, body.h * 0.25f});
+  Down(on.x, on.y);
+  e().Frame();
+  EXPECT_TRUE(zeli->spawner->stop());
+  zeli->spawner->SetStop(false);  // whatever poured meanwhile, the end of the press stops it
+  Up(on.x, on.y);
+  e().Frame();
+  EXPECT_TRUE(zeli->spawner->stop());
+
+  zeli->SetMissionAction(true);
+  Down(on.x, on.y);
+  e().Frame();
+  EXPECT_FALSE(zeli->spawner->stop());
+  EXPECT_EQ(VoiceTimes("Zeli").size(), 1u);
+  Move(10, 10);
+  e().RunSeconds(4.5);
+  EXPECT_GE(VoiceTimes("Zeli").size(), 2u);
+  Up(10, 10);  // far from Zeli
+  e().Frame();
+  EXPECT_TRUE(zeli->spawner->stop());
+  const std::size_t voices = VoiceTimes("Zeli").size();
+  e().RunSeconds(5.0);
+  EXPECT_EQ(VoiceTimes("Zeli").size(), voices);
+}
+
+TEST_F(ZeliTest, SwitchingTheJobOnClearsAwayTheDirtPouredBefore) {
+  auto* zeli = Make<kr::Vehicle_Zeli>(content::BuildZeli);
+  zeli->spawner->SetStop(false);
+  e().RunSeconds(1.0);
+  zeli->spawner->SetStop(true);
+  const int poured = zeli->spawner->AliveCount();
+  ASSERT_GT(poured, 10);
+  zeli->SetMissionAction(true);
+  EXPECT_TRUE(zeli->spawner->stop());
+  e().RunSeconds(0.45);
+  EXPECT_EQ(zeli->spawner->AliveCount(), poured);
+  e().RunSeconds(2.6);
+  EXPECT_EQ(zeli->spawner->AliveCount(), 0);
+}
+
+// --- Rumo -------------------------------------------------------------------------------------
+
+class RumoTest : public VehiclesTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(RumoTest, TheUnloadingCycleReportsAfterNineSeconds) {
+  const bool switchedOffBetween = GetParam();
+  auto* rumo = Make<kr::Vehicle_Rumo>(content::BuildRumo);
+  auto* receiver = e().CreateObject("Objective")->AddComponent<Receiver>();
+  rumo->missionObject = receiver;
+  const double t0 = e().time();
+  rumo->SetMissionAction(true);
+  ASSERT_EQ(VoiceTimes("Rumo").size(), 1u);  // the first line at once
+  if (switchedOffBetween) {
+    e().RunSeconds(1.0);
+    rumo->SetMissionAction(false);
+  }
+  e().RunUntil(t0 + 3.05);
+  EXPECT_NEAR(rumo->tf_trunk->transform().localPosition().x, -2.93f, 1e-3f);
+  e().RunUntil(t0 + 8.95);
+  EXPECT_TRUE(receiver->completes.empty());
+  e().RunUntil(t0 + 9.1);
+  ASSERT_EQ(receiver->completes.size(), 1u);
+  EXPECT_NEAR(receiver->completes[0], t0 + 9.0, 2.0 / 60);
+  EXPECT_NEAR(rumo->tf_trunk->transform().localPosition().x, -0.668f, 1e-3f);
+
+  // The talk ran through the cycle and ended with it.
+  const std::vector<double> voices = VoiceTimes("Rumo");
+  EXPECT_GE(voices.size(), 3u);
+  for (std::size_t i = 1; i < voices.size(); ++i) EXPECT_GE(voices[i] - voices[i - 1], 2.0 - 1e-3);
+  e().RunSeconds(5.0);
+  EXPECT_EQ(VoiceTimes("Rumo").size(), voices.size());
+  EXPECT_EQ(receiver->completes.size(), 1u);
+}
+INSTANTIATE_TEST_SUITE_P(SwitchedOffBetween, RumoTest, testing::Bool());
+
+TEST_F(VehiclesTest, RumoWithoutAnObjectiveFinishesItsCycleQuietly) {
+  auto* rumo = Make<kr::Vehicle_Rumo>(content::BuildRumo);
+  rumo->SetMissionAction(true);
+  e().RunSeconds(9.5);
+  EXPECT_NEAR(rumo->tf_trunk->transform().localPosition().x, -0.668f, 1e-3f);
+}
+
+TEST_F(VehiclesTest, RumosLoadKeepsPouringOnceTheMoveActionWasOn) {
+  auto* rumo = Make<kr::Vehicle_Rumo>(content::BuildRumo);
+  rumo->SetMoveAction(true);
+  EXPECT_FALSE(rumo->spawner->stop());
+  rumo->SetMoveAction(false);
+  EXPECT_FALSE(rumo->spawner->stop());
+  e().RunSeconds(2.0);
+  EXPECT_GT(rumo->spawner->AliveCount(), 5);
 }
 
 }  // namespace
