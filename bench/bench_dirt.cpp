@@ -144,13 +144,19 @@ Row Measure(int particles, int frames) {
   }
   for (int i = 0; i < 30; ++i) e->Frame();  // let the pour settle
 
-  std::vector<double> whole;
+  std::vector<double> whole, render;
   for (int i = 0; i < frames; ++i) {
     auto t0 = Clock::now();
     e->Frame();
     whole.push_back(Ms(Clock::now() - t0));
+    if (std::getenv("KR_BENCH_SPLIT")) {
+      auto t1 = Clock::now();
+      e->RenderNow();
+      render.push_back(Ms(Clock::now() - t1));
+    }
   }
   row.frame = Median(whole);
+  if (!render.empty()) std::fprintf(stderr, "  render alone: %.3f ms\n", Median(render));
 
   // Floor 1: the same bodies in a plain world, stepped alone.
   b2World* ours = eng::PhysicsWorld::Get().box2d();

@@ -112,6 +112,8 @@ Renderer::Renderer() = default;
 
 Renderer::~Renderer() {
   fonts_.reset();
+  for (auto& [k, v] : scaled_) SDL_DestroyTexture(v.gpu);
+  scaled_.clear();
   ++Texture::CurrentRendererGeneration();
   if (sdl_) SDL_DestroyRenderer(sdl_);
   if (window_) SDL_DestroyWindow(window_);
@@ -142,6 +144,8 @@ bool Renderer::Init(bool headless, int width, int height, const std::string& tit
     OnWindowResized();
   }
   if (!sdl_) return false;
+  SDL_RendererInfo info;
+  software_ = SDL_GetRendererInfo(sdl_, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
   SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
   fonts_ = std::make_unique<FontCache>(sdl_);
   return true;
@@ -158,6 +162,41 @@ void Renderer::BeginFrame(Color c) {
 
 void Renderer::EndFrame() {
   if (window_) SDL_RenderPresent(sdl_);
+}
+
+SDL_Texture* Renderer::ScaledCopy(Texture* t, int w, int h, int flip) {
+  ScaledKey key{t, w, h, flip};
+  auto it = scaled_.find(key);
+  if (it != scaled_.end() && it->second.owner.lock().get() == t && it->second.version == t->version())
+    return it->second.gpu;
+  if (it != scaled_.end()) {
+    SDL_DestroyTexture(it->second.gpu);
+    scaled_.erase(it);
+  }
+  if (!t->surface()) return nullptr;
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+  if (!out) return nullptr;
+  SDL_Surface* src = t->surface();
+  SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
+  if (SDL_SoftStretchLinear(src, nullptr, out, nullptr) != 0) SDL_BlitScaled(src, nullptr, out, nullptr);
+  if (flip) {
+    auto* px = static_cast<Uint32*>(out->pixels);
+    const int pitch = out->pitch / 4;
+    if (flip & SDL_FLIP_HORIZONTAL)
+      for (int y = 0; y < h; ++y) std::reverse(px + y * pitch, px + y * pitch + w);
+    if (flip & SDL_FLIP_VERTICAL)
+      for (int y = 0; y < h / 2; ++y) std::swap_ranges(px + y * pitch, px + y * pitch + w, px + (h - 1 - y) * pitch);
+  }
+  SDL_Texture* g = SDL_CreateTextureFromSurface(sdl_, out);
+  SDL_FreeSurface(out);
+  if (!g) return nullptr;
+  // Old copies of pictures nobody draws any more go, so the cache stays small.
+  if (scaled_.size() > 512) {
+    for (auto& [k, v] : scaled_) SDL_DestroyTexture(v.gpu);
+    scaled_.clear();
+  }
+  scaled_[key] = {g, t->weakSelf(), t->version()};
+  return g;
 }
 
 SDL_Texture* Renderer::Upload(Texture* t) {
@@ -197,9 +236,32 @@ void Renderer::DrawQuad(Texture* tex, const Vec2 p[4], const Vec2 uv[4], Color t
     SDL_Rect src{int(std::lround(u0 * tex->width())), int(std::lround(v0 * tex->height())),
                  std::max(1, int(std::lround((u1 - u0) * tex->width()))),
                  std::max(1, int(std::lround((v1 - v0) * tex->height())))};
+    const int flip = (flipH ? SDL_FLIP_HORIZONTAL : 0) | (flipV ? SDL_FLIP_VERTICAL : 0);
+    if (software_) {
+      // The software blitter is quick for unscaled, unflipped copies and slow for
+      // everything else, so a picture drawn at another size (or mirrored) is scaled
+      // once into a copy of its own and then copied as it is.
+      // Whole pixels from rounded edges, so pictures laid edge to edge leave no seam.
+      const long ix0 = std::lround(dst.x), iy0 = std::lround(dst.y);
+      const int w = int(std::lround(dst.x + dst.w) - ix0), h = int(std::lround(dst.y + dst.h) - iy0);
+      const bool whole = src.x == 0 && src.y == 0 && src.w == tex->width() && src.h == tex->height();
+      if (whole && w > 0 && h > 0 && (w != src.w || h != src.h || flip) && w * h <= 4096 * 4096) {
+        if (SDL_Texture* scaled = ScaledCopy(tex, w, h, flip)) {
+          t = scaled;
+          src = {0, 0, w, h};
+          dst = {float(ix0), float(iy0), float(w), float(h)};
+        }
+      } else if (whole && w == src.w && h == src.h) {
+        dst = {float(ix0), float(iy0), float(w), float(h)};
+      }
+      SDL_SetTextureBlendMode(t, tex->opaque() && a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+      SDL_SetTextureColorMod(t, r, g, b);
+      SDL_SetTextureAlphaMod(t, a);
+      SDL_RenderCopyF(sdl_, t, &src, &dst);
+      return;
+    }
     SDL_SetTextureColorMod(t, r, g, b);
     SDL_SetTextureAlphaMod(t, a);
-    const int flip = (flipH ? SDL_FLIP_HORIZONTAL : 0) | (flipV ? SDL_FLIP_VERTICAL : 0);
     SDL_RenderCopyExF(sdl_, t, &src, &dst, 0, nullptr, SDL_RendererFlip(flip));
     return;
   }

@@ -2,8 +2,10 @@
 // The SDL2 renderer: a window with the accelerated renderer where present, or an
 // offscreen software renderer for headless runs. Draws textured quads, solid quads
 // and text; saves PNG screenshots.
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 
 #include "engine/core/Math.h"
@@ -49,6 +51,19 @@ class Renderer {
 
  private:
   SDL_Texture* Upload(Texture* t);
+  SDL_Texture* ScaledCopy(Texture* t, int w, int h, int flip);
+  struct ScaledKey {
+    const Texture* tex;
+    int w, h, flip;
+    bool operator<(const ScaledKey& o) const { return std::tie(tex, w, h, flip) < std::tie(o.tex, o.w, o.h, o.flip); }
+  };
+  struct ScaledCopyEntry {
+    SDL_Texture* gpu;
+    std::weak_ptr<Texture> owner;  // a new texture at a freed address is not this one
+    unsigned version;
+  };
+  std::map<ScaledKey, ScaledCopyEntry> scaled_;
+  bool software_ = false;
   bool headless_ = true;
   int w_ = 0, h_ = 0;
   SDL_Window* window_ = nullptr;

@@ -22,6 +22,8 @@ Texture::~Texture() {
 }
 
 void Texture::MarkDirty() {
+  ++version_;
+  opaque_ = -1;
   if (gpu_ && gpuGen_ == CurrentRendererGeneration()) SDL_DestroyTexture(gpu_);
   gpu_ = nullptr;
   gpuGen_ = -1;
@@ -44,6 +46,22 @@ std::shared_ptr<Texture> Texture::Solid(int w, int h, std::uint32_t rgba, const 
   if (!s) return nullptr;
   SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, (rgba >> 24) & 0xff, (rgba >> 16) & 0xff, (rgba >> 8) & 0xff, rgba & 0xff));
   return std::make_shared<Texture>(s, name);
+}
+
+bool Texture::opaque() const {
+  if (opaque_ < 0) {
+    opaque_ = 1;
+    if (!surface_) return false;
+    for (int y = 0; y < h_ && opaque_; ++y) {
+      const auto* p = static_cast<const std::uint8_t*>(surface_->pixels) + y * surface_->pitch;
+      for (int x = 0; x < w_; ++x)
+        if (p[x * 4 + 3] != 255) {
+          opaque_ = 0;
+          break;
+        }
+    }
+  }
+  return opaque_ == 1;
 }
 
 std::uint8_t Texture::AlphaAt(int x, int yFromBottom) const {

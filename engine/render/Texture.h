@@ -13,7 +13,7 @@ struct SDL_Texture;
 
 namespace eng {
 
-class Texture {
+class Texture : public std::enable_shared_from_this<Texture> {
  public:
   // Takes ownership of an RGBA32 surface.
   Texture(SDL_Surface* rgba, std::string name);
@@ -41,11 +41,18 @@ class Texture {
   static int& CurrentRendererGeneration();
   // The pixels were edited: drop the uploaded copy so the next draw uploads them again.
   void MarkDirty();
+  // Every pixel fully opaque (worked out once, again after MarkDirty).
+  bool opaque() const;
+  // Bumped by MarkDirty, so copies made from the pixels know they are stale.
+  unsigned version() const { return version_; }
+  std::weak_ptr<Texture> weakSelf() { return weak_from_this(); }
 
  private:
   SDL_Surface* surface_;
   SDL_Texture* gpu_ = nullptr;
   int gpuGen_ = -1;
+  unsigned version_ = 0;
+  mutable int opaque_ = -1;  // unknown
   int w_, h_;
   std::string name_;
 };
