@@ -13,34 +13,14 @@
 #include "game/ui/Lists.h"
 #include "game/ui/MessageBox.h"
 #include "game/ui/Panel.h"
-#include "support/EngineFixture.h"
+#include "support/MainSceneFixture.h"
 
 namespace {
 
-class FlowTest : public test::EngineTest {
+class FlowTest : public test::MainSceneTest {
  protected:
-  kr::GameManager* gm = nullptr;
-  void SetUp() override {
-    test::EngineTest::SetUp();
-    content::RegisterAll();
-    ASSERT_TRUE(e().LoadSceneNow("Main"));
-    e().Frame();
-    gm = kr::GameManager::Instance();
-  }
-  eng::CanvasGroup* Group(const char* name) { return e().Find(name)->GetComponent<eng::CanvasGroup>(); }
-  float Alpha(const char* name) { return Group(name)->alpha; }
   kr::MessageBox* Box() { return e().FindObjectOfType<kr::MessageBox>(); }
   kr::BuildManager* Build() { return e().FindObjectOfType<kr::BuildManager>(); }
-  void Click(const char* name) {
-    eng::Object* o = e().Find(name);
-    ASSERT_NE(o, nullptr) << name;
-    o->GetComponent<eng::Button>()->Click();
-  }
-  void Back() {
-    e().input().PushKeyDown("Escape");
-    e().input().PushKeyUp("Escape");
-    e().RunFrames(2);
-  }
   float Fade() { return e().Find("ScreenTransition")->GetComponent<eng::Image>()->color.a; }
   bool InLobby() { return Alpha("MainPanel") == 1 && e().Find("Lobby") && Alpha("GoToMain") == 0; }
 };

@@ -17,20 +17,15 @@
 #include "game/core/GameManager.h"
 #include "game/ui/Lists.h"
 #include "game/ui/Panel.h"
-#include "support/EngineFixture.h"
+#include "support/MainSceneFixture.h"
 
 namespace {
 
-class ListsTest : public test::EngineTest {
+class ListsTest : public test::MainSceneTest {
  protected:
-  kr::GameManager* gm = nullptr;
   kr::Panel_MisstionList* missions = nullptr;
   void SetUp() override {
-    test::EngineTest::SetUp();
-    content::RegisterAll();
-    ASSERT_TRUE(e().LoadSceneNow("Main"));
-    e().Frame();
-    gm = kr::GameManager::Instance();
+    test::MainSceneTest::SetUp();
     missions = gm->panel_Mission.get();
     ASSERT_NE(missions, nullptr);
     ASSERT_EQ(missions->item_missions.size(), 3u);
