@@ -95,6 +95,9 @@ void MetaballSpawner::BuildPool() {
       }
       body->setBullet(false);
       body->setSleepingAllowed(true);
+      // Dirt grains slide and stop, they do not roll like marbles: heaps form, and
+      // resting grains fall asleep instead of creeping about for ever.
+      body->setConstraints(RigidbodyConstraints2D::FreezeRotation);
       CircleCollider2D* circle = root.GetComponent<CircleCollider2D>();
       if (!circle) {
         circle = root.AddComponent<CircleCollider2D>();
