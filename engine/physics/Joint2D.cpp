@@ -160,7 +160,7 @@ void WheelJoint2D::setSuspension(JointSuspension2D s) {
   else Refresh();
 }
 
-void WheelJoint2D::setUseMotor(bool on) {
+void MotorJoint2D::setUseMotor(bool on) {
   useMotor_ = on;
   if (b2Joint* j = Live()) {
     j->GetBodyB()->SetAwake(true);
@@ -168,7 +168,7 @@ void WheelJoint2D::setUseMotor(bool on) {
   }
 }
 
-void WheelJoint2D::setMotor(JointMotor2D m) {
+void MotorJoint2D::setMotor(JointMotor2D m) {
   if (!std::isfinite(m.motorSpeed) || !std::isfinite(m.maxMotorTorque)) return;
   motor_ = m;
   useMotor_ = true;
@@ -214,24 +214,6 @@ void HingeJoint2D::Refresh() {
   j->EnableLimit(useLimits_);
 }
 
-void HingeJoint2D::setUseMotor(bool on) {
-  useMotor_ = on;
-  if (b2Joint* j = Live()) {
-    j->GetBodyB()->SetAwake(true);
-    Refresh();
-  }
-}
-
-void HingeJoint2D::setMotor(JointMotor2D m) {
-  if (!std::isfinite(m.motorSpeed) || !std::isfinite(m.maxMotorTorque)) return;
-  motor_ = m;
-  useMotor_ = true;
-  if (b2Joint* j = Live()) {
-    j->GetBodyA()->SetAwake(true);
-    j->GetBodyB()->SetAwake(true);
-    Refresh();
-  }
-}
 
 void HingeJoint2D::setUseLimits(bool on) {
   useLimits_ = on;

@@ -88,17 +88,27 @@ class Joint2D : public Component {
   int listIndex_ = -1;
 };
 
-// A wheel on a sprung axle, with an optional motor.
-class WheelJoint2D : public Joint2D {
-  KR_COMPONENT(WheelJoint2D, Joint2D)
+// A joint that can drive its connected body (wheels, hinges).
+class MotorJoint2D : public Joint2D {
+  KR_COMPONENT(MotorJoint2D, Joint2D)
  public:
-  JointSuspension2D suspension() const { return suspension_; }
-  void setSuspension(JointSuspension2D s);
   bool useMotor() const { return useMotor_; }
   void setUseMotor(bool on);
   JointMotor2D motor() const { return motor_; }
   // Handing a motor to the joint also switches the motor on.
   void setMotor(JointMotor2D m);
+
+ protected:
+  bool useMotor_ = false;
+  JointMotor2D motor_;
+};
+
+// A wheel on a sprung axle, with an optional motor.
+class WheelJoint2D : public MotorJoint2D {
+  KR_COMPONENT(WheelJoint2D, MotorJoint2D)
+ public:
+  JointSuspension2D suspension() const { return suspension_; }
+  void setSuspension(JointSuspension2D s);
   // The connected body's turn relative to the own body, degrees per second, clockwise positive.
   float jointSpeed() const;
   float jointTranslation() const;
@@ -109,18 +119,12 @@ class WheelJoint2D : public Joint2D {
 
  private:
   JointSuspension2D suspension_;
-  bool useMotor_ = false;
-  JointMotor2D motor_;
 };
 
 // A pin about the anchor, with an optional motor and angle limits.
-class HingeJoint2D : public Joint2D {
-  KR_COMPONENT(HingeJoint2D, Joint2D)
+class HingeJoint2D : public MotorJoint2D {
+  KR_COMPONENT(HingeJoint2D, MotorJoint2D)
  public:
-  bool useMotor() const { return useMotor_; }
-  void setUseMotor(bool on);
-  JointMotor2D motor() const { return motor_; }
-  void setMotor(JointMotor2D m);  // also switches the motor on
   bool useLimits() const { return useLimits_; }
   void setUseLimits(bool on);
   JointAngleLimits2D limits() const { return limits_; }
@@ -134,8 +138,6 @@ class HingeJoint2D : public Joint2D {
   void Refresh() override;
 
  private:
-  bool useMotor_ = false;
-  JointMotor2D motor_;
   bool useLimits_ = false;
   JointAngleLimits2D limits_;
 };
