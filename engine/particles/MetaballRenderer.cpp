@@ -26,10 +26,11 @@ std::uint32_t Pack(Color c, float shade = 1.0f) {
 }
 
 // `to` over `from` by coverage k (0..1), alpha the larger of the two.
-std::uint32_t Mix(std::uint32_t from, std::uint32_t to, float k) {
+inline std::uint32_t Mix(std::uint32_t from, std::uint32_t to, float k) {
   const std::uint32_t fromA = from >> 24;
   const std::uint32_t a = std::max(fromA, std::uint32_t(k * 255 + 0.5f));
-  if (fromA == 0) return (to & 0x00ffffffu) | a << 24;
+  // Rims over rims, mostly: the colour stays, only the cover can grow.
+  if (fromA == 0 || ((from ^ to) & 0x00ffffffu) == 0) return (to & 0x00ffffffu) | a << 24;
   const int ik = int(k * 256);
   std::uint32_t rgb = 0;
   for (int s = 0; s < 24; s += 8) {
@@ -39,7 +40,25 @@ std::uint32_t Mix(std::uint32_t from, std::uint32_t to, float k) {
   return rgb | a << 24;
 }
 
+// Side of the square tiles the picture is kept in, pixels.
+constexpr int kTile = 32;
+
+// std::floor and std::ceil for the screen's range, without a library call per row.
+int FloorI(float v) {
+  const int i = int(v);
+  return i - (float(i) > v);
+}
+int CeilI(float v) {
+  const int i = int(v);
+  return i + (float(i) < v);
+}
+
 }  // namespace
+
+bool MetaballRenderer::Same(const Blob& a, const Blob& b) {
+  return a.x == b.x && a.y == b.y && a.fill == b.fill && a.outline == b.outline && a.fillRgba == b.fillRgba &&
+         a.outlineRgba == b.outlineRgba;
+}
 
 MetaballRenderer::~MetaballRenderer() { ReleaseTexture(); }
 
@@ -81,32 +100,50 @@ bool MetaballRenderer::EnsureTexture(Renderer& r) {
   textureGen_ = Texture::CurrentRendererGeneration();
   textureW_ = r.width();
   textureH_ = r.height();
+  pictureValid_ = false;  // a new texture holds none of the picture
   return true;
 }
 
-void MetaballRenderer::Paint(const Blob& b, bool outline) {
+void MetaballRenderer::TilesOf(const Blob& b, int& tx0, int& ty0, int& tx1, int& ty1) const {
+  // A pixel of slack on every side covers the rims' partly covered end pixels.
+  const float rad = b.outline + 1;
+  tx0 = std::clamp(FloorI(b.x - rad) / kTile, 0, tilesX_);
+  ty0 = std::clamp(FloorI(b.y - rad) / kTile, 0, tilesY_);
+  tx1 = std::clamp(FloorI(b.x + rad) / kTile + 1, 0, tilesX_);
+  ty1 = std::clamp(FloorI(b.y + rad) / kTile + 1, 0, tilesY_);
+}
+
+void MetaballRenderer::Mark(std::vector<std::uint8_t>& tiles, const Blob& b) const {
+  int tx0, ty0, tx1, ty1;
+  TilesOf(b, tx0, ty0, tx1, ty1);
+  for (int ty = ty0; ty < ty1; ++ty)
+    for (int tx = tx0; tx < tx1; ++tx) tiles[std::size_t(ty * tilesX_ + tx)] = 1;
+}
+
+void MetaballRenderer::Paint(const Blob& b, bool outline, const Clip& clip) {
   const float rad = outline ? b.outline : b.fill;
   const std::uint32_t col = outline ? b.outlineRgba : b.fillRgba;
-  const int y0 = std::max(0, int(std::floor(b.y - rad)));
-  const int y1 = std::min(boxH_ - 1, int(std::ceil(b.y + rad)));
+  const int y0 = std::max(clip.y0, FloorI(b.y - rad));
+  const int y1 = std::min(clip.y1 - 1, CeilI(b.y + rad));
   for (int y = y0; y <= y1; ++y) {
     const float dy = float(y) + 0.5f - b.y;
     const float h2 = rad * rad - dy * dy;
     if (h2 <= 0) continue;
     const float hw = std::sqrt(h2);
     const float left = b.x - hw, right = b.x + hw;
-    const int xl = int(std::floor(left)), xr = int(std::floor(right));
-    std::uint32_t* row = pixels_.data() + std::size_t(y) * std::size_t(boxW_);
+    const int xl = FloorI(left), xr = FloorI(right);
+    if (xr < clip.x0 || xl >= clip.x1) continue;
+    std::uint32_t* row = pixels_.data() + std::size_t(y) * std::size_t(picW_);
     // The two end pixels of each span get their share of coverage: smooth rims.
     auto cover = [&](int x, float k) {
-      if (x >= 0 && x < boxW_) row[x] = Mix(row[x], col, std::clamp(k, 0.0f, 1.0f));
+      if (x >= clip.x0 && x < clip.x1) row[x] = Mix(row[x], col, std::clamp(k, 0.0f, 1.0f));
     };
     if (xl == xr) {
       cover(xl, right - left);
       continue;
     }
     cover(xl, float(xl + 1) - left);
-    const int a = std::max(xl + 1, 0), e = std::min(xr, boxW_);
+    const int a = std::max(xl + 1, clip.x0), e = std::min(xr, clip.x1);
     if (a < e) std::fill(row + a, row + e, col);
     cover(xr, right - float(xr));
   }
@@ -124,7 +161,6 @@ void MetaballRenderer::Draw(Renderer& r, const Camera& cam) {
   const Vec2 camPos = cam.transform().position();
   // Screen pixels with y down, as the picture's rows run.
   blobs_.clear();
-  float minX = 1e30f, minY = 1e30f, maxX = -1e30f, maxY = -1e30f;
   for (auto& ref : spawners_) {
     MetaballSpawner& s = *ref;
     const float rr = s.radius() * ppu;
@@ -143,32 +179,96 @@ void MetaballRenderer::Draw(Renderer& r, const Camera& cam) {
       const float y = screenH * 0.5f - (w.y - camPos.y) * ppu;
       if (x < -outline || y < -outline || x > screenW + outline || y > screenH + outline) continue;
       blobs_.push_back({x, y, fill, outline, fills[i % kShadeCount], rim});
-      minX = std::min(minX, x - outline);
-      minY = std::min(minY, y - outline);
-      maxX = std::max(maxX, x + outline);
-      maxY = std::max(maxY, y + outline);
     }
   }
-  if (blobs_.empty() || !EnsureTexture(r)) return;
-
-  boxX_ = std::clamp(int(std::floor(minX)), 0, screenW);
-  boxY_ = std::clamp(int(std::floor(minY)), 0, screenH);
-  boxW_ = std::clamp(int(std::ceil(maxX)) + 1, 0, screenW) - boxX_;
-  boxH_ = std::clamp(int(std::ceil(maxY)) + 1, 0, screenH) - boxY_;
-  if (boxW_ <= 0 || boxH_ <= 0) return;
-  pixels_.assign(std::size_t(boxW_) * std::size_t(boxH_), 0u);
-  for (Blob& b : blobs_) {
-    b.x -= float(boxX_);
-    b.y -= float(boxY_);
+  if (blobs_.empty() || !EnsureTexture(r)) {
+    // Nothing kept: the next heap is painted afresh.
+    painted_.clear();
+    pictureValid_ = false;
+    return;
   }
-  // Every outline first, so that one heap shows a single rim around all its grains.
-  for (const Blob& b : blobs_) Paint(b, true);
-  for (const Blob& b : blobs_) Paint(b, false);
 
-  const SDL_Rect box{boxX_, boxY_, boxW_, boxH_};
-  SDL_UpdateTexture(texture_, &box, pixels_.data(), boxW_ * 4);
-  SDL_RenderCopy(r.sdl(), texture_, &box, &box);
-  drawn_ = int(blobs_.size());
+  if (picW_ != screenW || picH_ != screenH) {
+    picW_ = screenW;
+    picH_ = screenH;
+    tilesX_ = (screenW + kTile - 1) / kTile;
+    tilesY_ = (screenH + kTile - 1) / kTile;
+    pictureValid_ = false;
+  }
+  const std::size_t tileCount = std::size_t(tilesX_) * std::size_t(tilesY_);
+  dirty_.assign(tileCount, 0);
+  used_.assign(tileCount, 0);
+  for (const Blob& b : blobs_) Mark(used_, b);
+  if (!pictureValid_) {
+    // A fresh texture holds nothing of ours: every tile with dirt is painted and
+    // sent, and the rest is never drawn until a grain marks it.
+    pixels_.assign(std::size_t(picW_) * std::size_t(picH_), 0u);
+    dirty_ = used_;
+  } else {
+    // A grain that moved, came or went spoils the tiles it left and the ones it
+    // reached. Grains are compared by their place in the list, which holds while
+    // no grain before them comes or goes: the usual case, as heaps settle.
+    const std::size_t common = std::min(blobs_.size(), painted_.size());
+    for (std::size_t i = 0; i < common; ++i)
+      if (!Same(blobs_[i], painted_[i])) {
+        Mark(dirty_, blobs_[i]);
+        Mark(dirty_, painted_[i]);
+      }
+    for (std::size_t i = common; i < blobs_.size(); ++i) Mark(dirty_, blobs_[i]);
+    for (std::size_t i = common; i < painted_.size(); ++i) Mark(dirty_, painted_[i]);
+  }
+
+  // Runs of spoilt tiles along each row of tiles, painted as one strip each.
+  for (int ty = 0; ty < tilesY_; ++ty) {
+    const std::uint8_t* row = dirty_.data() + std::size_t(ty) * std::size_t(tilesX_);
+    for (int tx = 0; tx < tilesX_;) {
+      if (!row[tx]) {
+        ++tx;
+        continue;
+      }
+      int end = tx;
+      while (end < tilesX_ && row[end]) ++end;
+      const Clip clip{tx * kTile, ty * kTile, std::min(end * kTile, picW_), std::min((ty + 1) * kTile, picH_)};
+      for (int y = clip.y0; y < clip.y1; ++y)
+        std::fill_n(pixels_.data() + std::size_t(y) * std::size_t(picW_) + std::size_t(clip.x0),
+                    std::size_t(clip.x1 - clip.x0), 0u);
+      auto touches = [&](const Blob& b) {
+        const float rad = b.outline + 1;
+        return b.x + rad >= float(clip.x0) && b.x - rad < float(clip.x1) && b.y + rad >= float(clip.y0) &&
+               b.y - rad < float(clip.y1);
+      };
+      // Every outline first, so that one heap shows a single rim around all its grains.
+      for (const Blob& b : blobs_)
+        if (touches(b)) Paint(b, true, clip);
+      for (const Blob& b : blobs_)
+        if (touches(b)) Paint(b, false, clip);
+      const SDL_Rect rect{clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0};
+      SDL_UpdateTexture(texture_, &rect,
+                        pixels_.data() + std::size_t(clip.y0) * std::size_t(picW_) + std::size_t(clip.x0),
+                        picW_ * 4);
+      tx = end;
+    }
+  }
+  painted_.swap(blobs_);
+  pictureValid_ = true;
+
+  // Only tiles with dirt are blended onto the frame: the rest of the picture is clear.
+  for (int ty = 0; ty < tilesY_; ++ty) {
+    const std::uint8_t* row = used_.data() + std::size_t(ty) * std::size_t(tilesX_);
+    for (int tx = 0; tx < tilesX_;) {
+      if (!row[tx]) {
+        ++tx;
+        continue;
+      }
+      int end = tx;
+      while (end < tilesX_ && row[end]) ++end;
+      const SDL_Rect rect{tx * kTile, ty * kTile, std::min(end * kTile, picW_) - tx * kTile,
+                          std::min((ty + 1) * kTile, picH_) - ty * kTile};
+      SDL_RenderCopy(r.sdl(), texture_, &rect, &rect);
+      tx = end;
+    }
+  }
+  drawn_ = int(painted_.size());
 }
 
 }  // namespace eng

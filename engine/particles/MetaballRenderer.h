@@ -4,9 +4,11 @@
 // Neighbouring particles overlap, so a heap reads as one mass with one outline
 // around it, with a lumpy edge where single grains stick out.
 //
-// The discs are painted on the CPU into one picture the size of the box around
-// the dirt on screen, which is then drawn as a single quad: thousands of grains
-// cost one upload and one blit instead of thousands of blended blits.
+// The discs are painted on the CPU into one screen-sized picture, which is then
+// drawn in a few quads: thousands of grains cost a few uploads and blits instead
+// of thousands of blended blits. The picture is kept from frame to frame in tiles,
+// and only the tiles where a grain moved, came or went are painted again: a heap
+// at rest costs nothing but its blit.
 //
 // One renderer per sorting order, shared by every spawner of that order, so dirt
 // from different vehicles melts into the same heap. It lives as a scene root made
@@ -46,14 +48,25 @@ class MetaballRenderer : public WorldDrawable {
     float fill, outline;   // radii in pixels
     std::uint32_t fillRgba, outlineRgba;
   };
-  void Paint(const Blob& b, bool outline);
+  static bool Same(const Blob& a, const Blob& b);
+  struct Clip {
+    int x0, y0, x1, y1;  // pixels, end exclusive
+  };
+  void Paint(const Blob& b, bool outline, const Clip& clip);
+  // Tiles under the blob's outer disc, end exclusive.
+  void TilesOf(const Blob& b, int& tx0, int& ty0, int& tx1, int& ty1) const;
+  void Mark(std::vector<std::uint8_t>& tiles, const Blob& b) const;
   bool EnsureTexture(Renderer& r);
   void ReleaseTexture();
 
   std::vector<Ref<MetaballSpawner>> spawners_;
-  std::vector<Blob> blobs_;             // scratch kept across frames
-  std::vector<std::uint32_t> pixels_;   // the painted box, rows top to bottom
-  int boxX_ = 0, boxY_ = 0, boxW_ = 0, boxH_ = 0;
+  std::vector<Blob> blobs_;             // this frame's, screen pixels
+  std::vector<Blob> painted_;           // what the picture holds now
+  std::vector<std::uint32_t> pixels_;   // the picture, screen-sized, rows top to bottom
+  std::vector<std::uint8_t> dirty_;     // tiles to paint again
+  std::vector<std::uint8_t> used_;      // tiles with any dirt in them
+  int picW_ = 0, picH_ = 0, tilesX_ = 0, tilesY_ = 0;
+  bool pictureValid_ = false;           // pixels_ and the texture match painted_
   SDL_Texture* texture_ = nullptr;      // streaming, screen-sized, of one SDL renderer
   int textureGen_ = -1;
   int textureW_ = 0, textureH_ = 0;

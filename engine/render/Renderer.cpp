@@ -245,6 +245,14 @@ void Renderer::DrawQuad(Texture* tex, const Vec2 p[4], const Vec2 uv[4], Color t
       const long ix0 = std::lround(dst.x), iy0 = std::lround(dst.y);
       const int w = int(std::lround(dst.x + dst.w) - ix0), h = int(std::lround(dst.y + dst.h) - iy0);
       const bool whole = src.x == 0 && src.y == 0 && src.w == tex->width() && src.h == tex->height();
+      if (whole && w > 0 && h > 0 && a == 255 && tex->plainWhite()) {
+        // A tinted plain white picture (a panel, a band of earth) is just its tint:
+        // a fill skips scaling a copy and the blitter's slow tinted path, pixel for pixel alike.
+        const SDL_Rect rect{int(ix0), int(iy0), w, h};
+        SDL_SetRenderDrawColor(sdl_, r, g, b, 255);
+        SDL_RenderFillRect(sdl_, &rect);
+        return;
+      }
       if (whole && w > 0 && h > 0 && (w != src.w || h != src.h || flip) && w * h <= 4096 * 4096) {
         if (SDL_Texture* scaled = ScaledCopy(tex, w, h, flip)) {
           t = scaled;

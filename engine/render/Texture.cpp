@@ -24,6 +24,7 @@ Texture::~Texture() {
 void Texture::MarkDirty() {
   ++version_;
   opaque_ = -1;
+  white_ = -1;
   if (gpu_ && gpuGen_ == CurrentRendererGeneration()) SDL_DestroyTexture(gpu_);
   gpu_ = nullptr;
   gpuGen_ = -1;
@@ -46,6 +47,22 @@ std::shared_ptr<Texture> Texture::Solid(int w, int h, std::uint32_t rgba, const 
   if (!s) return nullptr;
   SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, (rgba >> 24) & 0xff, (rgba >> 16) & 0xff, (rgba >> 8) & 0xff, rgba & 0xff));
   return std::make_shared<Texture>(s, name);
+}
+
+bool Texture::plainWhite() const {
+  if (white_ < 0) {
+    if (!surface_) return false;
+    white_ = 1;
+    for (int y = 0; y < h_ && white_; ++y) {
+      const auto* p = static_cast<const std::uint8_t*>(surface_->pixels) + y * surface_->pitch;
+      for (int x = 0; x < w_ * 4; ++x)
+        if (p[x] != 255) {
+          white_ = 0;
+          break;
+        }
+    }
+  }
+  return white_ == 1;
 }
 
 bool Texture::opaque() const {

@@ -43,6 +43,9 @@ class Texture : public std::enable_shared_from_this<Texture> {
   void MarkDirty();
   // Every pixel fully opaque (worked out once, again after MarkDirty).
   bool opaque() const;
+  // Every pixel opaque white, so that a tinted draw of it is a plain fill (worked
+  // out once, again after MarkDirty).
+  bool plainWhite() const;
   // Bumped by MarkDirty, so copies made from the pixels know they are stale.
   unsigned version() const { return version_; }
   std::weak_ptr<Texture> weakSelf() { return weak_from_this(); }
@@ -53,6 +56,7 @@ class Texture : public std::enable_shared_from_this<Texture> {
   int gpuGen_ = -1;
   unsigned version_ = 0;
   mutable int opaque_ = -1;  // unknown
+  mutable int white_ = -1;   // unknown
   int w_, h_;
   std::string name_;
 };

@@ -418,6 +418,49 @@ TEST_F(ParticlesDrawTest, NeighbouringParticlesMergeIntoOneBlobWithOneRim) {
   EXPECT_TRUE(Near(Rgb(100, 100), sky, 4));
 }
 
+TEST_F(ParticlesDrawTest, AGrainThatMovesLeavesNothingBehindAndAStillHeapKeepsShowing) {
+  ASSERT_NE(e().renderer(), nullptr);
+  e().CreateObject("Camera")->AddComponent<eng::Camera>()->orthographicSize = 2;  // 50 pixels per unit
+  NoGravity();
+  MetaballSpawner* s = Spawner(CountingTemplate("Dirt"), {.pool = 2, .radius = 0.2f});
+  const eng::Color fill = eng::Color::Hex(0xd08040), rim = eng::Color::Hex(0x202020);
+  s->fillColor = fill;
+  s->outlineColor = rim;
+  s->launchVelocity = {0, 0};
+  for (float x : {-0.3f, 0.3f}) {  // 30 pixels apart: one heap
+    s->transform().setPosition({x, 0});
+    s->Burst(1);
+    e().RunFrames(1);
+  }
+  const eng::Color sky = eng::Color::Hex(0x9fd8f5);
+  e().RenderNow();
+  ASSERT_TRUE(Near(Rgb(75, 100), fill, 30));
+  ASSERT_TRUE(Near(Rgb(125, 100), fill, 30));
+  // Nothing moved: the kept picture must still be drawn, frame after frame.
+  e().RenderNow();
+  e().RenderNow();
+  EXPECT_TRUE(Near(Rgb(75, 100), fill, 30));
+  EXPECT_TRUE(Near(Rgb(125, 100), fill, 30));
+  // The left grain goes up into empty sky; the right one stays, next to where the
+  // left one was, so a stale picture of it would show.
+  std::vector<CountingParticle*> live = Live(*s);
+  ASSERT_EQ(live.size(), 2u);
+  CountingParticle* left = live[0]->transform().position().x < 0 ? live[0] : live[1];
+  left->transform().setPosition({-0.3f, 1.2f});
+  e().RunFrames(1);
+  e().RenderNow();
+  EXPECT_TRUE(Near(Rgb(75, 100), sky, 4)) << "where the grain was";
+  EXPECT_TRUE(Near(Rgb(85, 160), fill, 30)) << "where it went";
+  EXPECT_TRUE(Near(Rgb(125, 100), fill, 30)) << "the grain that stayed";
+  // A grain that goes away takes its picture with it; the other one stays drawn.
+  left->SetLifetime(0);
+  e().RunFrames(2);
+  e().RenderNow();
+  EXPECT_EQ(e().FindObjectOfType<eng::MetaballRenderer>()->drawnCount(), 1);
+  EXPECT_TRUE(Near(Rgb(85, 160), sky, 4));
+  EXPECT_TRUE(Near(Rgb(125, 100), fill, 30));
+}
+
 TEST_F(ParticlesDrawTest, SpawnersOfOneSortingOrderShareOneRenderer) {
   Spawner(CountingTemplate("Dirt_Kopu"), {});
   Spawner(CountingTemplate("Dirt_Tiko"), {});

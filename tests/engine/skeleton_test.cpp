@@ -14,6 +14,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/Texture.h"
+#include "engine/render/WorldRenderer.h"
 #include "engine/skeleton/AnimationStateMachine.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "engine/skeleton/SkeletonJson.h"
@@ -239,6 +241,32 @@ TEST_F(SkeletonDrawTest, PartsDrawOnTheirPosedBonesInDrawOrder) {
   EXPECT_EQ(Pixel(75, 175), 0x0000ffffu);
   EXPECT_NE(Pixel(115, 135), 0x0000ffffu);  // where a centred blue picture would reach
   EXPECT_NE(Pixel(150, 100), 0xff0000ffu);  // where an unturned arm would have put red
+}
+
+// A tinted white picture is drawn as its tint, edge for edge, whatever its size; a
+// picture with any other pixel in it is not mistaken for one.
+TEST_F(SkeletonDrawTest, ATintedPlainWhitePictureFillsExactlyItsBoxWithTheTint) {
+  ASSERT_NE(e().renderer(), nullptr);
+  e().CreateObject("Camera")->AddComponent<eng::Camera>()->orthographicSize = 2;  // 50 pixels per unit
+  auto white = eng::Texture::Solid(4, 4, 0xffffffff, "white");
+  ASSERT_TRUE(white->plainWhite());
+  auto* band = e().CreateObject("Band")->AddComponent<eng::SpriteRenderer>();
+  band->sprite = eng::MakeSprite(white);
+  band->drawMode = eng::SpriteRenderer::DrawMode::Sliced;
+  band->size = {2, 1};  // 100 by 50 pixels around the centre
+  band->color = eng::Color::Hex(0x8c5a32);
+  e().Frame();
+  EXPECT_EQ(Pixel(100, 100), 0x8c5a32ffu);
+  EXPECT_EQ(Pixel(51, 76), 0x8c5a32ffu);
+  EXPECT_EQ(Pixel(148, 123), 0x8c5a32ffu);
+  EXPECT_NE(Pixel(48, 100), 0x8c5a32ffu);
+  EXPECT_NE(Pixel(100, 127), 0x8c5a32ffu);
+
+  auto spotted = eng::Texture::Solid(4, 4, 0xffffffff, "spotted");
+  static_cast<std::uint8_t*>(spotted->surface()->pixels)[0] = 0;  // one pixel not quite white
+  spotted->MarkDirty();
+  EXPECT_FALSE(spotted->plainWhite());
+  EXPECT_FALSE(eng::Texture::Solid(4, 4, 0xffffff80, "glass")->plainWhite());
 }
 
 // --- skeleton files -------------------------------------------------------------
