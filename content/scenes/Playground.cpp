@@ -10,6 +10,7 @@
 #include "content/templates/Vehicles.h"
 #include "engine/destructible/DestructibleSprite.h"
 #include "engine/physics/Colliders.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Texture.h"
 #include "engine/render/WorldRenderer.h"
 #include "engine/resources/Resources.h"
@@ -119,6 +120,11 @@ kr::DirtSprites* BuildPiles(eng::Engine& e, const std::vector<float>& xs) {
 }  // namespace
 
 void BuildPlayground(eng::Engine& e) {
+  // Loose dirt needs few solver passes to look right; the vehicles' joints hold at these.
+  eng::PhysicsWorld& world = eng::PhysicsWorld::Get();
+  world.velocityIterations = 4;
+  world.positionIterations = 2;
+
   Object* cam = e.CreateObject("Main Camera");
   cam->transform().setPosition({0, 1.5f});
   auto* camera = cam->AddComponent<eng::Camera>();

@@ -10,7 +10,16 @@ namespace eng {
 void WorldDrawable::OnEnable() { Engine::Get().world().Add(this); }
 void WorldDrawable::OnDisable() { Engine::Get().world().Remove(this); }
 
-Camera* Camera::main() { return Engine::Get().FindObjectOfType<Camera>(); }
+Camera* Camera::main() { return Engine::Get().world().firstCamera(); }
+void Camera::OnEnable() { Engine::Get().world().AddCamera(this); }
+void Camera::OnDisable() { Engine::Get().world().RemoveCamera(this); }
+
+void WorldRenderer::AddCamera(Camera* c) {
+  if (std::find(cameras_.begin(), cameras_.end(), c) == cameras_.end()) cameras_.push_back(c);
+}
+void WorldRenderer::RemoveCamera(Camera* c) {
+  cameras_.erase(std::remove(cameras_.begin(), cameras_.end(), c), cameras_.end());
+}
 
 float Camera::PixelsPerUnit() const {
   Engine& e = Engine::Get();

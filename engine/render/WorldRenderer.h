@@ -28,7 +28,10 @@ class Camera : public Component {
   float orthographicSize = 5.0f;  // half the view height in world units
   float minHalfWidth = 0;          // when set, narrow screens zoom out to show at least this much
   Color backgroundColor = Color::Hex(0x9fd8f5);
+  // The first camera enabled (the scene's own), without searching the scene.
   static Camera* main();
+  void OnEnable() override;
+  void OnDisable() override;
   // Screen pixels (y-up) <-> world.
   Vec2 ScreenToWorldPoint(Vec2 screen) const;
   Vec2 WorldToScreenPoint(Vec2 world) const;
@@ -56,8 +59,12 @@ class WorldRenderer {
   void Remove(WorldDrawable* d);
   void Draw(Engine& e, Renderer& r);
   const std::vector<WorldDrawable*>& drawables() const { return list_; }
+  void AddCamera(Camera* c);
+  void RemoveCamera(Camera* c);
+  Camera* firstCamera() const { return cameras_.empty() ? nullptr : cameras_.front(); }
 
  private:
+  std::vector<Camera*> cameras_;
   std::vector<WorldDrawable*> list_;
   std::vector<WorldDrawable*> sorted_;
 };

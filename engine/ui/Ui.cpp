@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Object.h"
+#include "engine/ui/UiSystem.h"
 
 namespace eng {
 
@@ -40,6 +41,9 @@ float Canvas::scaleFactor() const {
   Engine& e = Engine::Get();
   return std::max(0.01f, std::min(e.screenWidth() / referenceResolution.x, e.screenHeight() / referenceResolution.y));
 }
+
+void Canvas::OnEnable() { Engine::Get().ui().AddCanvas(this); }
+void Canvas::OnDisable() { Engine::Get().ui().RemoveCanvas(this); }
 
 Vec2 Canvas::canvasSize() const {
   Engine& e = Engine::Get();

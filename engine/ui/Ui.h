@@ -44,6 +44,9 @@ class Canvas : public Component {
   Vec2 referenceResolution{1280, 720};
   float scaleFactor() const;       // screen pixels per canvas unit
   Vec2 canvasSize() const;         // the screen in canvas units
+  // Enabled canvases are known to the UI system, so no frame searches the scene.
+  void OnEnable() override;
+  void OnDisable() override;
 };
 
 // Opacity and touch switch of a subtree. Shown: alpha 1 and touches on.

@@ -9,8 +9,16 @@
 
 namespace eng {
 
-std::vector<Canvas*> UiSystem::Canvases(Engine& e) {
-  std::vector<Canvas*> cs = e.FindObjectsOfType<Canvas>();
+void UiSystem::AddCanvas(Canvas* c) {
+  if (std::find(canvases_.begin(), canvases_.end(), c) == canvases_.end()) canvases_.push_back(c);
+}
+
+void UiSystem::RemoveCanvas(Canvas* c) {
+  canvases_.erase(std::remove(canvases_.begin(), canvases_.end(), c), canvases_.end());
+}
+
+std::vector<Canvas*> UiSystem::Canvases(Engine&) {
+  std::vector<Canvas*> cs = canvases_;
   std::stable_sort(cs.begin(), cs.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   return cs;
 }

@@ -21,6 +21,9 @@ class UiSystem {
   void RoutePointer(Engine& e);
   void Draw(Engine& e, Renderer& r);
   void Clear() { pressed_.reset(); worldPressed_ = false; }
+  // Canvases in the order they were enabled; drawn by sorting order, ties in that order.
+  void AddCanvas(Canvas* c);
+  void RemoveCanvas(Canvas* c);
 
   // The topmost touchable element under a screen point (y-up), if any.
   Object* HitTest(Engine& e, Vec2 screen);
@@ -30,6 +33,7 @@ class UiSystem {
 
  private:
   std::vector<Canvas*> Canvases(Engine& e);
+  std::vector<Canvas*> canvases_;
   Ref<Object> pressed_;
   bool worldPressed_ = false;
   std::uint64_t layoutFrame_ = ~0ull;
