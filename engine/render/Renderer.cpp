@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <list>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Log.h"
@@ -65,11 +66,10 @@ class FontCache {
   };
   const Entry* Text(const std::string& s, int px, int wrap, int align) {
     std::string key = std::to_string(px) + "|" + std::to_string(wrap) + "|" + std::to_string(align) + "|" + s;
-    for (auto it = texts_.begin(); it != texts_.end(); ++it)
-      if (it->key == key) {
-        texts_.splice(texts_.begin(), texts_, it);
-        return &texts_.front();
-      }
+    if (auto hit = index_.find(key); hit != index_.end()) {
+      texts_.splice(texts_.begin(), texts_, hit->second);  // most recently used first
+      return &texts_.front();
+    }
     TTF_Font* f = Font(px);
     if (!f) return nullptr;
     SDL_Color white{255, 255, 255, 255};
@@ -82,8 +82,10 @@ class FontCache {
     SDL_FreeSurface(surf);
     if (!t) return nullptr;
     texts_.push_front(e);
+    index_[texts_.front().key] = texts_.begin();
     while (texts_.size() > 256) {
       SDL_DestroyTexture(texts_.back().tex);
+      index_.erase(texts_.back().key);
       texts_.pop_back();
     }
     return &texts_.front();
@@ -106,6 +108,7 @@ class FontCache {
   std::string file_;
   std::map<int, TTF_Font*> fonts_;
   std::list<Entry> texts_;
+  std::unordered_map<std::string, std::list<Entry>::iterator> index_;
 };
 
 Renderer::Renderer() = default;
