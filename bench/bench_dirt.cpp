@@ -1,7 +1,9 @@
 // What a frame of poured dirt costs: the playground with 250, 1000 and 2000 live dirt
 // particles, whole frames (physics, game steps, offscreen render), beside a floor
 // measured in the same run: the same Box2D bodies and joints stepped alone in a
-// plain world, plus the same number of plain sprites drawn.
+// plain world (Box2D's recommended 8 velocity and 3 position passes, the game's layer
+// rule for which shapes meet, continuous collision as Box2D defaults it), plus the
+// same number of plain sprites drawn.
 //
 //   bench_dirt                 the table, then "ratio_1000 R" as the last line
 //   bench_dirt --frames N P    N whole frames at P particles, no table (for callgrind)
@@ -24,6 +26,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/particles/MetaballSpawner.h"
+#include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
@@ -71,9 +74,20 @@ bool Pour(eng::Engine& e, int target) {
   return Alive(e) >= target;
 }
 
+// The game keeps a fixture's layer number in its category bits and lets the layer
+// matrix decide; the plain world needs the same rule, or half its shapes never meet.
+struct LayerFilter : b2ContactFilter {
+  bool ShouldCollide(b2Fixture* a, b2Fixture* b) override {
+    return (eng::PhysicsLayers::CollisionMask(a->GetFilterData().categoryBits) &
+            eng::PhysicsLayers::Mask(b->GetFilterData().categoryBits)) != 0;
+  }
+};
+LayerFilter g_layerFilter;
+
 // A plain Box2D world holding copies of every body, fixture and wheel joint.
 std::unique_ptr<b2World> CloneWorld(b2World& src) {
   auto dst = std::make_unique<b2World>(src.GetGravity());
+  dst->SetContactFilter(&g_layerFilter);
   std::vector<std::pair<b2Body*, b2Body*>> map;
   for (b2Body* b = src.GetBodyList(); b; b = b->GetNext()) {
     b2BodyDef d;
@@ -164,7 +178,7 @@ Row Measure(int particles, int frames) {
   std::vector<double> steps;
   for (int i = 0; i < frames; ++i) {
     auto t0 = Clock::now();
-    plain->Step(e->fixedDeltaTime(), 8, 3);
+    plain->Step(e->fixedDeltaTime(), 8, 3);  // Box2D's own recommended passes
     steps.push_back(Ms(Clock::now() - t0));
   }
   row.physicsFloor = Median(steps);
