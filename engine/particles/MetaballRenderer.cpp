@@ -14,6 +14,24 @@
 namespace eng {
 
 namespace {
+// Calls fn(tx0, tx1, ty) for each run of marked tiles [tx0, tx1) along row ty.
+template <class Fn>
+void ForEachRun(const std::vector<std::uint8_t>& mask, int tilesX, int tilesY, Fn fn) {
+  for (int ty = 0; ty < tilesY; ++ty) {
+    const std::uint8_t* row = mask.data() + std::size_t(ty) * std::size_t(tilesX);
+    for (int tx = 0; tx < tilesX;) {
+      if (!row[tx]) {
+        ++tx;
+        continue;
+      }
+      int end = tx;
+      while (end < tilesX && row[end]) ++end;
+      fn(tx, end, ty);
+      tx = end;
+    }
+  }
+}
+
 
 // A slightly different shade per grain makes a heap read as clods, not as paint.
 constexpr int kShadeCount = 7;
@@ -219,55 +237,35 @@ void MetaballRenderer::Draw(Renderer& r, const Camera& cam) {
   }
 
   // Runs of spoilt tiles along each row of tiles, painted as one strip each.
-  for (int ty = 0; ty < tilesY_; ++ty) {
-    const std::uint8_t* row = dirty_.data() + std::size_t(ty) * std::size_t(tilesX_);
-    for (int tx = 0; tx < tilesX_;) {
-      if (!row[tx]) {
-        ++tx;
-        continue;
-      }
-      int end = tx;
-      while (end < tilesX_ && row[end]) ++end;
-      const Clip clip{tx * kTile, ty * kTile, std::min(end * kTile, picW_), std::min((ty + 1) * kTile, picH_)};
-      for (int y = clip.y0; y < clip.y1; ++y)
-        std::fill_n(pixels_.data() + std::size_t(y) * std::size_t(picW_) + std::size_t(clip.x0),
-                    std::size_t(clip.x1 - clip.x0), 0u);
-      auto touches = [&](const Blob& b) {
-        const float rad = b.outline + 1;
-        return b.x + rad >= float(clip.x0) && b.x - rad < float(clip.x1) && b.y + rad >= float(clip.y0) &&
-               b.y - rad < float(clip.y1);
-      };
-      // Every outline first, so that one heap shows a single rim around all its grains.
-      for (const Blob& b : blobs_)
-        if (touches(b)) Paint(b, true, clip);
-      for (const Blob& b : blobs_)
-        if (touches(b)) Paint(b, false, clip);
-      const SDL_Rect rect{clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0};
-      SDL_UpdateTexture(texture_, &rect,
-                        pixels_.data() + std::size_t(clip.y0) * std::size_t(picW_) + std::size_t(clip.x0),
-                        picW_ * 4);
-      tx = end;
-    }
-  }
+  ForEachRun(dirty_, tilesX_, tilesY_, [&](int tx, int end, int ty) {
+    const Clip clip{tx * kTile, ty * kTile, std::min(end * kTile, picW_), std::min((ty + 1) * kTile, picH_)};
+    for (int y = clip.y0; y < clip.y1; ++y)
+      std::fill_n(pixels_.data() + std::size_t(y) * std::size_t(picW_) + std::size_t(clip.x0),
+                  std::size_t(clip.x1 - clip.x0), 0u);
+    auto touches = [&](const Blob& b) {
+      const float rad = b.outline + 1;
+      return b.x + rad >= float(clip.x0) && b.x - rad < float(clip.x1) && b.y + rad >= float(clip.y0) &&
+             b.y - rad < float(clip.y1);
+    };
+    // Every outline first, so that one heap shows a single rim around all its grains.
+    for (const Blob& b : blobs_)
+      if (touches(b)) Paint(b, true, clip);
+    for (const Blob& b : blobs_)
+      if (touches(b)) Paint(b, false, clip);
+    const SDL_Rect rect{clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0};
+    SDL_UpdateTexture(texture_, &rect,
+                      pixels_.data() + std::size_t(clip.y0) * std::size_t(picW_) + std::size_t(clip.x0),
+                      picW_ * 4);
+  });
   painted_.swap(blobs_);
   pictureValid_ = true;
 
   // Only tiles with dirt are blended onto the frame: the rest of the picture is clear.
-  for (int ty = 0; ty < tilesY_; ++ty) {
-    const std::uint8_t* row = used_.data() + std::size_t(ty) * std::size_t(tilesX_);
-    for (int tx = 0; tx < tilesX_;) {
-      if (!row[tx]) {
-        ++tx;
-        continue;
-      }
-      int end = tx;
-      while (end < tilesX_ && row[end]) ++end;
-      const SDL_Rect rect{tx * kTile, ty * kTile, std::min(end * kTile, picW_) - tx * kTile,
-                          std::min((ty + 1) * kTile, picH_) - ty * kTile};
-      SDL_RenderCopy(r.sdl(), texture_, &rect, &rect);
-      tx = end;
-    }
-  }
+  ForEachRun(used_, tilesX_, tilesY_, [&](int tx, int end, int ty) {
+    const SDL_Rect rect{tx * kTile, ty * kTile, std::min(end * kTile, picW_) - tx * kTile,
+                        std::min((ty + 1) * kTile, picH_) - ty * kTile};
+    SDL_RenderCopy(r.sdl(), texture_, &rect, &rect);
+  });
   drawn_ = int(painted_.size());
 }
 

@@ -13,6 +13,19 @@ namespace {
 float ToBox2DSpeed(float degPerSecond) { return -degPerSecond * kDeg2Rad; }
 float FromBox2DSpeed(float radPerSecond) { return -radPerSecond * kRad2Deg; }
 
+// What every joint definition takes from the build: the two bodies, the anchors and
+// whether the joined bodies collide.
+template <class Def>
+Def JoinedDef(const JointBuild& jb) {
+  Def d;
+  d.bodyA = jb.a;
+  d.bodyB = jb.b;
+  d.localAnchorA = jb.anchorA;
+  d.localAnchorB = jb.anchorB;
+  d.collideConnected = jb.collide;
+  return d;
+}
+
 Affine BodyFrame(const Object* o) {
   const Transform& t = o->transform();
   return Affine::TRS(t.position(), t.rotation(), {1, 1});
@@ -120,14 +133,9 @@ void Joint2D::setEnableCollision(bool on) {
 // --- WheelJoint2D -------------------------------------------------------------------
 
 b2Joint* WheelJoint2D::Create(const JointBuild& jb) {
-  b2WheelJointDef d;
-  d.bodyA = jb.a;
-  d.bodyB = jb.b;
-  d.localAnchorA = jb.anchorA;
-  d.localAnchorB = jb.anchorB;
+  b2WheelJointDef d = JoinedDef<b2WheelJointDef>(jb);
   const float ang = suspension_.angle * kDeg2Rad;
   d.localAxisA.Set(std::cos(ang), std::sin(ang));
-  d.collideConnected = jb.collide;
   return jb.world->CreateJoint(&d);
 }
 
@@ -192,13 +200,8 @@ float WheelJoint2D::jointTranslation() const {
 // --- HingeJoint2D -------------------------------------------------------------------
 
 b2Joint* HingeJoint2D::Create(const JointBuild& jb) {
-  b2RevoluteJointDef d;
-  d.bodyA = jb.a;
-  d.bodyB = jb.b;
-  d.localAnchorA = jb.anchorA;
-  d.localAnchorB = jb.anchorB;
+  b2RevoluteJointDef d = JoinedDef<b2RevoluteJointDef>(jb);
   d.referenceAngle = jb.b->GetAngle() - jb.a->GetAngle();
-  d.collideConnected = jb.collide;
   return jb.world->CreateJoint(&d);
 }
 
@@ -213,7 +216,6 @@ void HingeJoint2D::Refresh() {
   j->SetLimits(-hi * kDeg2Rad, -lo * kDeg2Rad);
   j->EnableLimit(useLimits_);
 }
-
 
 void HingeJoint2D::setUseLimits(bool on) {
   useLimits_ = on;
@@ -239,13 +241,8 @@ float HingeJoint2D::jointSpeed() const {
 // --- FixedJoint2D -------------------------------------------------------------------
 
 b2Joint* FixedJoint2D::Create(const JointBuild& jb) {
-  b2WeldJointDef d;
-  d.bodyA = jb.a;
-  d.bodyB = jb.b;
-  d.localAnchorA = jb.anchorA;
-  d.localAnchorB = jb.anchorB;
+  b2WeldJointDef d = JoinedDef<b2WeldJointDef>(jb);
   d.referenceAngle = jb.b->GetAngle() - jb.a->GetAngle();
-  d.collideConnected = jb.collide;
   return jb.world->CreateJoint(&d);
 }
 
