@@ -194,6 +194,29 @@ int DestructibleSprite::StampAll(Vec2 centre, Vec2 size, float angleDeg, const T
   return n;
 }
 
+namespace {
+const Vec2 kWholeUv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+}
+
+void DestructibleSprite::ScreenQuad(const Camera& cam, Vec2 p[4]) {
+  const Affine m = transform().localToWorld() * PixelToLocal();
+  const float w = float(work_->width()), h = float(work_->height());
+  const Vec2 corners[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
+  for (int i = 0; i < 4; ++i) p[i] = cam.WorldToScreenPoint(m.Apply(corners[i]));
+}
+
+bool DestructibleSprite::AppendLook(std::vector<std::uint32_t>& key, const Camera& cam) {
+  if (!EnsureBuilt() || color.a <= 0) {
+    key.push_back(0);
+    return true;
+  }
+  Vec2 p[4];
+  ScreenQuad(cam, p);
+  AppendQuadLook(key, work_.get(), p, kWholeUv, color);
+  key.push_back(dirty_ ? 1 : 0);  // stamped since the last upload
+  return true;
+}
+
 void DestructibleSprite::Draw(Renderer& r, const Camera& cam) {
   if (!EnsureBuilt() || color.a <= 0) return;
   if (dirty_) {
@@ -201,13 +224,9 @@ void DestructibleSprite::Draw(Renderer& r, const Camera& cam) {
     work_->MarkDirty();
     dirty_ = false;
   }
-  const Affine m = transform().localToWorld() * PixelToLocal();
-  const float w = float(work_->width()), h = float(work_->height());
-  const Vec2 corners[4] = {{0, 0}, {w, 0}, {w, h}, {0, h}};
   Vec2 p[4];
-  for (int i = 0; i < 4; ++i) p[i] = cam.WorldToScreenPoint(m.Apply(corners[i]));
-  const Vec2 uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
-  r.DrawQuad(work_.get(), p, uv, color);
+  ScreenQuad(cam, p);
+  r.DrawQuad(work_.get(), p, kWholeUv, color);
 }
 
 }  // namespace eng

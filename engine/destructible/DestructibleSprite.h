@@ -62,11 +62,13 @@ class DestructibleSprite : public WorldDrawable {
 
   void OnEnable() override;
   void OnDisable() override;
+  bool AppendLook(std::vector<std::uint32_t>& key, const Camera& cam) override;
   void Draw(Renderer& r, const Camera& cam) override;
 
  private:
   bool EnsureBuilt();
   Affine PixelToLocal() const;
+  void ScreenQuad(const Camera& cam, Vec2 p[4]);
   std::shared_ptr<Texture> work_;        // what is drawn and stamped
   std::vector<std::uint8_t> full_;       // the picture's own RGBA, row 0 at the top
   SpritePtr builtSprite_;

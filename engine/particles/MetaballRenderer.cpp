@@ -74,7 +74,9 @@ int CeilI(float v) {
 }  // namespace
 
 bool MetaballRenderer::Same(const Blob& a, const Blob& b) {
-  return a.x == b.x && a.y == b.y && a.fill == b.fill && a.outline == b.outline && a.fillRgba == b.fillRgba &&
+  // A quarter of a pixel is not worth a repaint: grains in a heap tremble by far less.
+  constexpr float kStill = 0.25f;
+  return std::fabs(a.x - b.x) < kStill && std::fabs(a.y - b.y) < kStill && a.fill == b.fill && a.outline == b.outline && a.fillRgba == b.fillRgba &&
          a.outlineRgba == b.outlineRgba;
 }
 
@@ -227,8 +229,12 @@ void MetaballRenderer::Draw(Renderer& r, const Camera& cam) {
     // reached. Grains are compared by their place in the list, which holds while
     // no grain before them comes or goes: the usual case, as heaps settle.
     const std::size_t common = std::min(blobs_.size(), painted_.size());
+    // A grain that barely moved keeps the place it was painted at, so that creeping
+    // by tiny steps still adds up to a repaint once it has gone far enough.
     for (std::size_t i = 0; i < common; ++i)
-      if (!Same(blobs_[i], painted_[i])) {
+      if (Same(blobs_[i], painted_[i])) {
+        blobs_[i] = painted_[i];
+      } else {
         Mark(dirty_, blobs_[i]);
         Mark(dirty_, painted_[i]);
       }

@@ -95,6 +95,7 @@ void MetaballSpawner::BuildPool() {
       }
       body->setBullet(false);
       body->setSleepingAllowed(true);
+      body->setCanSettle(true);
       // Dirt grains slide and stop, they do not roll like marbles: heaps form, and
       // resting grains fall asleep instead of creeping about for ever.
       body->setConstraints(RigidbodyConstraints2D::FreezeRotation);

@@ -9,7 +9,8 @@
 // named as the template is, inactive until emitted. Each clone carries a
 // MetaballParticle (or a subclass the template adds), a Rigidbody2D and a
 // CircleCollider2D; the spawner adds whichever the template left out. Particles
-// never use continuous collision and may sleep: a pour of thousands stays cheap.
+// never use continuous collision, may sleep, and settle into the ground when they
+// lie still (Rigidbody2D::setCanSettle): a pour of thousands stays cheap.
 // The pool dies with its spawner.
 #include <cstdint>
 #include <vector>

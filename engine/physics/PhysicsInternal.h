@@ -74,6 +74,12 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter, b2Destruct
   std::uint64_t serial = 0;
   bool stepping = false;
 
+  std::vector<Rigidbody2D*> settleNow, wakeNow;
+  // Settles still grains and gets disturbed ones up, after a step.
+  void SettleStep(float dt);
+  // Gets up every settled grain resting on this body, and those resting on them.
+  void WakeAbove(Rigidbody2D* rb);
+
   // The live world, made on first use.
   b2World& World();
   bool Owns(std::uint32_t g) const { return world && g == gen; }

@@ -314,8 +314,142 @@ void PhysicsWorld::Step(float dt) {
     m.world->Step(dt, std::max(1, velocityIterations), std::max(1, positionIterations));
     m.stepping = false;
     SyncOut();
+    m.SettleStep(dt);
   }
   Dispatch();
+}
+
+// --- settling grains -------------------------------------------------------------------
+
+namespace {
+// Slower than this a grain counts as lying still (a heap's grains tremble at a few
+// centimetres a second and never satisfy Box2D's own sleep), and what it lies on as
+// standing; faster than the wake speed a grain knocks a settled one loose.
+constexpr float kSettleSpeed = 0.15f;
+constexpr float kSettleTime = 0.5f;
+constexpr float kWakeSpeed = 0.6f;
+// Deeper into a settled grain than resting contact ever goes (a few linear slops).
+constexpr float kPushedIn = 4 * b2_linearSlop;
+// A grain counts as resting on another when its centre is higher by this much.
+constexpr float kAbove = 0.01f;
+
+Rigidbody2D* BodyComponent(b2Body* b) { return reinterpret_cast<Rigidbody2D*>(b->GetUserData().pointer); }
+
+bool Solid(b2Contact* c) { return c->IsTouching() && !c->GetFixtureA()->IsSensor() && !c->GetFixtureB()->IsSensor(); }
+
+bool IsGrain(b2Body* o) {
+  Rigidbody2D* rb = BodyComponent(o);
+  return rb && rb->canSettle();
+}
+
+// How fast the other body moves where it meets the grain.
+bool FasterThan(b2Body* o, b2Vec2 at, float speed) {
+  return o->GetLinearVelocityFromWorldPoint(at).LengthSquared() > speed * speed;
+}
+
+// Lying on the ground, on settled grains or on a body that stands still (a parked
+// truck), and touching nothing that moves: a heap settles from the ground up.
+bool RestsStill(b2Body* b) {
+  bool onSomething = false;
+  for (b2ContactEdge* ce = b->GetContactList(); ce; ce = ce->next) {
+    if (!Solid(ce->contact)) continue;
+    b2Body* o = ce->other;
+    if (o->GetType() == b2_staticBody) {
+      onSomething = true;
+      continue;
+    }
+    // A static grain and a kinematic body never meet in Box2D: on one, it would
+    // never notice it moving off.
+    if (o->GetType() == b2_kinematicBody || FasterThan(o, b->GetPosition(), kSettleSpeed)) return false;
+    if (!IsGrain(o)) onSomething = true;
+  }
+  return onSomething;
+}
+
+// Something pushes on a settled grain: anything that moves under or against it
+// (the truck it lies in drives off), a grain that hits it hard, or a shape that was
+// put into it (an excavator's arm is posed, not driven).
+bool Disturbed(b2Body* b) {
+  for (b2ContactEdge* ce = b->GetContactList(); ce; ce = ce->next) {
+    b2Body* o = ce->other;
+    if (o->GetType() == b2_staticBody || !o->IsAwake() || !Solid(ce->contact)) continue;
+    if (IsGrain(o)) {
+      // Grains press into each other under a heap's weight: only a hard knock counts.
+      if (FasterThan(o, b->GetPosition(), kWakeSpeed)) return true;
+      continue;
+    }
+    if (FasterThan(o, b->GetPosition(), kSettleSpeed)) return true;
+    b2WorldManifold wm;
+    ce->contact->GetWorldManifold(&wm);
+    for (int i = 0; i < ce->contact->GetManifold()->pointCount; ++i)
+      if (wm.separations[i] < -kPushedIn) return true;
+  }
+  return false;
+}
+}  // namespace
+
+void PhysicsWorld::Impl::SettleStep(float dt) {
+  settleNow.clear();
+  wakeNow.clear();
+  for (Rigidbody2D* rb : bodies) {
+    if (!rb->canSettle_) continue;
+    b2Body* b = rb->LiveBody();
+    if (!b || !b->IsEnabled()) continue;
+    if (rb->settled_) {
+      if (Disturbed(b)) wakeNow.push_back(rb);
+      continue;
+    }
+    if (rb->type_ != RigidbodyType2D::Dynamic ||
+        b->GetLinearVelocity().LengthSquared() > kSettleSpeed * kSettleSpeed) {
+      rb->stillFor_ = 0;
+      continue;
+    }
+    rb->stillFor_ += dt;
+    if (rb->stillFor_ >= kSettleTime && RestsStill(b)) settleNow.push_back(rb);
+  }
+  for (Rigidbody2D* rb : wakeNow)
+    if (rb->settled_) rb->GetUp();
+  for (Rigidbody2D* rb : settleNow) rb->Settle();
+}
+
+void PhysicsWorld::Impl::WakeAbove(Rigidbody2D* first) {
+  if (!world) return;
+  // Grains above a grain that goes or gets up lose their footing: they get up in
+  // turn, and so on up the heap (never down it, or one touch would wake it all).
+  struct Query final : b2QueryCallback {
+    std::vector<Rigidbody2D*>* found;
+    float aboveY;
+    bool ReportFixture(b2Fixture* f) override {
+      b2Body* o = f->GetBody();
+      Rigidbody2D* rb = BodyComponent(o);
+      if (rb && rb->settled_ && o->GetPosition().y > aboveY) found->push_back(rb);
+      return true;
+    }
+  };
+  std::vector<Rigidbody2D*> work{first}, found;
+  while (!work.empty()) {
+    Rigidbody2D* rb = work.back();
+    work.pop_back();
+    b2Body* b = rb->LiveBody();
+    if (!b) continue;
+    found.clear();
+    Query q;
+    q.found = &found;
+    q.aboveY = b->GetPosition().y + kAbove;
+    const b2Vec2 slack(b2_linearSlop * 4, b2_linearSlop * 4);
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+      b2AABB box = f->GetAABB(0);
+      box.lowerBound -= slack;
+      box.upperBound += slack;
+      world->QueryAABB(&q, box);
+    }
+    // Changed after the query, not inside Box2D's walk of its tree.
+    for (Rigidbody2D* up : found)
+      if (up->settled_) {
+        up->Rise();
+        work.push_back(up);
+      }
+  }
 }
 
 void PhysicsWorld::Dispatch() {

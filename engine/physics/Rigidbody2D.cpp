@@ -28,6 +28,51 @@ b2Body* Rigidbody2D::LiveBody() const {
   return w && w->impl().Owns(gen_) ? body_ : nullptr;
 }
 
+b2Body* Rigidbody2D::ActiveBody() {
+  if (settled_) GetUp();
+  return LiveBody();
+}
+
+// --- settling -----------------------------------------------------------------------------
+
+void Rigidbody2D::setCanSettle(bool on) {
+  if (!on) GetUp();
+  canSettle_ = on;
+  stillFor_ = 0;
+}
+
+void Rigidbody2D::Settle() {
+  b2Body* b = LiveBody();
+  if (!b || settled_) return;
+  // A static body meets no other static one: a settled heap has no contacts inside
+  // it at all, and only its surface meets what moves.
+  // Grains asleep on this one would never update their contact with it as a static
+  // body (Box2D leaves pairs of a sleeping and a static body alone) and so never settle.
+  for (b2ContactEdge* ce = b->GetContactList(); ce; ce = ce->next)
+    if (ce->other->GetType() == b2_dynamicBody && !ce->other->IsAwake()) ce->other->SetAwake(true);
+  b->SetType(b2_staticBody);
+  settled_ = true;
+  stillFor_ = 0;
+}
+
+void Rigidbody2D::Rise() {
+  if (!settled_) return;
+  settled_ = false;
+  stillFor_ = 0;
+  if (b2Body* b = LiveBody()) {
+    b->SetType(BodyTypeOf(type_));
+    ApplyMass();
+    b->SetAwake(true);
+    wasAwake_ = true;
+  }
+}
+
+void Rigidbody2D::GetUp() {
+  if (!settled_) return;
+  Rise();
+  if (PhysicsWorld* w = PhysicsWorld::TryGet()) w->impl().WakeAbove(this);
+}
+
 int Rigidbody2D::Depth() const {
   int d = 0;
   for (Object* p = gameObject()->parent(); p; p = p->parent()) ++d;
@@ -65,6 +110,7 @@ void Rigidbody2D::OnEnable() {
 }
 
 void Rigidbody2D::OnDisable() {
+  GetUp();  // what lay on it falls, and it comes back from a pool as it went in
   if (PhysicsWorld* w = PhysicsWorld::TryGet()) {
     PhysicsWorld::Impl::Remove(w->impl().bodies, this);
     w->impl().orderDirty = true;
@@ -104,6 +150,7 @@ void Rigidbody2D::ReleaseBody(bool reattachColliders) {
     PhysicsWorld::Impl::Remove(w->impl().bodies, this);
     w->impl().orderDirty = true;
   }
+  GetUp();
   b2Body* b = LiveBody();
   // The colliders lose their shapes first, so their trigger contacts end while both
   // sides are still alive.
@@ -226,6 +273,10 @@ void Rigidbody2D::SyncIn(float dt, bool applyMoves) {
   if (p != lastPos_ || r != lastRot_) {
     // Game code moved the object (or its parent): the body goes along, velocity kept.
     if (Finite(p) && std::isfinite(r)) {
+      if (settled_) {
+        GetUp();
+        b = LiveBody();
+      }
       b->SetTransform(eng::ToB2(p), r * kDeg2Rad);
       b->SetAwake(true);
       if (freeze_) RebuildFreeze();
@@ -234,6 +285,10 @@ void Rigidbody2D::SyncIn(float dt, bool applyMoves) {
     lastRot_ = r;
   }
   if (!applyMoves || !(dt > 0)) return;
+  if ((moveTo_ || rotateTo_) && settled_) {
+    GetUp();
+    b = LiveBody();
+  }
   if (moveTo_) {
     moveTo_ = false;
     keptVelocity_ = velocity();
@@ -288,6 +343,7 @@ void Rigidbody2D::SyncOut() {
 
 void Rigidbody2D::setBodyType(RigidbodyType2D t) {
   if (t == type_) return;
+  GetUp();
   type_ = t;
   if (b2Body* b = LiveBody()) {
     b->SetType(BodyTypeOf(t));
@@ -317,7 +373,7 @@ void Rigidbody2D::setUseAutoMass(bool on) {
 void Rigidbody2D::setGravityScale(float s) {
   if (!std::isfinite(s)) return;
   gravityScale_ = s;
-  if (b2Body* b = LiveBody()) {
+  if (b2Body* b = ActiveBody()) {
     b->SetGravityScale(s);
     b->SetAwake(true);
   }
@@ -343,7 +399,7 @@ Vec2 Rigidbody2D::velocity() const {
 void Rigidbody2D::setVelocity(Vec2 v) {
   if (!Finite(v)) return;
   velocity_ = v;
-  if (b2Body* b = LiveBody()) {
+  if (b2Body* b = v != Vec2{} ? ActiveBody() : LiveBody()) {
     if (b->GetType() == b2_staticBody) return;
     if (Has(constraints_, RigidbodyConstraints2D::FreezePositionX) && b->GetType() == b2_dynamicBody) v.x = 0;
     if (Has(constraints_, RigidbodyConstraints2D::FreezePositionY) && b->GetType() == b2_dynamicBody) v.y = 0;
@@ -360,7 +416,7 @@ float Rigidbody2D::angularVelocity() const {
 void Rigidbody2D::setAngularVelocity(float degPerSecond) {
   if (!std::isfinite(degPerSecond)) return;
   angularVelocity_ = degPerSecond;
-  if (b2Body* b = LiveBody()) {
+  if (b2Body* b = degPerSecond != 0 ? ActiveBody() : LiveBody()) {
     // Box2D would keep turning a fixed-rotation body at a spin set on it.
     if (b->IsFixedRotation() && b->GetType() == b2_dynamicBody) degPerSecond = 0;
     b->SetAngularVelocity(degPerSecond * kDeg2Rad);
@@ -369,21 +425,21 @@ void Rigidbody2D::setAngularVelocity(float degPerSecond) {
 }
 
 void Rigidbody2D::AddForce(Vec2 force, ForceMode2D mode) {
-  b2Body* b = LiveBody();
+  b2Body* b = ActiveBody();
   if (!b || !Finite(force)) return;
   if (mode == ForceMode2D::Impulse) b->ApplyLinearImpulseToCenter(eng::ToB2(force), true);
   else b->ApplyForceToCenter(eng::ToB2(force), true);
 }
 
 void Rigidbody2D::AddForceAtPosition(Vec2 force, Vec2 worldPoint, ForceMode2D mode) {
-  b2Body* b = LiveBody();
+  b2Body* b = ActiveBody();
   if (!b || !Finite(force) || !Finite(worldPoint)) return;
   if (mode == ForceMode2D::Impulse) b->ApplyLinearImpulse(eng::ToB2(force), eng::ToB2(worldPoint), true);
   else b->ApplyForce(eng::ToB2(force), eng::ToB2(worldPoint), true);
 }
 
 void Rigidbody2D::AddTorque(float torque, ForceMode2D mode) {
-  b2Body* b = LiveBody();
+  b2Body* b = ActiveBody();
   if (!b || !std::isfinite(torque)) return;
   if (mode == ForceMode2D::Impulse) b->ApplyAngularImpulse(torque, true);
   else b->ApplyTorque(torque, true);
@@ -405,7 +461,7 @@ void Rigidbody2D::setConstraints(RigidbodyConstraints2D c) {
   c = c & RigidbodyConstraints2D::FreezeAll;
   if (c == constraints_) return;
   constraints_ = c;
-  if (b2Body* b = LiveBody()) {
+  if (b2Body* b = ActiveBody()) {
     // Hold the body where its object stands now, also if it was moved since the last step.
     const Vec2 p = transform().position();
     const float r = transform().rotation();
@@ -431,6 +487,7 @@ void Rigidbody2D::setSleepingAllowed(bool on) {
 }
 
 void Rigidbody2D::setSimulated(bool on) {
+  if (!on) GetUp();
   simulated_ = on;
   ApplyEnabled();
 }
@@ -441,7 +498,7 @@ bool Rigidbody2D::IsAwake() const {
 }
 
 void Rigidbody2D::WakeUp() {
-  if (b2Body* b = LiveBody()) b->SetAwake(true);
+  if (b2Body* b = ActiveBody()) b->SetAwake(true);
 }
 
 void Rigidbody2D::Sleep() {

@@ -98,6 +98,15 @@ class Rigidbody2D : public Component {
   bool simulated() const { return simulated_; }
   void setSimulated(bool on);
 
+  // Dirt grains: a body that may settle turns into a piece of the ground once it has
+  // lain still for half a second on the ground or on settled grains, and costs the
+  // simulation nothing while it lies there. It gets up again when anything but a
+  // slow grain touches it, when code moves or pushes it, or when a grain under it
+  // goes away. While settled it reads as asleep with no velocity; its type stays.
+  bool canSettle() const { return canSettle_; }
+  void setCanSettle(bool on);
+  bool isSettled() const { return settled_; }
+
   bool IsAwake() const;
   bool IsSleeping() const { return !IsAwake(); }
   void WakeUp();
@@ -122,6 +131,12 @@ class Rigidbody2D : public Component {
   friend class Joint2D;
 
   b2Body* LiveBody() const;
+  // The live body for a change from game code: a settled one gets up first.
+  b2Body* ActiveBody();
+  void Settle();
+  // Back to the body the game asked for; grains resting on this one get up too.
+  void GetUp();
+  void Rise();  // GetUp for this body alone
   void CreateBody();
   void ReleaseBody(bool reattachColliders);
   void AdoptColliders();
@@ -143,6 +158,9 @@ class Rigidbody2D : public Component {
   bool bullet_ = false;
   bool sleepingAllowed_ = true;
   bool simulated_ = true;
+  bool canSettle_ = false;
+  bool settled_ = false;
+  float stillFor_ = 0;  // seconds spent slow, towards settling
   Vec2 velocity_;             // until the body exists
   float angularVelocity_ = 0;  // degrees per second, until the body exists
 

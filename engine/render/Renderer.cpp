@@ -5,6 +5,7 @@
 #include <SDL_ttf.h>
 
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <list>
@@ -159,12 +160,42 @@ void Renderer::OnWindowResized() {
 }
 
 void Renderer::BeginFrame(Color c) {
+  // The clear waits for the first drawing: a backdrop put back makes it needless.
+  clear_ = c;
+  clearPending_ = true;
+}
+
+void Renderer::EnsureCleared() {
+  if (!clearPending_ || !sdl_) return;
+  clearPending_ = false;
+  const Color& c = clear_;
   SDL_SetRenderDrawColor(sdl_, Uint8(c.r * 255), Uint8(c.g * 255), Uint8(c.b * 255), 255);
   SDL_RenderClear(sdl_);
 }
 
 void Renderer::EndFrame() {
+  EnsureCleared();
   if (window_) SDL_RenderPresent(sdl_);
+}
+
+void Renderer::SaveBackdrop() {
+  if (!CanKeepBackdrop()) return;
+  EnsureCleared();
+  SDL_RenderFlush(sdl_);
+  const std::size_t n = std::size_t(target_->pitch / 4) * std::size_t(target_->h);
+  backdrop_.resize(n);
+  std::memcpy(backdrop_.data(), target_->pixels, n * 4);
+}
+
+void Renderer::RestoreBackdrop() {
+  const std::size_t n = target_ ? std::size_t(target_->pitch / 4) * std::size_t(target_->h) : 0;
+  if (!CanKeepBackdrop() || backdrop_.size() != n) {
+    EnsureCleared();
+    return;
+  }
+  SDL_RenderFlush(sdl_);
+  std::memcpy(target_->pixels, backdrop_.data(), n * 4);
+  clearPending_ = false;
 }
 
 SDL_Texture* Renderer::ScaledCopy(Texture* t, int w, int h, int flip) {
@@ -202,6 +233,15 @@ SDL_Texture* Renderer::ScaledCopy(Texture* t, int w, int h, int flip) {
   return g;
 }
 
+void Renderer::FillRect(const SDL_FRect& rect, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+  // An opaque fill is a plain store: the software renderer blends every pixel of
+  // a fill in blend mode, even at full alpha.
+  SDL_SetRenderDrawBlendMode(sdl_, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(sdl_, r, g, b, a);
+  SDL_RenderFillRectF(sdl_, &rect);
+  SDL_SetRenderDrawBlendMode(sdl_, SDL_BLENDMODE_BLEND);
+}
+
 SDL_Texture* Renderer::Upload(Texture* t) {
   if (!t) return nullptr;
   if (!t->gpu() && t->surface()) {
@@ -214,6 +254,7 @@ SDL_Texture* Renderer::Upload(Texture* t) {
 
 void Renderer::DrawQuad(Texture* tex, const Vec2 p[4], const Vec2 uv[4], Color tint) {
   if (tint.a <= 0.0f) return;
+  EnsureCleared();
   // Unrotated quads (all of the interface, most sprites) go through the blitter:
   // faster, and free of the software rasteriser's trouble with large triangles.
   const bool axisAligned = p[0].y == p[1].y && p[1].x == p[2].x && p[2].y == p[3].y && p[3].x == p[0].x &&
@@ -227,8 +268,7 @@ void Renderer::DrawQuad(Texture* tex, const Vec2 p[4], const Vec2 uv[4], Color t
                 b = Uint8(std::clamp(tint.b, 0.f, 1.f) * 255), a = Uint8(std::clamp(tint.a, 0.f, 1.f) * 255);
     SDL_Texture* t = Upload(tex);
     if (!t) {
-      SDL_SetRenderDrawColor(sdl_, r, g, b, a);
-      SDL_RenderFillRectF(sdl_, &dst);
+      FillRect(dst, r, g, b, a);
       return;
     }
     // Which texture corner lands on the screen's lower-left decides the flips.
@@ -251,9 +291,7 @@ void Renderer::DrawQuad(Texture* tex, const Vec2 p[4], const Vec2 uv[4], Color t
       if (whole && w > 0 && h > 0 && a == 255 && tex->plainWhite()) {
         // A tinted plain white picture (a panel, a band of earth) is just its tint:
         // a fill skips scaling a copy and the blitter's slow tinted path, pixel for pixel alike.
-        const SDL_Rect rect{int(ix0), int(iy0), w, h};
-        SDL_SetRenderDrawColor(sdl_, r, g, b, 255);
-        SDL_RenderFillRect(sdl_, &rect);
+        FillRect({float(ix0), float(iy0), float(w), float(h)}, r, g, b, 255);
         return;
       }
       if (whole && w > 0 && h > 0 && (w != src.w || h != src.h || flip) && w * h <= 4096 * 4096) {
@@ -289,6 +327,7 @@ void Renderer::DrawQuad(Texture* tex, const Vec2 p[4], const Vec2 uv[4], Color t
 }
 
 void Renderer::DrawDisc(Vec2 c, float r, Color col, int segments) {
+  EnsureCleared();
   if (segments < 3) segments = 3;
   std::vector<SDL_Vertex> v(std::size_t(segments) + 1);
   std::vector<int> idx;
@@ -306,6 +345,7 @@ void Renderer::DrawDisc(Vec2 c, float r, Color col, int segments) {
 
 int Renderer::DrawText(const std::string& s, Rect rect, int px, Color c, TextAlign align, bool bestFit, int minSize) {
   if (s.empty() || !fonts_ || c.a <= 0) return px;
+  EnsureCleared();
   const int wrap = std::max(1, int(rect.w));
   if (bestFit) {
     while (px > minSize) {
@@ -329,6 +369,7 @@ int Renderer::DrawText(const std::string& s, Rect rect, int px, Color c, TextAli
 }
 
 bool Renderer::SaveScreenshot(const std::string& path) {
+  EnsureCleared();
   SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w_, h_, 32, SDL_PIXELFORMAT_RGBA32);
   if (!shot) return false;
   bool ok = SDL_RenderReadPixels(sdl_, nullptr, SDL_PIXELFORMAT_RGBA32, shot->pixels, shot->pitch) == 0;

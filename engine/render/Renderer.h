@@ -2,11 +2,13 @@
 // The SDL2 renderer: a window with the accelerated renderer where present, or an
 // offscreen software renderer for headless runs. Draws textured quads, solid quads
 // and text; saves PNG screenshots.
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <tuple>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/Math.h"
 
@@ -14,6 +16,7 @@ struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
+struct SDL_FRect;
 
 namespace eng {
 
@@ -47,10 +50,25 @@ class Renderer {
   int DrawText(const std::string& utf8, Rect rect, int pixelSize, Color c, TextAlign align, bool bestFit, int minSize);
 
   bool SaveScreenshot(const std::string& pngPath);
-  SDL_Renderer* sdl() const { return sdl_; }
+  // For drawing straight through SDL: the frame's clear is done first.
+  SDL_Renderer* sdl() {
+    EnsureCleared();
+    return sdl_;
+  }
+
+  // Offscreen software frames can keep the world's unmoving scenery as a backdrop:
+  // a copy of the frame taken once the scenery is drawn, put back in later frames
+  // instead of the clear and the scenery. Off in a window (the GPU draws it fast).
+  bool allowBackdrop = true;
+  bool CanKeepBackdrop() const { return allowBackdrop && target_ && software_; }
+  Color clearColor() const { return clear_; }
+  void SaveBackdrop();
+  void RestoreBackdrop();
 
  private:
+  void EnsureCleared();
   SDL_Texture* Upload(Texture* t);
+  void FillRect(const SDL_FRect& rect, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a);
   SDL_Texture* ScaledCopy(Texture* t, int w, int h, int flip);
   struct ScaledKey {
     const Texture* tex;
@@ -70,6 +88,9 @@ class Renderer {
   SDL_Renderer* sdl_ = nullptr;
   SDL_Surface* target_ = nullptr;  // headless frame buffer
   std::unique_ptr<FontCache> fonts_;
+  Color clear_{0, 0, 0, 1};
+  bool clearPending_ = false;
+  std::vector<std::uint32_t> backdrop_;
 };
 
 // The Hangul-capable font found at run time (KELVORIGS_FONT overrides).

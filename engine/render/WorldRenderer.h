@@ -1,6 +1,7 @@
 #pragma once
 // The world: an orthographic camera and everything drawn in world space, sorted by
 // sorting order (ties keep the order in which they were enabled).
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -18,6 +19,10 @@ class WorldDrawable : public Component {
  public:
   int sortingOrder = 0;
   virtual void Draw(Renderer& r, const Camera& cam) = 0;
+  // Scenery that can be kept in the backdrop appends everything its picture on
+  // screen depends on (corners, texture and its version, tint) and says true; a
+  // drawable whose look cannot be told that way says false and is drawn every frame.
+  virtual bool AppendLook(std::vector<std::uint32_t>& key, const Camera& cam);
   void OnEnable() override;
   void OnDisable() override;
 };
@@ -50,8 +55,16 @@ class SpriteRenderer : public WorldDrawable {
   DrawMode drawMode = DrawMode::Simple;
   Vec2 size{0, 0};
   void Draw(Renderer& r, const Camera& cam) override;
+  bool AppendLook(std::vector<std::uint32_t>& key, const Camera& cam) override;
   Vec2 drawnSize() const;
+
+ private:
+  // The screen quad this sprite draws; false when it draws nothing.
+  bool Quad(const Camera& cam, Vec2 p[4], Vec2 uv[4]) const;
 };
+
+// The look of one textured quad, for AppendLook.
+void AppendQuadLook(std::vector<std::uint32_t>& key, const Texture* tex, const Vec2 p[4], const Vec2 uv[4], Color tint);
 
 class WorldRenderer {
  public:
@@ -64,9 +77,19 @@ class WorldRenderer {
   Camera* firstCamera() const { return cameras_.empty() ? nullptr : cameras_.front(); }
 
  private:
+  // Puts back or takes the backdrop; returns how many of sorted_ it stands for.
+  std::size_t DrawBackdrop(Renderer& r, const Camera& cam);
+  struct Look {
+    const WorldDrawable* drawable;
+    std::size_t begin, end;  // its range of a key list
+  };
   std::vector<Camera*> cameras_;
   std::vector<WorldDrawable*> list_;
   std::vector<WorldDrawable*> sorted_;
+  // This frame's, the last frame's and the backdrop's looks of the leading scenery;
+  // entry 0 is the screen itself (size, clear colour).
+  std::vector<Look> looks_, lastLooks_, backLooks_;
+  std::vector<std::uint32_t> keys_, lastKeys_, backKeys_;
 };
 
 }  // namespace eng

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -748,6 +749,122 @@ TEST_F(PhysicsTest, ChangingSceneClearsTheWorld) {
   Object* again = Ball("again", {0, 0});
   Steps(60);
   EXPECT_LT(again->transform().position().y, -2.0f);
+}
+
+// --- settling grains ------------------------------------------------------------------------
+
+class SettleTest : public PhysicsTest {
+ protected:
+  Object* Grain(Vec2 p) {
+    Object* g = Ball("grain", p, 0.12f);
+    auto* rb = g->GetComponent<Rigidbody2D>();
+    rb->setCanSettle(true);
+    rb->setConstraints(RigidbodyConstraints2D::FreezeRotation);
+    return g;
+  }
+  static Rigidbody2D* Rb(Object* o) { return o->GetComponent<Rigidbody2D>(); }
+  // A column of grains standing on the ground at x between two walls, bottom first.
+  std::vector<Object*> Column(float x, int n) {
+    Box("wall", {x - 0.38f, 2}, {0.5f, 4});
+    Box("wall", {x + 0.38f, 2}, {0.5f, 4});
+    std::vector<Object*> col;
+    for (int i = 0; i < n; ++i) col.push_back(Grain({x, 0.12f + 0.24f * float(i)}));
+    return col;
+  }
+  void SetUp() override {
+    PhysicsTest::SetUp();
+    Box("ground", {0, -0.5f}, {40, 1});
+  }
+};
+
+TEST_F(SettleTest, AHeapOnTheGroundSettlesWhereItLiesAndCostsNoContacts) {
+  std::vector<Object*> heap;
+  for (int row = 0; row < 6; ++row)
+    for (int col = 0; col < 12 - row; ++col) heap.push_back(Grain({-1.4f + col * 0.25f + row * 0.125f, 0.15f + row * 0.23f}));
+  Object* flying = Grain({30, 0});  // beside the ground, falling for ever
+  Steps(6 * 60);
+  int settled = 0;
+  for (Object* g : heap) settled += Rb(g)->isSettled();
+  EXPECT_EQ(settled, int(heap.size()));
+  EXPECT_FALSE(Rb(flying)->isSettled());
+  std::vector<Vec2> before;
+  for (Object* g : heap) before.push_back(g->transform().position());
+  EXPECT_EQ(W().box2d()->GetContactCount(), 0);  // static beside static makes no pair
+  Steps(60);
+  for (std::size_t i = 0; i < heap.size(); ++i) EXPECT_EQ(heap[i]->transform().position(), before[i]);
+  // To the game a settled grain is a sleeping dynamic body.
+  Rigidbody2D* rb = Rb(heap[0]);
+  EXPECT_EQ(rb->bodyType(), eng::RigidbodyType2D::Dynamic);
+  EXPECT_FALSE(rb->IsAwake());
+  EXPECT_EQ(rb->velocity(), (Vec2{}));
+}
+
+TEST_F(SettleTest, GameCodeGetsASettledGrainUpAndWhatLiesOnItFalls) {
+  struct Case {
+    const char* what;
+    std::function<void(Object*)> act;
+    bool leaves;  // the bottom grain goes from under the column
+  } cases[] = {
+      {"velocity", [](Object* g) { Rb(g)->setVelocity({0, 2}); }, false},
+      {"impulse", [](Object* g) { Rb(g)->AddForce({0, 0.5f}, eng::ForceMode2D::Impulse); }, false},
+      {"moved", [](Object* g) { g->transform().setPosition(g->transform().position() + Vec2{0, -5}); }, true},
+      {"pooled", [](Object* g) { g->SetActive(false); }, true},
+      {"destroyed", [this](Object* g) { e().Destroy(g); }, true},
+  };
+  float x = -12;
+  for (auto& c : cases) {
+    std::vector<Object*> col = Column(x, 4);
+    Steps(3 * 60);
+    for (Object* g : col) ASSERT_TRUE(Rb(g)->isSettled()) << c.what;
+    const float topY = col[3]->transform().position().y;
+    c.act(col[0]);
+    Steps(1);
+    // Up the column, every grain got up with the one under it.
+    for (int i = c.leaves ? 1 : 0; i < 4; ++i) EXPECT_FALSE(Rb(col[std::size_t(i)])->isSettled()) << c.what << " " << i;
+    Steps(60);
+    if (c.leaves) EXPECT_NEAR(col[3]->transform().position().y, topY - 0.24f, 0.02f) << c.what;
+    x += 5;
+  }
+}
+
+TEST_F(SettleTest, WhatMovesAgainstOrUnderASettledGrainGetsItUp) {
+  // A grain settled on a plank at rest: when the plank is pulled away, the grain
+  // does not stay hanging in the air where it lay.
+  Object* plank = e().Build("plank", [](Object& o) {
+    o.transform().setPosition({0, 0.1f});
+    o.AddComponent<Rigidbody2D>()->setMass(20);
+    o.AddComponent<eng::BoxCollider2D>()->setSize({1.2f, 0.2f});
+  });
+  Object* onPlank = Grain({0, 0.33f});
+  // And a grain settled on the ground, in the way of a rolling ball.
+  Object* inTheWay = Grain({5, 0.12f});
+  Steps(2 * 60);
+  ASSERT_TRUE(Rb(onPlank)->isSettled());
+  ASSERT_TRUE(Rb(inTheWay)->isSettled());
+  Rb(plank)->setVelocity({5, 0});
+  Object* ball = Ball("ball", {4, 0.12f}, 0.12f);
+  for (int i = 0; i < 30; ++i) {
+    Rb(ball)->setVelocity({4, 0});  // driven, as a vehicle is
+    Steps(1);
+  }
+  Steps(30);
+  const Vec2 p = onPlank->transform().position();
+  EXPECT_TRUE(p.y < 0.2f || p.x > 0.5f) << p.x << " " << p.y;
+  EXPECT_GT(inTheWay->transform().position().x, 5.3f);
+}
+
+TEST_F(SettleTest, GrainsOnAMovingPlatformNeverSettle) {
+  W().SetGravity({0, -9.81f});
+  Object* belt = e().Build("belt", [](Object& o) {
+    o.transform().setPosition({-10, 1});
+    o.AddComponent<Rigidbody2D>()->setBodyType(eng::RigidbodyType2D::Kinematic);
+    o.AddComponent<eng::BoxCollider2D>()->setSize({6, 0.2f});
+  });
+  Rb(belt)->setVelocity({1, 0});
+  Object* g = Grain({-10, 1.25f});
+  Steps(3 * 60);
+  EXPECT_FALSE(Rb(g)->isSettled());
+  EXPECT_NEAR(g->transform().position().x, -7, 0.2f);  // carried along
 }
 
 }  // namespace
