@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/render/SoftRaster.h"
 #include "engine/render/Texture.h"
 
 namespace eng {
@@ -316,6 +317,25 @@ void Renderer::DrawQuad(Texture* tex, const Vec2 p[4], const Vec2 uv[4], Color t
   }
   SDL_Color col{Uint8(std::clamp(tint.r, 0.f, 1.f) * 255), Uint8(std::clamp(tint.g, 0.f, 1.f) * 255),
                 Uint8(std::clamp(tint.b, 0.f, 1.f) * 255), Uint8(std::clamp(tint.a, 0.f, 1.f) * 255)};
+  if (target_ && software_) {
+    // Turned pictures (the vehicles' parts) straight into the frame: the software
+    // renderer's own triangles cost many times more. What SDL still has queued goes first.
+    SDL_RenderFlush(sdl_);
+    const soft::Pixels dst{static_cast<std::uint32_t*>(target_->pixels), target_->w, target_->h, target_->pitch / 4};
+    Vec2 q[4];
+    for (int i = 0; i < 4; ++i) q[i] = {p[i].x, float(h_) - p[i].y};
+    const soft::Tint t{col.r, col.g, col.b, col.a};
+    SDL_Surface* surf = tex ? tex->surface() : nullptr;
+    if (surf && surf->format->format == SDL_PIXELFORMAT_RGBA32 && !SDL_MUSTLOCK(surf)) {
+      const soft::ConstPixels src{static_cast<const std::uint32_t*>(surf->pixels), surf->w, surf->h, surf->pitch / 4};
+      soft::DrawQuad(dst, &src, q, uv, t, tex->opaque());
+      return;
+    }
+    if (!tex) {
+      soft::DrawQuad(dst, nullptr, q, uv, t);
+      return;
+    }
+  }
   SDL_Vertex v[4];
   for (int i = 0; i < 4; ++i) {
     v[i].position = {p[i].x, float(h_) - p[i].y};
