@@ -129,6 +129,8 @@ void Collider2D::Rebuild() {
   DropFixtures();
   Build();
   WakeAround();
+  // A shape put somewhere new pushes what it lands in, as a moving body would.
+  if (attached_) attached_->reshapedAt_ = PhysicsWorld::Get().impl().steps;
 }
 
 void Collider2D::WakeAround() {

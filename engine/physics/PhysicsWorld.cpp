@@ -323,13 +323,9 @@ void PhysicsWorld::Step(float dt) {
 
 namespace {
 // Slower than this a grain counts as lying still (a heap's grains tremble at a few
-// centimetres a second and never satisfy Box2D's own sleep), and what it lies on as
-// standing; faster than the wake speed a grain knocks a settled one loose.
+// centimetres a second and never satisfy Box2D's own sleep).
 constexpr float kSettleSpeed = 0.15f;
 constexpr float kSettleTime = 0.5f;
-constexpr float kWakeSpeed = 0.6f;
-// Deeper into a settled grain than resting contact ever goes (a few linear slops).
-constexpr float kPushedIn = 4 * b2_linearSlop;
 // A grain counts as resting on another when its centre is higher by this much.
 constexpr float kAbove = 0.01f;
 
@@ -347,8 +343,8 @@ bool FasterThan(b2Body* o, b2Vec2 at, float speed) {
   return o->GetLinearVelocityFromWorldPoint(at).LengthSquared() > speed * speed;
 }
 
-// Lying on the ground, on settled grains or on a body that stands still (a parked
-// truck), and touching nothing that moves: a heap settles from the ground up.
+// Lying on the ground, on settled grains or on a body at rest (a parked truck), and
+// touching nothing that moves: a heap settles from the ground up.
 bool RestsStill(b2Body* b) {
   bool onSomething = false;
   for (b2ContactEdge* ce = b->GetContactList(); ce; ce = ce->next) {
@@ -356,50 +352,75 @@ bool RestsStill(b2Body* b) {
     b2Body* o = ce->other;
     if (o->GetType() == b2_staticBody) {
       onSomething = true;
-      continue;
+    } else if (IsGrain(o)) {
+      if (FasterThan(o, b->GetPosition(), kSettleSpeed)) return false;
+    } else {
+      // A static grain and a kinematic body never meet in Box2D, so on one it would
+      // never notice it moving off.
+      if (o->GetType() == b2_kinematicBody || FasterThan(o, b->GetPosition(), kSettleSpeed)) return false;
+      onSomething = true;
     }
-    // A static grain and a kinematic body never meet in Box2D: on one, it would
-    // never notice it moving off.
-    if (o->GetType() == b2_kinematicBody || FasterThan(o, b->GetPosition(), kSettleSpeed)) return false;
-    if (!IsGrain(o)) onSomething = true;
   }
   return onSomething;
 }
 
-// Something pushes on a settled grain: anything that moves under or against it
-// (the truck it lies in drives off), a grain that hits it hard, or a shape that was
-// put into it (an excavator's arm is posed, not driven).
-bool Disturbed(b2Body* b) {
-  for (b2ContactEdge* ce = b->GetContactList(); ce; ce = ce->next) {
-    b2Body* o = ce->other;
-    if (o->GetType() == b2_staticBody || !o->IsAwake() || !Solid(ce->contact)) continue;
-    if (IsGrain(o)) {
-      // Grains press into each other under a heap's weight: only a hard knock counts.
-      if (FasterThan(o, b->GetPosition(), kWakeSpeed)) return true;
-      continue;
+}  // namespace
+
+// A body that may shove dirt about: an awake one that is not a grain and moves where
+// it meets the grain or is being driven (a wheel motor turning, a shape posed
+// somewhere new: a truck stopped by the heap it drives into moves no more, but
+// pushes all the same). A parked truck with its brakes on pushes nothing.
+bool PhysicsWorld::Impl::Pusher(b2Body* o, b2Vec2 at, std::uint64_t step) {
+  if (o->GetType() == b2_staticBody || !o->IsAwake() || IsGrain(o)) return false;
+  if (FasterThan(o, at, kSettleSpeed)) return true;
+  if (const Rigidbody2D* rb = BodyComponent(o); rb && rb->reshapedAt_ + 1 >= step) return true;
+  for (b2JointEdge* je = o->GetJointList(); je; je = je->next) {
+    b2Joint* j = je->joint;
+    if (j->GetType() == e_wheelJoint) {
+      auto* w = static_cast<b2WheelJoint*>(j);
+      if (w->IsMotorEnabled() && w->GetMotorSpeed() != 0) return true;
+    } else if (j->GetType() == e_revoluteJoint) {
+      auto* r = static_cast<b2RevoluteJoint*>(j);
+      if (r->IsMotorEnabled() && r->GetMotorSpeed() != 0) return true;
     }
-    if (FasterThan(o, b->GetPosition(), kSettleSpeed)) return true;
-    b2WorldManifold wm;
-    ce->contact->GetWorldManifold(&wm);
-    for (int i = 0; i < ce->contact->GetManifold()->pointCount; ++i)
-      if (wm.separations[i] < -kPushedIn) return true;
   }
   return false;
 }
-}  // namespace
 
 void PhysicsWorld::Impl::SettleStep(float dt) {
   settleNow.clear();
   wakeNow.clear();
+  pushed.clear();
+  const std::uint64_t step = ++steps;
+  // A push goes through every grain touching a pushed one, so a heap a truck drives
+  // into gives way as a whole, as loose dirt does; settled grains it reaches get up.
+  auto push = [&](Rigidbody2D* rb) {
+    if (rb->pushedAt_ == step) return;
+    rb->pushedAt_ = step;
+    if (rb->settled_) wakeNow.push_back(rb);
+    else pushed.push_back(rb);
+  };
   for (Rigidbody2D* rb : bodies) {
-    if (!rb->canSettle_) continue;
+    if (!rb->canSettle_ || rb->pushedAt_ == step) continue;
     b2Body* b = rb->LiveBody();
     if (!b || !b->IsEnabled()) continue;
-    if (rb->settled_) {
-      if (Disturbed(b)) wakeNow.push_back(rb);
-      continue;
-    }
-    if (rb->type_ != RigidbodyType2D::Dynamic ||
+    for (b2ContactEdge* ce = b->GetContactList(); ce; ce = ce->next)
+      if (Solid(ce->contact) && Pusher(ce->other, b->GetPosition(), step)) {
+        push(rb);
+        break;
+      }
+  }
+  for (std::size_t i = 0; i < pushed.size(); ++i) {
+    b2Body* b = pushed[i]->LiveBody();
+    if (!b) continue;
+    for (b2ContactEdge* ce = b->GetContactList(); ce; ce = ce->next)
+      if (Solid(ce->contact) && IsGrain(ce->other)) push(BodyComponent(ce->other));
+  }
+  for (Rigidbody2D* rb : bodies) {
+    if (!rb->canSettle_ || rb->settled_) continue;
+    b2Body* b = rb->LiveBody();
+    if (!b || !b->IsEnabled()) continue;
+    if (rb->pushedAt_ == step || rb->type_ != RigidbodyType2D::Dynamic ||
         b->GetLinearVelocity().LengthSquared() > kSettleSpeed * kSettleSpeed) {
       rb->stillFor_ = 0;
       continue;
@@ -407,8 +428,7 @@ void PhysicsWorld::Impl::SettleStep(float dt) {
     rb->stillFor_ += dt;
     if (rb->stillFor_ >= kSettleTime && RestsStill(b)) settleNow.push_back(rb);
   }
-  for (Rigidbody2D* rb : wakeNow)
-    if (rb->settled_) rb->GetUp();
+  for (Rigidbody2D* rb : wakeNow) rb->GetUp();
   for (Rigidbody2D* rb : settleNow) rb->Settle();
 }
 

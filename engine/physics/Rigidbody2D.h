@@ -99,10 +99,12 @@ class Rigidbody2D : public Component {
   void setSimulated(bool on);
 
   // Dirt grains: a body that may settle turns into a piece of the ground once it has
-  // lain still for half a second on the ground or on settled grains, and costs the
-  // simulation nothing while it lies there. It gets up again when anything but a
-  // slow grain touches it, when code moves or pushes it, or when a grain under it
-  // goes away. While settled it reads as asleep with no velocity; its type stays.
+  // lain still for half a second on the ground, on settled grains or on a body at
+  // rest, and costs the simulation nothing while it lies there. It gets up again
+  // when a body that moves or is driven pushes on it (also through the grains
+  // between), when code moves or pushes it, or when a grain under it goes away.
+  // While settled it reads as asleep with no velocity; its type stays. Kinematic
+  // bodies do not meet settled grains (Box2D pairs no kinematic with a static body).
   bool canSettle() const { return canSettle_; }
   void setCanSettle(bool on);
   bool isSettled() const { return settled_; }
@@ -161,6 +163,8 @@ class Rigidbody2D : public Component {
   bool canSettle_ = false;
   bool settled_ = false;
   float stillFor_ = 0;  // seconds spent slow, towards settling
+  std::uint64_t pushedAt_ = 0;   // the step in which it was last pushed
+  std::uint64_t reshapedAt_ = 0;  // the step in which one of its shapes was last put elsewhere
   Vec2 velocity_;             // until the body exists
   float angularVelocity_ = 0;  // degrees per second, until the body exists
 

@@ -2,6 +2,7 @@
 // animation states, Kopu's arm and shovel, and the pouring and tipping trucks, all
 // as the builders put them together.
 #include <gtest/gtest.h>
+#include <box2d/box2d.h>
 
 #include <cmath>
 #include <cstdio>
@@ -228,6 +229,45 @@ TEST_F(DriveTest, HoldingTheRightHalfDrivesRightAndTheReleaseBrakes) {
   // The engine goes on looping at the pitch it had.
   EXPECT_TRUE(EngineSounds(eng::AudioEvent::Stop).empty());
   EXPECT_EQ(EngineSounds(eng::AudioEvent::Pitch).size(), pitches);
+}
+
+TEST_F(DriveTest, AVehicleMeetsSettledDirtAsItMeetsLooseDirt) {
+  // The same settled heap, once kept settled and once shaken loose just before, must
+  // give way to a truck alike: it gets at least as far into the one as into the other.
+  float reached[2] = {0, 0};
+  for (int keep = 0; keep < 2; ++keep) {
+    if (keep) {  // a fresh playground, the same heap
+      TearDown();
+      SetUp();
+    }
+    auto* zeli = Make<kr::Vehicle_Zeli>(content::BuildZeli);
+    zeli->SetMoveAction(true);
+    Object* hopper = e().CreateObject("Hopper");
+    auto* s = hopper->AddComponent<eng::MetaballSpawner>();
+    s->emissionInterval = 0.01f;
+    s->launchVelocity = {0, -1};
+    s->SetStop(false);
+    for (int f = 0; f < 60; ++f) {
+      hopper->transform().setPosition({5.0f + 1.5f * std::sin(float(f) * 0.2f), -1.0f});
+      e().Frame();
+    }
+    s->SetStop(true);
+    e().RunSeconds(4.0);
+    std::vector<eng::Rigidbody2D*> grains;
+    for (auto& o : s->pool())
+      if (o->activeSelf()) grains.push_back(o->GetComponent<eng::Rigidbody2D>());
+    int settled = 0;
+    for (auto* g : grains) settled += g->isSettled();
+    EXPECT_GT(settled, int(grains.size()) * 3 / 4);
+    if (!keep)
+      for (auto* g : grains) g->setCanSettle(false);
+    Down(1000);
+    e().RunSeconds(3.0);
+    Up(1000);
+    reached[keep] = zeli->transform().position().x;
+  }
+  EXPECT_GT(reached[0], 3.0f);  // into the heap, whose foot is at about x = 3
+  EXPECT_GT(reached[1], reached[0] - 0.5f);
 }
 
 TEST_F(DriveTest, AReleaseWhileDrivingIsOffIsMissedUntilTheNextRelease) {
