@@ -403,7 +403,8 @@ void PhysicsWorld::Impl::SettleStep(float dt) {
   for (Rigidbody2D* rb : bodies) {
     if (!rb->canSettle_ || rb->pushedAt_ == step) continue;
     b2Body* b = rb->LiveBody();
-    if (!b || !b->IsEnabled()) continue;
+    // A grain asleep in Box2D touches nothing awake (that would have woken it).
+    if (!b || !b->IsEnabled() || (!rb->settled_ && !b->IsAwake())) continue;
     for (b2ContactEdge* ce = b->GetContactList(); ce; ce = ce->next)
       if (Solid(ce->contact) && Pusher(ce->other, b->GetPosition(), step)) {
         push(rb);

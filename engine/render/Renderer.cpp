@@ -188,15 +188,16 @@ void Renderer::SaveBackdrop() {
   std::memcpy(backdrop_.data(), target_->pixels, n * 4);
 }
 
-void Renderer::RestoreBackdrop() {
+bool Renderer::RestoreBackdrop() {
   const std::size_t n = target_ ? std::size_t(target_->pitch / 4) * std::size_t(target_->h) : 0;
-  if (!CanKeepBackdrop() || backdrop_.size() != n) {
+  if (!CanKeepBackdrop() || n == 0 || backdrop_.size() != n) {
     EnsureCleared();
-    return;
+    return false;
   }
   SDL_RenderFlush(sdl_);
   std::memcpy(target_->pixels, backdrop_.data(), n * 4);
   clearPending_ = false;
+  return true;
 }
 
 SDL_Texture* Renderer::ScaledCopy(Texture* t, int w, int h, int flip) {

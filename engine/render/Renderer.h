@@ -63,7 +63,9 @@ class Renderer {
   bool CanKeepBackdrop() const { return allowBackdrop && target_ && software_; }
   Color clearColor() const { return clear_; }
   void SaveBackdrop();
-  void RestoreBackdrop();
+  // False when there is no backdrop of this frame's size to put back (then the
+  // frame is only cleared).
+  bool RestoreBackdrop();
 
  private:
   void EnsureCleared();

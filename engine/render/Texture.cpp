@@ -1,5 +1,7 @@
 #include "engine/render/Texture.h"
 
+#include <atomic>
+
 #include <SDL.h>
 #include <SDL_image.h>
 
@@ -7,8 +9,13 @@
 
 namespace eng {
 
+namespace {
+std::atomic<std::uint64_t> g_textureSerial{0};
+}
+
 Texture::Texture(SDL_Surface* rgba, std::string name)
-    : surface_(rgba), w_(rgba ? rgba->w : 0), h_(rgba ? rgba->h : 0), name_(std::move(name)) {}
+    : surface_(rgba), serial_(++g_textureSerial), w_(rgba ? rgba->w : 0), h_(rgba ? rgba->h : 0),
+      name_(std::move(name)) {}
 
 int& Texture::CurrentRendererGeneration() {
   static int gen = 0;

@@ -48,6 +48,8 @@ class Texture : public std::enable_shared_from_this<Texture> {
   bool plainWhite() const;
   // Bumped by MarkDirty, so copies made from the pixels know they are stale.
   unsigned version() const { return version_; }
+  // Never the same for two textures of one run, unlike their addresses.
+  std::uint64_t serial() const { return serial_; }
   std::weak_ptr<Texture> weakSelf() { return weak_from_this(); }
 
  private:
@@ -55,6 +57,7 @@ class Texture : public std::enable_shared_from_this<Texture> {
   SDL_Texture* gpu_ = nullptr;
   int gpuGen_ = -1;
   unsigned version_ = 0;
+  std::uint64_t serial_;
   mutable int opaque_ = -1;  // unknown
   mutable int white_ = -1;   // unknown
   int w_, h_;

@@ -51,9 +51,9 @@ Vec2 SpriteRenderer::drawnSize() const {
 bool WorldDrawable::AppendLook(std::vector<std::uint32_t>&, const Camera&) { return false; }
 
 void AppendQuadLook(std::vector<std::uint32_t>& key, const Texture* tex, const Vec2 p[4], const Vec2 uv[4], Color tint) {
-  const auto address = reinterpret_cast<std::uintptr_t>(tex);
-  key.push_back(std::uint32_t(address));
-  key.push_back(std::uint32_t(std::uint64_t(address) >> 32));
+  const std::uint64_t serial = tex ? tex->serial() : 0;
+  key.push_back(std::uint32_t(serial));
+  key.push_back(std::uint32_t(serial >> 32));
   key.push_back(tex ? tex->version() : 0);
   for (int i = 0; i < 4; ++i)
     for (float f : {p[i].x, p[i].y, uv[i].x, uv[i].y}) key.push_back(std::bit_cast<std::uint32_t>(f));
@@ -150,7 +150,7 @@ std::size_t WorldRenderer::DrawBackdrop(Renderer& r, const Camera& cam) {
   // has stood still since the last frame (a thing that moves every frame never joins).
   std::size_t kept = backLooks_.empty() || samePrefix(backLooks_, backKeys_) < backLooks_.size() ? 0 : backLooks_.size();
   const std::size_t still = samePrefix(lastLooks_, lastKeys_);
-  if (kept > 0) r.RestoreBackdrop();
+  if (kept > 0 && !r.RestoreBackdrop()) kept = 0;  // the renderer lost it: draw it all again
   std::size_t reach = kept;
   if (still > kept && still >= 2) {
     for (std::size_t i = kept == 0 ? 0 : kept - 1; i + 1 < still; ++i) sorted_[i]->Draw(r, cam);
