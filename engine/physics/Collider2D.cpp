@@ -129,8 +129,12 @@ void Collider2D::Rebuild() {
   DropFixtures();
   Build();
   WakeAround();
-  // A shape put somewhere new pushes what it lands in, as a moving body would.
-  if (attached_) attached_->reshapedAt_ = PhysicsWorld::Get().impl().steps;
+  // A shape put somewhere new pushes what it lands in, as a moving body would; a
+  // settled grain that changed shape may overlap its neighbours, so it gets up.
+  if (PhysicsWorld* w = PhysicsWorld::TryGet(); w && attached_) {
+    attached_->reshapedAt_ = w->impl().steps;
+    attached_->GetUp();
+  }
 }
 
 void Collider2D::WakeAround() {

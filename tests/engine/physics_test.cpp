@@ -807,6 +807,7 @@ TEST_F(SettleTest, GameCodeGetsASettledGrainUpAndWhatLiesOnItFalls) {
   } cases[] = {
       {"velocity", [](Object* g) { Rb(g)->setVelocity({0, 2}); }, false},
       {"impulse", [](Object* g) { Rb(g)->AddForce({0, 0.5f}, eng::ForceMode2D::Impulse); }, false},
+      {"shrunk", [](Object* g) { g->transform().setLocalScale({0.8f, 0.8f}); }, false},
       {"moved", [](Object* g) { g->transform().setPosition(g->transform().position() + Vec2{0, -5}); }, true},
       {"pooled", [](Object* g) { g->SetActive(false); }, true},
       {"destroyed", [this](Object* g) { e().Destroy(g); }, true},
