@@ -190,12 +190,7 @@ class DestructibleDrawTest : public DestructibleTest {
     cfg.width = 200;
     cfg.height = 200;
   }
-  std::uint32_t Pixel(int x, int y) {
-    std::uint32_t px = 0;
-    SDL_Rect r{x, 199 - y, 1, 1};
-    SDL_RenderReadPixels(e().renderer()->sdl(), &r, SDL_PIXELFORMAT_RGBA8888, &px, 4);
-    return px;
-  }
+  std::uint32_t Pixel(int x, int y) { return test::ScreenPixel(e(), x, y); }
 };
 
 TEST_F(DestructibleDrawTest, StampedPixelsShowInTheNextFrame) {

@@ -363,9 +363,7 @@ class ParticlesDrawTest : public ParticlesTest {
   }
   // Red, green, blue of a screen pixel, y-up like world space.
   std::array<int, 3> Rgb(int x, int y) {
-    std::uint32_t px = 0;
-    SDL_Rect r{x, 199 - y, 1, 1};
-    SDL_RenderReadPixels(e().renderer()->sdl(), &r, SDL_PIXELFORMAT_RGBA8888, &px, 4);
+    const std::uint32_t px = test::ScreenPixel(e(), x, y);
     return {int(px >> 24 & 0xff), int(px >> 16 & 0xff), int(px >> 8 & 0xff)};
   }
   static bool Near(std::array<int, 3> px, eng::Color c, int tolerance) {

@@ -210,12 +210,7 @@ class SkeletonDrawTest : public SkeletonTest {
     cfg.height = 200;
   }
   // RGBA of a screen pixel, y-up like world space.
-  std::uint32_t Pixel(int x, int y) {
-    std::uint32_t px = 0;
-    SDL_Rect r{x, 199 - y, 1, 1};
-    SDL_RenderReadPixels(e().renderer()->sdl(), &r, SDL_PIXELFORMAT_RGBA8888, &px, 4);
-    return px;
-  }
+  std::uint32_t Pixel(int x, int y) { return test::ScreenPixel(e(), x, y); }
 };
 
 TEST_F(SkeletonDrawTest, PartsDrawOnTheirPosedBonesInDrawOrder) {

@@ -1,8 +1,10 @@
 #pragma once
 // A fresh headless engine per test: fixed 60 fps game time, seeded random, the
 // recording audio back end, no window.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -10,6 +12,7 @@
 #include "engine/audio/AudioBackend.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/render/Renderer.h"
 #include "engine/resources/Resources.h"
 
 namespace test {
@@ -23,6 +26,17 @@ inline std::filesystem::path TempDir(const std::string& tag) {
   std::filesystem::remove_all(p);
   std::filesystem::create_directories(p);
   return p;
+}
+
+// RGBA8888 of a pixel of the last frame drawn, counted y-up from the bottom row as
+// world space is (0 without a renderer).
+inline std::uint32_t ScreenPixel(eng::Engine& e, int x, int yUp) {
+  eng::Renderer* r = e.renderer();
+  if (!r) return 0;
+  std::uint32_t px = 0;
+  SDL_Rect rect{x, r->height() - 1 - yUp, 1, 1};
+  SDL_RenderReadPixels(r->sdl(), &rect, SDL_PIXELFORMAT_RGBA8888, &px, 4);
+  return px;
 }
 
 class EngineTest : public ::testing::Test {
