@@ -19,6 +19,7 @@
 #include "engine/platform/Language.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/UiSystem.h"
+#include "game/core/GameManager.h"
 
 namespace {
 
@@ -35,12 +36,14 @@ struct Options {
   std::vector<Timed> screenshots, dumps;
   std::uint64_t seed = 1;
   int width = 1280, height = 720;
+  int mission = -1;
 };
 
 const char* kUsage =
     "usage: kelvorigs [--headless] [--seconds N] [--input FILE] [--screenshot T:PATH]...\n"
     "                 [--dump T:PATH]... [--log FILE] [--seed N] [--size WxH] [--data-dir DIR]\n"
-    "                 [--lang CODE] [--cloud DIR|URL] [--audio-out FILE.wav] [--scene NAME]\n";
+    "                 [--lang CODE] [--cloud DIR|URL] [--audio-out FILE.wav] [--scene NAME]\n"
+    "                 [--mission N]\n";
 
 bool ParseTimed(const std::string& v, Timed& out) {
   auto colon = v.find(':');
@@ -117,6 +120,10 @@ std::string ParseArgs(int argc, char** argv, Options& o) {
       if (!value(o.audioOut)) return "--audio-out needs a .wav file";
     } else if (a == "--scene") {
       if (!value(o.scene)) return "--scene needs a scene name";
+    } else if (a == "--mission") {
+      if (!value(v) || v.size() != 1 || v[0] < '0' || v[0] > '5') return "--mission needs a mission number 0 to 5";
+      o.mission = v[0] - '0';
+      o.scene = "Main";
     } else {
       return "unknown argument '" + a + "'";
     }
@@ -215,6 +222,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     e.input().SetScript(std::move(script));
+    if (o.mission >= 0) kr::GameManager::RequestLaunchMission(o.mission);
     e.input().resolveTap = [&e](const std::string& name) -> std::optional<eng::Vec2> {
       eng::Object* obj = e.Find(name);
       if (!obj) return std::nullopt;

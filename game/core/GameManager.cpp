@@ -1,5 +1,7 @@
 #include "game/core/GameManager.h"
 
+#include <utility>
+
 #include "engine/cloud/Cloud.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -70,6 +72,18 @@ void SplashScreen::LoadLobbyScene() { eng::Engine::Get().LoadScene("Main"); }
 
 // --- GameManager ------------------------------------------------------------------------
 
+namespace {
+int& LaunchMission() {
+  static int index = [] {
+    eng::RegisterStaticReset([] { LaunchMission() = -1; });
+    return -1;
+  }();
+  return index;
+}
+}  // namespace
+
+void GameManager::RequestLaunchMission(int index) { LaunchMission() = index; }
+
 MessageBox* GameManager::msgBox() {
   if (!msg) {
     for (MessageBox* m : eng::Engine::Get().FindObjectsOfType<MessageBox>()) {
@@ -102,6 +116,11 @@ void GameManager::Start() {
     if (BGM_Manager* bgm = BGM_Manager::Instance()) bgm->Play(clips[std::size_t(i)]);
   }
   SettingMainPanel();
+  if (const int launch = std::exchange(LaunchMission(), -1); launch >= 0) {
+    Show_BluePrint();
+    Select_BlueScreen(0);
+    Select_Mission(launch);
+  }
 }
 
 void GameManager::Update() {

@@ -80,6 +80,11 @@ class GameManager : public MonoSingleton<GameManager> {
   void OnClick_GoToHome();
   void SettingMainPanel();
 
+  // Asked for before the main scene loads (the command line's --mission N): the game
+  // opens straight in that mission on blueprint 0, as if both were picked in the lists.
+  // A negative index clears the request.
+  static void RequestLaunchMission(int index);
+
   Mission* currentMission() const { return curmission.get(); }
   int currentMissionIndex() const { return curmissionIndex; }
 

@@ -56,6 +56,8 @@ TEST(CliTest, BadArgumentsAndScriptsAreClearErrorsWithStatus2) {
       {"--headless --input " + (d / "bad.txt").string(), "input script line 2: unknown event 'wiggle'"},
       {"--headless --seconds 5 --input " + (d / "ghost.txt").string(), "input script line 1: no active object named 'Nobody_Here'"},
       {"--headless --scene Nowhere", "no scene named 'Nowhere'"},
+      {"--headless --mission 6", "--mission needs a mission number 0 to 5"},
+      {"--headless --mission", "--mission needs a mission number 0 to 5"},
   };
   for (auto& c : cases) {
     RunResult r = Kelvorigs(c.args + " --data-dir " + (d / "data").string(), d);

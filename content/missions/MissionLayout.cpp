@@ -1,0 +1,194 @@
+#include "content/missions/MissionLayout.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <set>
+
+namespace content {
+
+namespace {
+
+using nlohmann::json;
+
+// Reads fields of one JSON object, naming each by its path for the error text.
+class Reader {
+ public:
+  struct Fail {
+    std::string where, what;
+  };
+
+  Reader(const json& j, std::string path) : j_(j), path_(std::move(path)) {
+    if (!j_.is_object()) throw Fail{path_.empty() ? "(top)" : path_, "expected an object"};
+  }
+
+  std::string Field(const char* key) const { return path_.empty() ? key : path_ + "." + key; }
+  bool Has(const char* key) const { return j_.contains(key); }
+  const json& Get(const char* key) const {
+    auto it = j_.find(key);
+    if (it == j_.end()) throw Fail{Field(key), "missing"};
+    return *it;
+  }
+
+  std::string String(const char* key) const {
+    const json& v = Get(key);
+    if (!v.is_string() || v.get_ref<const std::string&>().empty()) throw Fail{Field(key), "expected a text"};
+    return v.get<std::string>();
+  }
+  std::string String(const char* key, std::string fallback) const { return Has(key) ? String(key) : fallback; }
+
+  static float Number(const json& v, const std::string& where) {
+    if (!v.is_number()) throw Fail{where, "expected a number"};
+    const double d = v.get<double>();
+    if (!std::isfinite(d) || std::fabs(d) > 1e4) throw Fail{where, "expected a number between -10000 and 10000"};
+    return float(d);
+  }
+  float Number(const char* key) const { return Number(Get(key), Field(key)); }
+  float Number(const char* key, float fallback) const { return Has(key) ? Number(key) : fallback; }
+
+  bool Bool(const char* key, bool fallback) const {
+    if (!Has(key)) return fallback;
+    const json& v = Get(key);
+    if (!v.is_boolean()) throw Fail{Field(key), "expected true or false"};
+    return v.get<bool>();
+  }
+
+  static eng::Vec2 Point(const json& v, const std::string& where) {
+    if (!v.is_array() || v.size() != 2) throw Fail{where, "expected [x, y]"};
+    return {Number(v[0], where + "[0]"), Number(v[1], where + "[1]")};
+  }
+  eng::Vec2 Point(const char* key) const { return Point(Get(key), Field(key)); }
+
+  std::vector<eng::Vec2> Points(const char* key, std::size_t atLeast) const {
+    const json& v = Get(key);
+    if (!v.is_array() || v.size() < atLeast)
+      throw Fail{Field(key), "expected a list of at least " + std::to_string(atLeast) + " points"};
+    std::vector<eng::Vec2> out;
+    for (std::size_t i = 0; i < v.size(); ++i) out.push_back(Point(v[i], Field(key) + "[" + std::to_string(i) + "]"));
+    return out;
+  }
+
+  LayoutBox Box(const char* key) const {
+    Reader r(Get(key), Field(key));
+    LayoutBox b{r.Point("at"), r.Point("size")};
+    if (b.size.x <= 0 || b.size.y <= 0) throw Fail{r.Field("size"), "expected a positive width and height"};
+    return b;
+  }
+
+  // Each element of an array field, as a reader of its own.
+  template <class F>
+  void Each(const char* key, F&& f) const {
+    const json& v = Get(key);
+    if (!v.is_array()) throw Fail{Field(key), "expected a list"};
+    for (std::size_t i = 0; i < v.size(); ++i) f(Reader(v[i], Field(key) + "[" + std::to_string(i) + "]"));
+  }
+
+ private:
+  const json& j_;
+  std::string path_;
+};
+
+const std::set<std::string> kMissionClasses{"Mission_DigAndFill",   "Mission_Kopu_Tiko", "Mission_Kopu_Rumo",
+                                            "Mission_DropAndCarry", "Mission_Rumo_Tiko", "Mission_Zeli"};
+const std::set<std::string> kVehicleKinds{"Kopu", "Tiko", "Zeli", "Rumo"};
+const std::set<std::string> kObjectiveKinds{"MissionObject_DigHole",  "MissionObject_FillHolePole",
+                                            "MissionObject_DropDirt", "MissionObject_CarryDirt",
+                                            "MKT_Kopu",               "MKT_Tiko",
+                                            "MKR_Kopu",               "MRT_Rumo",
+                                            "MRT_Tiko"};
+
+MissionLayout Read(const json& j, const std::string& file) {
+  Reader top(j, "");
+  MissionLayout m;
+  m.file = file;
+  m.missionClass = top.String("class");
+  if (!kMissionClasses.count(m.missionClass)) throw Reader::Fail{"class", "unknown mission class '" + m.missionClass + "'"};
+
+  {
+    Reader cam(top.Get("camera"), "camera");
+    m.cameraSize = cam.Number("size");
+    if (m.cameraSize < 1) throw Reader::Fail{cam.Field("size"), "expected at least 1"};
+    const auto b = cam.Points("bounds", 2);
+    if (b.size() != 2) throw Reader::Fail{cam.Field("bounds"), "expected [[left, bottom], [right, top]]"};
+    m.boundsMin = b[0];
+    m.boundsMax = b[1];
+    if (m.boundsMax.x <= m.boundsMin.x || m.boundsMax.y <= m.boundsMin.y)
+      throw Reader::Fail{cam.Field("bounds"), "expected the second corner above and right of the first"};
+  }
+  m.floorY = top.Number("floorY");
+  m.terrain = top.Points("terrain", 2);
+  for (std::size_t i = 1; i < m.terrain.size(); ++i)
+    if (m.terrain[i].x < m.terrain[i - 1].x)
+      throw Reader::Fail{"terrain[" + std::to_string(i) + "]", "points must run left to right"};
+  if (top.Has("heal")) top.Each("heal", [&](const Reader& r) { m.heal.push_back({r.Box("box")}); });
+  if (top.Has("piles")) m.piles = top.Points("piles", 1);
+
+  std::set<std::string> ids;
+  top.Each("vehicles", [&](const Reader& r) {
+    LayoutVehicle v;
+    v.id = r.String("id");
+    v.kind = r.String("kind");
+    if (!kVehicleKinds.count(v.kind)) throw Reader::Fail{r.Field("kind"), "unknown vehicle '" + v.kind + "'"};
+    if (!ids.insert(v.id).second) throw Reader::Fail{r.Field("id"), "'" + v.id + "' is used twice"};
+    v.at = r.Point("at");
+    v.mirrored = r.Bool("mirrored", false);
+    m.vehicles.push_back(v);
+  });
+
+  top.Each("objectives", [&](const Reader& r) {
+    LayoutObjective o;
+    o.kind = r.String("kind");
+    if (!kObjectiveKinds.count(o.kind)) throw Reader::Fail{r.Field("kind"), "unknown objective '" + o.kind + "'"};
+    o.vehicle = r.String("vehicle");
+    if (!ids.count(o.vehicle)) throw Reader::Fail{r.Field("vehicle"), "no vehicle '" + o.vehicle + "'"};
+    o.at = r.Point("at");
+    if (r.Has("zone")) o.zone = r.Box("zone");
+    if (r.Has("spot")) o.spot = r.Point("spot");
+    if (r.Has("dumpZone")) o.dumpZone = r.Box("dumpZone");
+    o.rumo = r.String("rumo", "");
+    if (!o.rumo.empty() && !ids.count(o.rumo)) throw Reader::Fail{r.Field("rumo"), "no vehicle '" + o.rumo + "'"};
+    if (r.Has("fill")) {
+      Reader f(r.Get("fill"), r.Field("fill"));
+      o.fill = LayoutFill{f.Box("box"), f.Number("start"), f.Number("complete")};
+    }
+    o.msgID = r.String("msgID", "");
+    o.completeDestroy = r.Bool("completeDestroy", true);
+
+    // What each kind cannot do without.
+    const bool counts = o.kind != "MissionObject_CarryDirt" && o.kind != "MRT_Rumo" && o.kind != "MKT_Kopu";
+    if (counts && !o.zone) throw Reader::Fail{r.Field("zone"), "missing (this objective counts dirt in it)"};
+    if ((o.kind == "MissionObject_DropDirt" || o.kind == "MKR_Kopu") && o.rumo.empty())
+      throw Reader::Fail{r.Field("rumo"), "missing (this objective loads a truck)"};
+    if ((o.kind == "MKT_Kopu" || o.kind == "MKR_Kopu") && !o.dumpZone)
+      throw Reader::Fail{r.Field("dumpZone"), "missing (the excavator needs a place to tip)"};
+    if (o.kind == "MKT_Tiko" && !o.fill) throw Reader::Fail{r.Field("fill"), "missing (the hole's fill picture)"};
+    m.objectives.push_back(o);
+  });
+  return m;
+}
+
+}  // namespace
+
+const LayoutVehicle* MissionLayout::Vehicle(const std::string& id) const {
+  for (const auto& v : vehicles)
+    if (v.id == id) return &v;
+  return nullptr;
+}
+
+std::optional<MissionLayout> ParseMissionLayout(const std::string& text, const std::string& file, std::string& error) {
+  json j = json::parse(text, nullptr, false);
+  if (j.is_discarded()) {
+    error = file + ": not valid JSON";
+    return std::nullopt;
+  }
+  try {
+    return Read(j, file);
+  } catch (const Reader::Fail& f) {
+    error = file + ": " + f.where + ": " + f.what;
+  } catch (const json::exception& e) {
+    error = file + ": " + e.what();
+  }
+  return std::nullopt;
+}
+
+}  // namespace content
