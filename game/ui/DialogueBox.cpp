@@ -1,5 +1,7 @@
 #include "game/ui/DialogueBox.h"
 
+#include "engine/core/Log.h"
+
 #include "engine/core/Object.h"
 #include "game/audio/AudioFX_Manager.h"
 #include "game/localization/LocalizationManager.h"
@@ -14,6 +16,8 @@ eng::CanvasGroup* DialogueBox::canvasGroup() {
 }
 
 void DialogueBox::Open(Character character, std::string msgid) {
+  // One line per spoken key: scripted runs read from the log who said what, when.
+  eng::Log::Info("Dialogue " + msgid);
   LocalizationManager* loc = LocalizationManager::Instance();
   if (img_dialogue) {
     const auto i = static_cast<std::size_t>(character);
