@@ -120,7 +120,12 @@ MissionLayout Read(const json& j, const std::string& file) {
   for (std::size_t i = 1; i < m.terrain.size(); ++i)
     if (m.terrain[i].x < m.terrain[i - 1].x)
       throw Reader::Fail{"terrain[" + std::to_string(i) + "]", "points must run left to right"};
-  if (top.Has("heal")) top.Each("heal", [&](const Reader& r) { m.heal.push_back({r.Box("box")}); });
+  if (top.Has("heal"))
+    top.Each("heal", [&](const Reader& r) {
+      LayoutHeal h{r.Number("left"), r.Number("right")};
+      if (h.right <= h.left) throw Reader::Fail{r.Field("right"), "expected right of left"};
+      m.heal.push_back(h);
+    });
   if (top.Has("piles")) m.piles = top.Points("piles", 1);
 
   std::set<std::string> ids;

@@ -23,10 +23,10 @@ struct LayoutVehicle {
   bool mirrored = false;
 };
 
-// A healable hole: ground that starts see-through over the box and is painted back
-// in where expiring dirt comes to rest.
+// A healable hole, from x `left` to `right`: ground that starts see-through over it
+// and is painted back in where expiring dirt comes to rest.
 struct LayoutHeal {
-  LayoutBox box;
+  float left = 0, right = 0;
 };
 
 // The fill picture of a hole that rises with an objective's progress.
