@@ -14,7 +14,7 @@ class MKR_Kopu : public MissionObject {
   static constexpr const char* checkname = "Dirt_Kopu";
   eng::Ref<Vehicle_Rumo> vehicle_Rumo;  // the truck that receives the dirt
 
-  void Mission_Start(Mission* parent) override { StartLoadingTruck(parent, vehicle_Rumo.get()); }
+  void Mission_Start(Mission* parent) override;
   void OnTriggerEnter2D(eng::Collider2D* other) override { CountNamedContact(other, checkname, 0.01f); }
   DialogueBox::Character LineCharacter() const override { return DialogueBox::Kopu; }
   std::string LineKey() const override { return "Mission_3_1"; }

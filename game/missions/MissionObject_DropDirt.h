@@ -14,7 +14,7 @@ class MissionObject_DropDirt : public MissionObject {
   static constexpr const char* checkname = "Dirt_Tiko";
   eng::Ref<Vehicle_Rumo> vehicle_Rumo;  // the truck that receives the dirt
 
-  void Mission_Start(Mission* parent) override { StartLoadingTruck(parent, vehicle_Rumo.get()); }
+  void Mission_Start(Mission* parent) override;
   void OnTriggerEnter2D(eng::Collider2D* other) override { CountNamedContact(other, checkname, 0.01f); }
   DialogueBox::Character LineCharacter() const override { return DialogueBox::Tiko; }
   std::string LineKey() const override { return "Mission_4_1"; }
