@@ -1,9 +1,92 @@
 #include "engine/camera/CameraFollow.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/render/WorldRenderer.h"
+
 namespace eng {
 
-void CameraFollow::Snap() {}
+namespace {
+// Zooms in this much beyond an exact fit, so rounding never lets an edge pixel of
+// the world outside the bounds show.
+constexpr float kFitMargin = 1.0001f;
 
-void CameraFollow::LateUpdate() {}
+float ClampAxis(float p, float lo, float hi) { return lo > hi ? (lo + hi) * 0.5f : std::clamp(p, lo, hi); }
+}  // namespace
+
+Camera* CameraFollow::Cam() { return camera ? camera.get() : Camera::main(); }
+
+void CameraFollow::ApplyView(Camera& cam) {
+  if (!owning_ || owned_.get() != &cam) {
+    owning_ = true;
+    owned_ = &cam;
+    savedPos_ = cam.transform().position();
+    savedOrtho_ = cam.orthographicSize;
+    savedMinHalfWidth_ = cam.minHalfWidth;
+  }
+  Engine& e = Engine::Get();
+  const float w = float(std::max(1, e.screenWidth())), h = float(std::max(1, e.screenHeight()));
+  const float ortho = orthographicSize > 0 ? orthographicSize : savedOrtho_;
+  const float least = minHalfWidth > 0 ? minHalfWidth : savedMinHalfWidth_;
+
+  // Pixels per world unit as the camera would pick them, then more where the bounds
+  // are narrower or lower than that view.
+  float ppu = h / (2.0f * std::max(0.001f, ortho));
+  if (least > 0) ppu = std::min(ppu, w / (2.0f * least));
+  const Vec2 size = boundsMax - boundsMin;
+  if (size.x > 0) ppu = std::max(ppu, w / size.x * kFitMargin);
+  if (size.y > 0) ppu = std::max(ppu, h / size.y * kFitMargin);
+
+  cam.orthographicSize = h / (2.0f * ppu);
+  cam.minHalfWidth = 0;
+  half_ = {w / (2.0f * ppu), h / (2.0f * ppu)};
+}
+
+Vec2 CameraFollow::Clamp(Vec2 p) const {
+  return {ClampAxis(p.x, boundsMin.x + half_.x, boundsMax.x - half_.x),
+          ClampAxis(p.y, boundsMin.y + half_.y, boundsMax.y - half_.y)};
+}
+
+Vec2 CameraFollow::Goal() const {
+  if (Object* t = target.get()) return t->transform().position() + offset;
+  return owned_ ? owned_->transform().position() : Vec2{};
+}
+
+void CameraFollow::Snap() {
+  Camera* cam = Cam();
+  if (!cam) return;
+  ApplyView(*cam);
+  cam->transform().setPosition(Clamp(Goal()));
+}
+
+void CameraFollow::LateUpdate() {
+  Camera* cam = Cam();
+  if (!cam) return;
+  const bool first = !owning_ || owned_.get() != cam;
+  ApplyView(*cam);
+  const Vec2 goal = Clamp(Goal());
+  Vec2 c = cam->transform().position();
+  if (first || smoothTime <= 0) {
+    c = goal;
+  } else {
+    // Exponential approach: about 95 % of the gap is closed after smoothTime.
+    const float k = 1.0f - std::exp(-3.0f * Time::deltaTime() / smoothTime);
+    c += (goal - c) * k;
+  }
+  cam->transform().setPosition(Clamp(c));
+}
+
+void CameraFollow::OnDisable() {
+  if (!owning_) return;
+  owning_ = false;
+  if (Camera* cam = owned_.get()) {
+    cam->transform().setPosition(savedPos_);
+    cam->orthographicSize = savedOrtho_;
+    cam->minHalfWidth = savedMinHalfWidth_;
+  }
+  owned_.reset();
+}
 
 }  // namespace eng

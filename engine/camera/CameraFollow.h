@@ -1,6 +1,12 @@
 #pragma once
 // Keeps the scene's camera on a target, smoothly, and inside a world rectangle so
 // nothing outside the level shows, whatever the screen's aspect.
+//
+// While the follower is active it owns the camera's view: each late step it picks
+// the zoom (its own view size, or the camera's, zoomed in further where the bounds
+// are smaller than the view) and moves the camera toward the target, clamped so the
+// whole view stays inside the bounds. When the follower goes away (its mission ends)
+// the camera gets back the position and view it had before.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
@@ -8,6 +14,7 @@
 
 namespace eng {
 
+class Camera;
 
 class CameraFollow : public Component {
   KR_COMPONENT(CameraFollow, Component)
@@ -18,13 +25,37 @@ class CameraFollow : public Component {
   // World rectangle the view stays inside (min corner, max corner).
   Vec2 boundsMin{-20, -8};
   Vec2 boundsMax{20, 12};
-  // Seconds to close most of the gap to the target.
+  // Seconds to close most of the gap to the target (about 95 %).
   float smoothTime = 0.35f;
+  // The view wanted while following: half its height and the least half width (as
+  // Camera's orthographicSize and minHalfWidth). 0 keeps the camera's own value.
+  float orthographicSize = 0;
+  float minHalfWidth = 0;
+  // The camera moved; absent: the scene's main camera.
+  Ref<Camera> camera;
 
   void SetTarget(Object* o) { target = o; }
-  // Puts the camera on the target at once (a level's first frame).
+  // Puts the camera on the target at once (a level's first frame does this itself).
   void Snap();
   void LateUpdate() override;
+  void OnDisable() override;
+
+  // The half extents of the view as the follower last set it.
+  Vec2 viewHalfSize() const { return half_; }
+
+ private:
+  Camera* Cam();
+  // Takes the camera over (remembering how it was) and sets this frame's zoom.
+  void ApplyView(Camera& cam);
+  // The camera centre nearest `p` that keeps the view inside the bounds.
+  Vec2 Clamp(Vec2 p) const;
+  Vec2 Goal() const;
+
+  bool owning_ = false;
+  Ref<Camera> owned_;
+  Vec2 savedPos_;
+  float savedOrtho_ = 0, savedMinHalfWidth_ = 0;
+  Vec2 half_;
 };
 
 }  // namespace eng

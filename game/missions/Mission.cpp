@@ -1,12 +1,9 @@
 #include "game/missions/Mission.h"
 
-namespace kr {
+#include "engine/core/Object.h"
+#include "engine/terrain/Terrain2D.h"
 
-void MissionObject::Mission_Start(Mission* parent) {
-  completeRatio = 0;
-  isplay = true;
-  parentMission = parent;
-}
+namespace kr {
 
 void Mission::StartMission(std::function<void()> OnComplete) {
   onComplete = std::move(OnComplete);
@@ -14,7 +11,7 @@ void Mission::StartMission(std::function<void()> OnComplete) {
 }
 
 void Mission::MissionCheck() {
-  for (auto& ref : missionObjs) {
+  for (const auto& ref : missionObjs) {
     MissionObject* m = ref.get();
     if (!m || m->complete) continue;
     m->Mission_Start(this);
@@ -25,6 +22,14 @@ void Mission::MissionCheck() {
 
 void Mission::CompleteMission() {
   if (onComplete) onComplete();
+}
+
+void Mission::BuildTerrains() {
+  for (eng::Terrain2D* t : gameObject()->GetComponentsInChildren<eng::Terrain2D>()) {
+    if (!t->isActiveAndEnabled()) continue;
+    t->Initialize();
+    t->BuildGround();
+  }
 }
 
 }  // namespace kr

@@ -1,37 +1,37 @@
 #pragma once
-// A mission: a cloned template that runs its objectives one at a time and reports
-// its completion through the action the flow controller gives it.
+// A mission: a cloned template that runs its objectives one at a time, in list
+// order, and reports its completion through the action the flow controller gives it.
+// The check that starts the next objective is stateless: it starts the first
+// objective not yet complete, so calling it while one runs starts that one afresh.
 #include <functional>
 #include <vector>
 
+#include "engine/camera/CameraFollow.h"
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "game/missions/MissionObject.h"
 
 namespace kr {
-
-class Mission;
-
-// The base of every objective. (The objective kinds and their vehicles arrive with
-// the mission content; the base keeps what the mission's walk needs.)
-class MissionObject : public eng::Component {
-  KR_COMPONENT(MissionObject, eng::Component)
- public:
-  bool complete = false;
-  bool isplay = false;
-  float completeRatio = 0;
-  virtual void Mission_Start(Mission* parent);
-
- protected:
-  eng::Ref<Mission> parentMission;
-};
 
 class Mission : public eng::Component {
   KR_COMPONENT(Mission, eng::Component)
  public:
+  // Template wiring: the camera follower (its target becomes each starting
+  // objective's vehicle) and the objectives in running order (absent entries skip).
+  eng::Ref<eng::CameraFollow> camFollow;
   std::vector<eng::Ref<MissionObject>> missionObjs;
+
+  // Stores the callback (may be empty), then starts the first objective to do.
   virtual void StartMission(std::function<void()> OnComplete);
+  // Calls the completion callback, if any. The flow controller destroys the mission.
   virtual void CompleteMission();
+  // Starts the first objective still to do, or completes the mission.
   void MissionCheck();
+
+ protected:
+  // Initialises, then builds, every active terrain on the mission and below it, in
+  // the order found. The mission classes run it on their first activation.
+  void BuildTerrains();
 
  private:
   std::function<void()> onComplete;

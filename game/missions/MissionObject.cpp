@@ -1,0 +1,127 @@
+#include "game/missions/MissionObject.h"
+
+#include <string_view>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Object.h"
+#include "engine/input/Input.h"
+#include "engine/particles/MetaballSpawner.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/resources/Resources.h"
+#include "game/missions/Mission.h"
+#include "game/settings/SettingInfo.h"
+#include "game/vehicles/VehicleBase.h"
+
+namespace kr {
+
+KR_METHODS(MissionObject, KR_BIND(MissionObject, CallMissionCheck), KR_BIND(MissionObject, DestroyObject))
+
+DialogueBox* MissionObject::dialogueBox() {
+  if (!db) db = eng::Engine::Get().FindObjectOfType<DialogueBox>();
+  return db.get();
+}
+
+eng::AudioSource* MissionObject::as_Complete() {
+  if (!as_complete) {
+    auto* src = gameObject()->AddComponent<eng::AudioSource>();
+    src->playOnAwake = false;
+    src->loop = false;
+    src->clip = eng::Resources::LoadAudioClip(kCompleteClip);
+    as_complete = src;
+  }
+  // Re-read each time, so a sound started while effects are off is silent.
+  as_complete->setVolume(SettingInfo::Instance()->Load_AudioFXState() ? 1.0f : 0.0f);
+  return as_complete.get();
+}
+
+void MissionObject::Mission_Start(Mission* parent) {
+  for (const auto& o : objs_child)
+    if (eng::Object* c = o.get()) c->SetActive(true);
+  completeRatio = 0;
+  isplay = true;
+  parentMission = parent;
+  if (parent && parent->camFollow)
+    parent->camFollow->SetTarget(targetVehicle ? targetVehicle->gameObject() : nullptr);
+  hintSince_ = eng::Time::time();
+  hintRatio_ = completeRatio;
+}
+
+void MissionObject::SayLine() {
+  hintSince_ = eng::Time::time();
+  const std::string key = LineKey();
+  if (key.empty()) return;
+  if (DialogueBox* box = dialogueBox()) box->Open(LineCharacter(), key);
+}
+
+void MissionObject::CompleteObjective(bool soundWithoutParent) {
+  isplay = false;
+  complete = true;
+  if (VehicleBase* v = targetVehicle.get()) {
+    v->PlayAnimation("positive");
+    v->SetMissionAction(false);
+  }
+  const bool handOver = bool(parentMission);
+  if (handOver || soundWithoutParent) as_Complete()->Play();
+  if (handOver) Invoke("CallMissionCheck", kHandOverDelay);
+}
+
+void MissionObject::CallMissionCheck() {
+  // The next objective starts before anything of this one goes away.
+  if (Mission* m = parentMission.get()) m->MissionCheck();
+  if (!completeDestroy) return;
+  for (const auto& o : objs_child)
+    if (eng::Object* c = o.get()) c->SetActive(false);
+  Invoke("DestroyObject", kDestroyDelay);
+}
+
+void MissionObject::DestroyObject() {
+  if (VehicleBase* v = targetVehicle.get()) eng::Destroy(v->gameObject());
+  eng::Destroy(gameObject());
+}
+
+void MissionObject::StartLoadingTruck(Mission* parent, VehicleBase* truck) {
+  if (truck) {
+    truck->FixBody(true);
+    truck->transform().setPosition(transform().position());
+  }
+  if (VehicleBase* v = targetVehicle.get()) v->SetMissionAction(true);
+  MissionObject::Mission_Start(parent);
+  SayLine();
+}
+
+void MissionObject::StartDrivingTruck(Mission* parent) {
+  MissionObject::Mission_Start(parent);
+  if (VehicleBase* v = targetVehicle.get()) {
+    v->FixBody(false);
+    v->SetMoveAction(true);
+  }
+  SayLine();
+}
+
+eng::MetaballParticle* MissionObject::RunningParticleContact(eng::Collider2D* other) const {
+  if (!isplay || !other) return nullptr;
+  return other->gameObject()->GetComponent<eng::MetaballParticle>();
+}
+
+void MissionObject::CountNamedContact(eng::Collider2D* other, const char* checkname, float add) {
+  if (!isplay || !other) return;
+  eng::Object* o = other->gameObject();
+  if (std::string_view(o->name()).find(checkname) == std::string_view::npos) return;
+  completeRatio += add;
+  if (auto* p = o->GetComponent<eng::MetaballParticle>()) p->SetLifetime(1.0f);
+  if (completeRatio >= 1.0f) CompleteObjective();
+}
+
+void MissionObject::Update() {
+  if (!isplay) return;
+  const double now = eng::Time::time();
+  const eng::Input& in = eng::Engine::Get().input();
+  if (in.GetMouseButton() || in.GetMouseButtonDown() || in.GetMouseButtonUp() || completeRatio != hintRatio_) {
+    hintSince_ = now;
+    hintRatio_ = completeRatio;
+    return;
+  }
+  if (now - hintSince_ >= kIdleHintSeconds) SayLine();
+}
+
+}  // namespace kr

@@ -1,0 +1,98 @@
+#pragma once
+// The base of every objective: one vehicle bound to one goal. Starting it switches
+// its child objects on, points the mission's camera at its vehicle and has the
+// vehicle's character say the objective's line. A met goal makes the vehicle cheer,
+// plays the completion sound and, 4 s later, hands over to the mission's next
+// objective; 3 s after that the finished objective and its vehicle leave the scene
+// (unless `completeDestroy` is false).
+//
+// While an objective runs without progress and nobody touches the screen for 20 s,
+// its character says the line again (at most once every 20 s).
+#include <string>
+#include <vector>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/core/Component.h"
+#include "engine/core/Ref.h"
+#include "game/ui/DialogueBox.h"
+
+namespace eng {
+class MetaballParticle;
+}
+
+namespace kr {
+
+class Mission;
+class VehicleBase;
+
+class MissionObject : public eng::Component {
+  KR_COMPONENT(MissionObject, eng::Component)
+  KR_METHOD_TABLE()
+ public:
+  static constexpr const char* kCompleteClip = "AudioFiles/Special & Powerup (37)";
+  static constexpr float kHandOverDelay = 4.0f;  // goal met -> next objective
+  static constexpr float kDestroyDelay = 3.0f;   // hand-over -> objective and vehicle gone
+  static constexpr float kIdleHintSeconds = 20.0f;
+
+  // Progress, from 0 at the start; the goal of each kind decides when it is met.
+  float completeRatio = 0;
+  bool isplay = false;
+  // Met. An objective already complete in its template is never started.
+  bool complete = false;
+  // Template wiring.
+  eng::Ref<VehicleBase> targetVehicle;
+  std::vector<eng::Ref<eng::Object>> objs_child;  // on at the start, off at the hand-over
+  bool completeDestroy = true;
+
+  // The common start; each kind calls it from its own start.
+  virtual void Mission_Start(Mission* parent);
+  // The hand-over, reached as a deferred call 4 s after the goal is met.
+  virtual void CallMissionCheck();
+  // Removes the target vehicle, then the objective (a deferred call 3 s after the hand-over).
+  void DestroyObject();
+
+  // Who says this objective's line, and its localisation key ("" for none).
+  virtual DialogueBox::Character LineCharacter() const { return DialogueBox::Kopu; }
+  virtual std::string LineKey() const { return {}; }
+
+  Mission* mission() const { return parentMission.get(); }
+  // The scene's dialogue box (looked up again while there is none).
+  DialogueBox* dialogueBox();
+  // The completion sound, made on first use; each access sets its volume from the
+  // effects switch.
+  eng::AudioSource* as_Complete();
+
+  // Idle hint: watches progress and touches while the objective runs.
+  void Update() override;
+
+ protected:
+  // The completion step: cheer, stop the vehicle's job, sound and hand-over. The
+  // sound plays without a parent mission too when `soundWithoutParent` is set.
+  void CompleteObjective(bool soundWithoutParent = false);
+  // Opens the dialogue box with this objective's line, when a box exists.
+  void SayLine();
+  // The start of the kinds that load a waiting truck: `truck` frozen and stood on
+  // this objective's world position (rotation kept), the vehicle's job on, the
+  // common start, the line.
+  void StartLoadingTruck(Mission* parent, VehicleBase* truck);
+  // The start of the kinds that drive a loaded truck: the common start, the vehicle
+  // freed and drivable, the line.
+  void StartDrivingTruck(Mission* parent);
+  // The particle of a contact while the objective runs (null when not counted).
+  eng::MetaballParticle* RunningParticleContact(eng::Collider2D* other) const;
+  // A contact of the dirt-name kinds: while running, a collider whose object's name
+  // contains `checkname` adds `add`, then the particle (if any) lives 1 s more; the
+  // goal is met at a ratio of 1 or more.
+  void CountNamedContact(eng::Collider2D* other, const char* checkname, float add);
+
+  eng::Ref<Mission> parentMission;
+
+ private:
+  eng::Ref<DialogueBox> db;
+  eng::Ref<eng::AudioSource> as_complete;
+  // Idle hint: when the line was last said or the player last did something.
+  double hintSince_ = 0;
+  float hintRatio_ = 0;
+};
+
+}  // namespace kr
