@@ -20,11 +20,11 @@ namespace eng {
 namespace {
 
 // The ground art: its surface line lies 40 px below its top, 100 px to a world unit;
-// the grass band ends 90 px down, the soil layers reach the bottom row. Columns
-// repeat across the picture's width.
+// the grass band (with its wavy lower edge) ends above row 100, the soil layers reach
+// the bottom row. Columns repeat across the picture's width.
 constexpr float kArtPixelsPerUnit = 100;
 constexpr float kArtSurfaceRow = 40;
-constexpr float kArtSoilRow = 92;   // first row of plain soil under the grass
+constexpr float kArtSoilRow = 100;  // first row of plain soil under the grass, in every column
 constexpr float kSoilBand = 3.6f;   // world units of art below the surface line
 constexpr float kOverhang = 0.35f;  // world units of art above it (bumps, tufts)
 constexpr float kOutline = 0.045f;  // half the thickness of a hole's dark outline
@@ -63,10 +63,10 @@ class SoilLook {
     const float row = kArtSurfaceRow + depth * kArtPixelsPerUnit;
     return Pixel(u, std::clamp(int(row), 0, h_ - 1));
   }
-  // Soil only, as under the grass (a filled hole's walls have no grass).
+  // The same, with the grass left out (a hole's walls are bare soil).
   Rgba Soil(float u, float depth) const {
     if (!pixels_) return Flat(std::max(depth, 0.6f));
-    const float row = kArtSoilRow + depth * kArtPixelsPerUnit;
+    const float row = std::max(kArtSoilRow, kArtSurfaceRow + depth * kArtPixelsPerUnit);
     return Pixel(u, std::clamp(int(row), 0, h_ - 1));
   }
   Rgba Deep() const { return pixels_ ? Pixel(0, h_ - 1) : Hex(0x8f5a2e); }
@@ -270,17 +270,28 @@ std::shared_ptr<Texture> Terrain2D::Bake(const std::vector<Vec2>& surface, Rect 
         continue;
       } else {
         float d = reach * 2;
-        for (std::size_t k = firstSeg; k < lastSeg; ++k)
-          d = std::min(d, SegmentDistance({x, y}, surface[k], surface[k + 1]));
-        if (hole) {
-          if (d < kOutline) c = kOutlineColour;
-          else if (inside) c = look.Soil(x, d);
-          else if (y < rim) c = Mix(kHoleTop, kHoleBottom, std::clamp((rim - y) / holeDepth, 0.0f, 1.0f));
-          else continue;
-        } else if (inside) {
-          c = d >= reach ? deep : look.At(x, d);
+        std::size_t nearest = firstSeg;
+        for (std::size_t k = firstSeg; k < lastSeg; ++k) {
+          const float dk = SegmentDistance({x, y}, surface[k], surface[k + 1]);
+          if (dk < d) {
+            d = dk;
+            nearest = k;
+          }
+        }
+        // A hole's own walls and floor are bare soil with a dark rim; the grass stays
+        // on the ground around it (also where it wraps over the hole's edge).
+        bool holeWall = false;
+        if (nearest + 1 < surface.size())
+          for (const HealHole& hh : holes)
+            if (surface[nearest].x >= hh.left && surface[nearest + 1].x <= hh.right) holeWall = true;
+        if (inside) {
+          if (holeWall) c = d < kOutline ? kOutlineColour : look.Soil(x, d);
+          else c = d >= reach ? deep : look.At(x, d);
+        } else if (hole && y < rim) {
+          c = d < kOutline ? kOutlineColour
+                           : Mix(kHoleTop, kHoleBottom, std::clamp((rim - y) / holeDepth, 0.0f, 1.0f));
         } else {
-          if (d > kOverhang) continue;
+          if (d > kOverhang || holeWall) continue;
           c = look.At(x, -d);
         }
       }
