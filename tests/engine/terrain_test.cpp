@@ -18,16 +18,13 @@
 #include "engine/render/WorldRenderer.h"
 #include "engine/resources/Resources.h"
 #include "engine/terrain/Terrain2D.h"
-#include "support/EngineFixture.h"
+#include "support/WorldViewFixture.h"
 
 namespace {
 
 using eng::Vec2;
 
-struct Rgb {
-  int r, g, b;
-};
-Rgb Split(std::uint32_t rgba) { return {int(rgba >> 24), int((rgba >> 16) & 0xff), int((rgba >> 8) & 0xff)}; }
+using test::Rgb;
 bool IsGrass(Rgb c) { return c.g > c.r + 30 && c.g > c.b + 30; }
 bool IsSoil(Rgb c) { return c.r > c.g + 20 && c.g > c.b && c.r > 130; }
 bool IsHoleInside(Rgb c) { return c.r > c.g && c.g > c.b && c.r < 120; }
@@ -37,20 +34,11 @@ bool IsSky(Rgb c) { return c.b > c.r + 40 && c.b > 180; }
 const std::vector<Vec2> kShape = {{-12, 0},   {-8, 0},  {-6, 1.5f}, {-4, 1.5f}, {-2, 0}, {1, 0},
                                   {1.8f, -2}, {4.2f, -2}, {5, 0},   {8, 0},    {8, -1.5f}, {12, -1.5f}};
 
-class TerrainTest : public test::EngineTest {
+class TerrainTest : public test::WorldViewTest<640, 360> {
  protected:
-  void Configure(eng::EngineConfig& cfg) override {
-    cfg.createRenderer = true;
-    cfg.width = 640;
-    cfg.height = 360;
-  }
   template <class T = eng::Terrain2D>
   T* Ground(std::vector<eng::Terrain2D::HealHole> holes = {}) {
-    eng::Object* cam = e().CreateObject("Camera");
-    cam->transform().setPosition({0, 0});
-    camera = cam->AddComponent<eng::Camera>();
-    camera->orthographicSize = 6;  // 30 px per unit
-    camera->backgroundColor = eng::Color::Hex(0x9fd8f5);
+    MakeCamera(6);  // 30 px per unit
     eng::Object* g = e().CreateObject("Ground");
     auto* t = g->AddComponent<T>();
     t->shape = kShape;
@@ -59,12 +47,6 @@ class TerrainTest : public test::EngineTest {
     t->BuildGround();
     return t;
   }
-  // The screen pixel over a world point (y-up).
-  Rgb At(Vec2 world) {
-    const Vec2 s = camera->WorldToScreenPoint(world);
-    return Split(test::ScreenPixel(e(), int(s.x), int(s.y)));
-  }
-  eng::Camera* camera = nullptr;
 };
 
 TEST_F(TerrainTest, TheChainHoldsBodiesOnTopAndTheWallsKeepThemIn) {
@@ -105,7 +87,7 @@ TEST_F(TerrainTest, TheChainHoldsBodiesOnTopAndTheWallsKeepThemIn) {
 TEST_F(TerrainTest, ThePictureShowsGrassAtTheSurfaceSoilBelowAndSkyAbove) {
   eng::Terrain2D* t = Ground();
   e().RenderNow();
-  if (const char* dir = std::getenv("KR_SHOTS")) e().renderer()->SaveScreenshot(std::string(dir) + "/terrain.png");
+  Shot("terrain.png");
   // Columns on the flat, on the hill's top, on the ramp's middle and on the ledge.
   for (float x : {-10.0f, -5.0f, -7.0f, 10.0f}) {
     const float s = t->SurfaceY(x);
@@ -122,7 +104,7 @@ TEST_F(TerrainTest, AHealHoleStartsSeeThroughAndFillsWhereStampsLand) {
   eng::DestructibleSprite* piece = t->holePieces()[0];
   ASSERT_NE(piece, nullptr);
   e().RenderNow();
-  if (const char* dir = std::getenv("KR_SHOTS")) e().renderer()->SaveScreenshot(std::string(dir) + "/hole.png");
+  Shot("hole.png");
   const Vec2 inHole{3, -1};
   const Rgb before = At(inHole);
   EXPECT_TRUE(IsHoleInside(before)) << "the hole's inside is drawn dark, not sky";

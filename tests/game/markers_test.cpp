@@ -16,44 +16,26 @@
 #include "game/missions/Mission.h"
 #include "game/missions/SpotMarker.h"
 #include "game/missions/ZoneMarker.h"
-#include "support/EngineFixture.h"
+#include "support/WorldViewFixture.h"
 
 namespace {
 
 using eng::Vec2;
 
-struct Rgb {
-  int r, g, b;
-};
+using test::Rgb;
 
-class MarkersTest : public test::EngineTest {
+class MarkersTest : public test::WorldViewTest<400, 300> {
  protected:
-  void Configure(eng::EngineConfig& cfg) override {
-    cfg.createRenderer = true;
-    cfg.width = 400;
-    cfg.height = 300;
-  }
   void SetUp() override {
-    EngineTest::SetUp();
-    camera = e().CreateObject("Camera")->AddComponent<eng::Camera>();
-    camera->orthographicSize = 3;  // 50 px per unit
-    camera->backgroundColor = eng::Color::Hex(0x9fd8f5);
+    WorldViewTest::SetUp();
+    MakeCamera(3);  // 50 px per unit
   }
-  Rgb At(Vec2 world) {
-    const Vec2 s = camera->WorldToScreenPoint(world);
-    const std::uint32_t px = test::ScreenPixel(e(), int(s.x), int(s.y));
-    return {int(px >> 24), int((px >> 16) & 0xff), int((px >> 8) & 0xff)};
-  }
-  void Shot(const char* name) {
-    if (const char* dir = std::getenv("KR_SHOTS")) e().renderer()->SaveScreenshot(std::string(dir) + "/" + name);
-  }
-  eng::Camera* camera = nullptr;
 };
 
 bool Orange(Rgb c) { return c.r > 200 && c.b < 150; }
 // A tint laid over the sky colour, as the renderer blends it.
 bool Shows(Rgb c, eng::Color tint) {
-  const eng::Color sky = eng::Color::Hex(0x9fd8f5);
+  const eng::Color sky = eng::Color::Hex(0x9fd8f5);  // the camera's background
   auto near = [&](int got, float s, float t) { return std::abs(got - (s * (1 - tint.a) + t * tint.a) * 255) < 12; };
   return near(c.r, sky.r, tint.r) && near(c.g, sky.g, tint.g) && near(c.b, sky.b, tint.b);
 }
@@ -73,7 +55,7 @@ TEST_F(MarkersTest, AZoneFillsFromTheBottomAsItsObjectiveProgresses) {
     objective->completeRatio = s.ratio;
     e().RunFrames(1);
     e().RenderNow();
-    Shot(("zone_" + std::to_string(int(s.ratio * 100)) + ".png").c_str());
+    Shot("zone_" + std::to_string(int(s.ratio * 100)) + ".png");
     EXPECT_FLOAT_EQ(zone->shownRatio(), s.ratio);
     EXPECT_TRUE(Orange(At(edge)) || At(edge).r < 80) << "the dashed outline, at ratio " << s.ratio;
     EXPECT_TRUE(Shows(At(low), s.low)) << "low, at ratio " << s.ratio;
