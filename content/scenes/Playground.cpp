@@ -16,6 +16,7 @@
 #include "engine/resources/Resources.h"
 #include "game/missions/DirtSprite.h"
 #include "game/missions/DirtSprites.h"
+#include "game/missions/LevelBounds.h"
 #include "game/missions/Playground.h"
 #include "game/vehicles/Kopu_Fork.h"
 #include "game/vehicles/Vehicle_Kopu.h"
@@ -149,7 +150,10 @@ void BuildPlayground(eng::Engine& e) {
   BuildZeli(nullptr, {9.5f, kSurface + 1.2f}, true);
   BuildRumo(nullptr, {13.5f, kSurface + 1.2f}, true);
 
-  e.CreateObject("Playground")->AddComponent<kr::Playground>();
+  Object* play = e.CreateObject("Playground");
+  play->AddComponent<kr::Playground>();
+  // Whatever falls through the ground is out: dirt expires, a vehicle comes back.
+  play->AddComponent<kr::LevelBounds>()->bottom = kSurface - 10.0f;
 }
 
 }  // namespace content

@@ -20,6 +20,8 @@
 #include "engine/resources/Resources.h"
 #include "engine/skeleton/AnimationStateMachine.h"
 #include "engine/skeleton/SkeletonAnimation.h"
+#include "game/missions/DirtFallOut.h"
+#include "game/missions/MPC_DirtHeal.h"
 #include "game/missions/Mission.h"
 #include "game/vehicles/Kopu_ArmRig.h"
 #include "game/vehicles/Kopu_Dest.h"
@@ -31,6 +33,7 @@
 #include "game/vehicles/Vehicle_Rumo.h"
 #include "game/vehicles/Vehicle_Tiko.h"
 #include "game/vehicles/Vehicle_Zeli.h"
+#include "game/vehicles/VehicleRescue.h"
 
 namespace content {
 
@@ -216,6 +219,7 @@ V* BuildChassis(Object& root, const Chassis& c, Vec2 pos, bool mirrored) {
 
   V* v = root.AddComponent<V>();
   v->rigidbody2D = rb;
+  root.AddComponent<kr::VehicleRescue>();  // never stuck tipped over or fallen out
 
   // The wheel colliders reach down to the picture's ground line, so the body stands
   // on the ground where it is drawn (Kopu's rollers sit inside a taller track).
@@ -445,9 +449,18 @@ Object* BuildVehicle(const char* name, void (*tree)(Object&, Vec2, bool), Object
 
 }  // namespace
 
+// Each grain that expires heals the ground under it with a soft round stamp a little
+// wider than the grain, so grains heaped in a hole fill it without gaps.
+constexpr Vec2 kHealStampSize{0.5f, 0.5f};
+
 eng::Template DirtParticleTemplate(std::string name) {
-  // The spawner gives each particle its body, circle and life; the name is what counts.
-  return {std::move(name), [](Object&) {}};
+  // The spawner gives each particle its body, circle and life.
+  return {std::move(name), [](Object& o) {
+            auto* heal = o.AddComponent<kr::MPC_DirtHeal>();
+            heal->Size = kHealStampSize;
+            heal->Shape = eng::Resources::LoadTexture("world/dirt_particle");
+            o.AddComponent<kr::DirtFallOut>();
+          }};
 }
 
 Object* BuildKopu(Object* parent, Vec2 pos, bool mirrored) { return BuildVehicle("Kopu", BuildKopuTree, parent, pos, mirrored); }

@@ -29,6 +29,7 @@ nlohmann::json DumpScene(Engine& e) {
     j["active"] = o->activeInHierarchy();
     const Vec2 p = o->transform().position();
     j["position"] = {p.x, p.y};
+    j["rotation"] = o->transform().rotation();
     if (o->activeInHierarchy())
       if (auto c = e.ui().ScreenCentre(e, o)) j["screen"] = {c->x, h - c->y};
     if (UnderGroup(o)) {

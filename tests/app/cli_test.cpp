@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -126,3 +127,20 @@ TEST(CliTest, HomeAndBackLeadToTheLobbyFromEveryScreen) {
 }
 
 }  // namespace
+
+TEST(CliTest, TheDumpGivesEachObjectsWorldRotation) {
+  fs::path d = Temp("rotation");
+  RunResult r = Kelvorigs("--headless --scene Playground --seconds 1.2 --data-dir " + (d / "data").string() +
+                              " --dump 1:" + (d / "play.json").string(),
+                          d);
+  ASSERT_EQ(r.status, 0) << r.err;
+  nlohmann::json dump = nlohmann::json::parse(std::ifstream(d / "play.json"));
+  auto kopu = FindObject(dump, "Kopu");
+  auto shovel = FindObject(dump, "Shovel");
+  ASSERT_NE(kopu, dump["objects"].end());
+  ASSERT_NE(shovel, dump["objects"].end());
+  ASSERT_TRUE((*kopu)["rotation"].is_number());
+  EXPECT_LT(std::fabs((*kopu)["rotation"].get<float>()), 5.0f) << "standing on its wheels";
+  // The shovel hangs open at -25 degrees on the arm, whose own turn is 0: world is the sum.
+  EXPECT_NEAR((*shovel)["rotation"].get<float>(), (*kopu)["rotation"].get<float>() - 25.0f, 0.5f);
+}

@@ -1,0 +1,92 @@
+#include "game/vehicles/VehicleRescue.h"
+
+#include <cmath>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Object.h"
+#include "engine/physics/Collider2D.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody2D.h"
+#include "game/missions/LevelBounds.h"
+
+namespace kr {
+
+namespace {
+// Degrees folded into -180..180.
+float Folded(float deg) {
+  deg = std::fmod(deg, 360.0f);
+  if (deg > 180) deg -= 360;
+  if (deg < -180) deg += 360;
+  return deg;
+}
+constexpr float kStandingAngle = 30.0f;  // upright enough to count as standing
+}  // namespace
+
+eng::Rigidbody2D* VehicleRescue::body() {
+  if (!body_) body_ = GetComponent<eng::Rigidbody2D>();
+  return body_.get();
+}
+
+void VehicleRescue::Start() { lastGround_ = transform().position(); }
+
+bool VehicleRescue::OnGround() {
+  auto* world = eng::PhysicsWorld::TryGet();
+  if (!world) return false;
+  auto hit = world->Raycast(transform().position(), {0, -1}, groundProbe);
+  if (!hit || !hit->collider || hit->collider->isTrigger()) return false;
+  for (eng::Object* o = hit->collider->gameObject(); o; o = o->parent())
+    if (o == gameObject()) return false;  // its own wheel or tool
+  return true;
+}
+
+void VehicleRescue::Place(eng::Vec2 position, float rotation) {
+  transform().setPosition(position);
+  transform().setRotation(rotation);
+  for (eng::Rigidbody2D* rb : gameObject()->GetComponentsInChildren<eng::Rigidbody2D>()) {
+    rb->setVelocity({0, 0});
+    rb->setAngularVelocity(0);
+  }
+}
+
+void VehicleRescue::Update() {
+  eng::Rigidbody2D* rb = body();
+  if (!rb || rb->bodyType() != eng::RigidbodyType2D::Dynamic ||
+      rb->constraints() == eng::RigidbodyConstraints2D::FreezeAll) {
+    tippedFor_ = 0;
+    rightingClock_ = -1;
+    return;
+  }
+  const eng::Vec2 at = transform().position();
+  if (LevelBounds::FallenOut(at.y)) {
+    rightingClock_ = -1;
+    tippedFor_ = 0;
+    Place(lastGround_ + eng::Vec2{0, 0.2f}, 0);
+    return;
+  }
+  const float angle = Folded(transform().rotation());
+
+  if (righting()) {
+    rightingClock_ += eng::Time::deltaTime();
+    const float t = std::min(1.0f, rightingClock_ / std::max(0.01f, rightingSeconds));
+    const float s = t * t * (3 - 2 * t);  // eases in and out
+    const float lift = rightingLift * std::sin(std::min(1.0f, t * 1.6f) * 1.5707964f);
+    Place(fromPosition_ + eng::Vec2{0, lift}, eng::Lerp(fromRotation_, 0.0f, s));
+    if (t >= 1) rightingClock_ = -1;  // let go: it drops the last bit onto its wheels
+    return;
+  }
+
+  if (std::fabs(angle) > tipAngle) {
+    tippedFor_ += eng::Time::deltaTime();
+    if (tippedFor_ >= tipSeconds) {
+      tippedFor_ = 0;
+      rightingClock_ = 0;
+      fromRotation_ = angle;
+      fromPosition_ = at;
+    }
+    return;
+  }
+  tippedFor_ = 0;
+  if (std::fabs(angle) < kStandingAngle && OnGround()) lastGround_ = at;
+}
+
+}  // namespace kr
