@@ -1,6 +1,9 @@
 // The game's spine on the real main scene: screens, fades, the back key, quitting.
 #include <gtest/gtest.h>
 
+#include "game/missions/Mission.h"
+#include "game/missions/MissionObject.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -56,8 +59,15 @@ TEST_F(FlowTest, TheWholeRoadBuildsABuildingInThreeMissions) {
     auto* item = e().Find("Item_Mission_0")->GetComponent<kr::Item_Mission>();
     ASSERT_GE(item->curMission, 0);
     item->OnClick();
-    // Mission templates without objectives finish at once: fade, mission, fade, site.
-    e().RunSeconds(1.6);
+    // Half-way through the fade the mission is there; its objectives are played by
+    // the mission tests, here they are simply done, so the mission completes.
+    e().RunSeconds(0.6);
+    kr::Mission* mission = gm->currentMission();
+    ASSERT_NE(mission, nullptr) << round;
+    for (auto& o : mission->missionObjs)
+      if (o) o->complete = true;
+    mission->MissionCheck();
+    e().RunSeconds(1.0);
     ASSERT_NE(e().Find("Build"), nullptr) << round;
     EXPECT_FLOAT_EQ(Build()->buildRatio(), expected[round]);
     EXPECT_EQ(gm->currentMission(), nullptr);
