@@ -213,6 +213,7 @@ int main(int argc, char** argv) {
     cfg.seed = o.seed;
     cfg.dataDir = o.dataDir;
     cfg.audioOut = o.audioOut;
+    cfg.recordAudio = false;  // nobody reads the log of calls here; it would grow all run
     cfg.openalAudio = !o.headless;
     cfg.cloud = o.cloud;
     cfg.renderEveryFrame = !o.headless;

@@ -4,7 +4,7 @@
 #                                    a "# output: NAME.wav" line renames the output)
 #   content/art/<path>.json       -> assets/<path>.json         (copied: rig data)
 #   content/Datas/<name>.csv      -> assets/Datas/<name>.csv    (copied)
-#   text table                    -> assets/AudioFiles/voices/... (tools/voices.py, espeak-ng)
+#   text table + Speakers.json    -> assets/AudioFiles/voices/... (tools/voices.py, espeak-ng)
 # Every rule depends on its source, so the build is incremental; recipes are
 # deterministic (fixed seeds), so the same sources give the same files.
 find_program(RSVG_CONVERT rsvg-convert REQUIRED)
@@ -73,15 +73,34 @@ foreach(rel ${KR_DATAS})
   list(APPEND KR_CONTENT_OUTPUTS "${out}")
 endforeach()
 
+# The voices: the tool lists every clip the table and the speaker data ask for, and
+# the rule names them all as its outputs, so a clip deleted from the assets is
+# recorded again on the next build (the tool re-records only what is missing or
+# changed). CMake runs the listing again whenever the table, the speaker data or the
+# tool changes. The tool records as many clips at once as the build has jobs ($JOBS,
+# else one per core).
 if(EXISTS "${CMAKE_SOURCE_DIR}/tools/voices.py")
-  set(stamp "${CMAKE_BINARY_DIR}/voices.stamp")
+  set(KR_VOICES_OUT "${KR_ASSETS_DIR}/AudioFiles/voices")
   file(GLOB KR_TABLES ${CMAKE_SOURCE_DIR}/content/Datas/*.csv)
-  add_custom_command(OUTPUT "${stamp}"
+  set(KR_VOICE_SOURCES "${CMAKE_SOURCE_DIR}/tools/voices.py" "${CMAKE_SOURCE_DIR}/content/Datas/Speakers.json" ${KR_TABLES})
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${KR_VOICE_SOURCES})
+  execute_process(
+    COMMAND ${PYTHON3} "${CMAKE_SOURCE_DIR}/tools/voices.py" --list-outputs --table-dir "${CMAKE_SOURCE_DIR}/content/Datas"
+    OUTPUT_VARIABLE KR_VOICE_LIST ERROR_VARIABLE KR_VOICE_ERR RESULT_VARIABLE KR_VOICE_RC)
+  if(NOT KR_VOICE_RC EQUAL 0)
+    message(FATAL_ERROR "tools/voices.py --list-outputs failed:\n${KR_VOICE_ERR}")
+  endif()
+  string(REGEX REPLACE "\n$" "" KR_VOICE_LIST "${KR_VOICE_LIST}")
+  string(REPLACE "\n" ";" KR_VOICE_LIST "${KR_VOICE_LIST}")
+  set(KR_VOICE_OUTPUTS "${KR_VOICES_OUT}/.voices-manifest.json")
+  foreach(rel ${KR_VOICE_LIST})
+    list(APPEND KR_VOICE_OUTPUTS "${KR_VOICES_OUT}/${rel}")
+  endforeach()
+  add_custom_command(OUTPUT ${KR_VOICE_OUTPUTS}
     COMMAND ${PYTHON3} "${CMAKE_SOURCE_DIR}/tools/voices.py" --table-dir "${CMAKE_SOURCE_DIR}/content/Datas"
-            --out "${KR_ASSETS_DIR}/AudioFiles/voices" -j 8
-    COMMAND ${CMAKE_COMMAND} -E touch "${stamp}"
-    DEPENDS "${CMAKE_SOURCE_DIR}/tools/voices.py" ${KR_TABLES} VERBATIM)
-  list(APPEND KR_CONTENT_OUTPUTS "${stamp}")
+            --out "${KR_VOICES_OUT}"
+    DEPENDS ${KR_VOICE_SOURCES} COMMENT "Recording the voices" VERBATIM)
+  list(APPEND KR_CONTENT_OUTPUTS ${KR_VOICE_OUTPUTS})
 endif()
 
 add_custom_target(content_assets ALL DEPENDS ${KR_CONTENT_OUTPUTS})

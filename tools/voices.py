@@ -1,12 +1,13 @@
 #!/usr/bin/env python3
 """Records the vehicles' voices from the text table with espeak-ng and sox.
 
-    python3 tools/voices.py --table-dir content/Datas --out build/assets/AudioFiles/voices -j 8
+    python3 tools/voices.py --table-dir content/Datas --out build/assets/AudioFiles/voices
     python3 tools/voices.py --check --table-dir content/Datas
+    python3 tools/voices.py --list-outputs --table-dir content/Datas
 
 Writes <out>/{Korean,English,Indonesian}/<key>.wav for every dialogue line of the
 table and <out>/FX/<vehicle>/VoiceFX_00N.wav for the short exclamations the vehicles
-shout while they work. Every clip is 22050 Hz mono 16-bit, lightly trimmed and
+shout while they work; who says what comes from Speakers.json beside the tables. Every clip is 22050 Hz mono 16-bit, lightly trimmed and
 normalised, so the lines sit at the same loudness as each other.
 
 The build runs this on every table change, so it only re-records a clip whose text,
@@ -74,31 +75,14 @@ SPEAKERS = {
     "Rumo": Voice(variant="m1", pitch=22, speed=145, gap=1, fx_cents=100),
 }
 
-# Who says which objective's line: always the vehicle the objective drives.
-MISSION_SPEAKER = {
-    "Mission_1_1": "Kopu",
-    "Mission_2_1": "Kopu",
-    "Mission_2_2": "Tiko",
-    "Mission_3_1": "Kopu",
-    "Mission_4_1": "Tiko",
-    "Mission_4_2": "Rumo",
-    "Mission_5_1": "Rumo",
-    "Mission_5_2": "Tiko",
-    "Mission_6_1": "Zeli",
-}
-# The building site picks a random character and numbers its lines 001 to 004.
-NUMBERED_PREFIXES = ("Mission_End_", "Build_Complete_", "Build_End_")
-NUMBERED_SPEAKER = {1: "Kopu", 2: "Zeli", 3: "Tiko", 4: "Rumo"}
+# Who says which line lives with the game's data (SPEAKERS_FILE in the table folder),
+# which the game reads too: "lines" names the speaker of single lines, "numbered"
+# gives the building site's line sets (prefix + 001..004, speaker by number), and
+# "shouts" the short exclamations each vehicle shouts while it works, spoken in no
+# particular language so one set serves everyone.
+SPEAKERS_FILE = "Speakers.json"
 
 DIALOGUE_KEY = re.compile(r"^(Mission_\d+_\d+|(Mission_End|Build_Complete|Build_End)_\d{3})$")
-
-# Shouted while working, in no particular language, so one set serves everyone.
-FX_LINES = {
-    "Kopu": ("Yay!", "Dig, dig!", "Here we go!"),
-    "Tiko": ("Wheee!", "Wow!", "Here we go!"),
-    "Zeli": ("Yay!", "Whee!", "Hooray!"),
-    "Rumo": ("Beep beep!", "Wow!", "Here we go!"),
-}
 
 UI_KEYS = (
     "UIText_ExitMission", "UIText_AppQuit", "UIText_VersionUpdate",
@@ -107,8 +91,6 @@ UI_KEYS = (
     "UIText_Blueprint_Introduce", "UIText_Language_Korean", "UIText_Language_English",
     "UIText_Language_Indonesian", "UIText_Title", "UIText_MoreApps",
 )
-REQUIRED_KEYS = UI_KEYS + tuple(MISSION_SPEAKER) + tuple(
-    f"{prefix}{n:03d}" for prefix in NUMBERED_PREFIXES for n in NUMBERED_SPEAKER)
 
 # The speech bubble holds about two lines; Hangul glyphs are about twice as wide.
 MAX_CHARS = {"Korean": 40, "English": 70, "Indonesian": 70}
@@ -125,6 +107,64 @@ TEMP_PREFIX = ".voices-tmp-"
 
 class Fatal(Exception):
     """A problem that stops the run: reported as one line, exit status 1."""
+
+
+# ---------------------------------------------------------------------------
+# Who speaks
+
+@dataclass(frozen=True)
+class Speakers:
+    lines: dict  # key -> speaker
+    prefixes: tuple  # numbered line sets
+    numbered: tuple  # speaker of line 001, 002, ...
+    shouts: dict  # speaker -> exclamations
+
+    def of(self, key):
+        """The character who says a dialogue line, or None when the data doesn't say."""
+        if key in self.lines:
+            return self.lines[key]
+        for prefix in self.prefixes:
+            if key.startswith(prefix) and key[len(prefix):].isdigit():
+                n = int(key[len(prefix):])
+                return self.numbered[n - 1] if 1 <= n <= len(self.numbered) else None
+        return None
+
+    def required_keys(self):
+        return UI_KEYS + tuple(self.lines) + tuple(
+            f"{prefix}{n:03d}" for prefix in self.prefixes for n in range(1, len(self.numbered) + 1))
+
+
+def load_speakers(path):
+    """The speaker data; anything missing or naming an unknown voice stops the run,
+    naming the entry."""
+    try:
+        with open(path, encoding="utf-8") as f:
+            data = json.load(f)
+    except (OSError, ValueError) as e:
+        raise Fatal(f"{path}: cannot read the speaker data ({e})")
+
+    def need(obj, key, kind, where):
+        if not isinstance(obj, dict) or not isinstance(obj.get(key), kind):
+            raise Fatal(f"{path}: {where}{key} is missing or not a {kind.__name__}")
+        return obj[key]
+
+    def speaker(name, where):
+        if name not in SPEAKERS:
+            raise Fatal(f"{path}: {where}: unknown speaker {name!r} (known: {', '.join(SPEAKERS)})")
+        return name
+
+    lines = {k: speaker(v, f"lines.{k}") for k, v in need(data, "lines", dict, "").items()}
+    numbered = need(data, "numbered", dict, "")
+    prefixes = tuple(str(p) for p in need(numbered, "prefixes", list, "numbered."))
+    order = tuple(speaker(v, f"numbered.speakers[{i}]")
+                  for i, v in enumerate(need(numbered, "speakers", list, "numbered.")))
+    shouts = {}
+    for name, said in need(data, "shouts", dict, "").items():
+        speaker(name, f"shouts.{name}")
+        if not isinstance(said, list) or not all(isinstance(t, str) and t.strip() for t in said):
+            raise Fatal(f"{path}: shouts.{name} must be a list of texts")
+        shouts[name] = tuple(said)
+    return Speakers(lines, prefixes, order, shouts)
 
 
 # ---------------------------------------------------------------------------
@@ -179,21 +219,11 @@ def read_tables(table_dir):
     return rows, files, problems
 
 
-def speaker_of(key):
-    """The character who says a dialogue line, or None when the table rules don't say."""
-    if key in MISSION_SPEAKER:
-        return MISSION_SPEAKER[key]
-    for prefix in NUMBERED_PREFIXES:
-        if key.startswith(prefix):
-            return NUMBERED_SPEAKER.get(int(key[len(prefix):]))
-    return None
-
-
 def is_dialogue(key):
     return DIALOGUE_KEY.match(key) is not None
 
 
-def check_rows(rows, files, read_problems):
+def check_rows(rows, files, read_problems, speakers):
     """Everything wrong with the table, one line each; empty when the table is good."""
     problems = list(read_problems)
     first_seen = {}
@@ -229,13 +259,13 @@ def check_rows(rows, files, read_problems):
             if len(text) > MAX_CHARS[lang]:
                 problems.append(f"{row.where()}: {key}: {lang} text is {len(text)} characters, "
                                 f"more than the {MAX_CHARS[lang]} a speech bubble holds")
-        if is_dialogue(key) and speaker_of(key) is None:
+        if is_dialogue(key) and speakers.of(key) is None:
             problems.append(f"{row.where()}: {key}: no speaker known for this line; "
-                            "add it to the speaker tables in tools/voices.py")
+                            f"add it to {SPEAKERS_FILE}")
     if GAME_TABLE not in files:
         problems.append(f"{GAME_TABLE}: not found in the table folder (the game reads this one)")
     elif files[GAME_TABLE]:  # a half-read table would only add a list of false alarms
-        for key in REQUIRED_KEYS:
+        for key in speakers.required_keys():
             if key not in game_keys:
                 problems.append(f"{GAME_TABLE}: required key {key!r} is missing")
     return problems
@@ -308,33 +338,56 @@ def espeak_args(lang_voice, voice, speed_factor):
             "-s", str(round(voice.speed * speed_factor)), "-g", str(voice.gap))
 
 
-def plan_jobs(rows, voices):
-    jobs = {}
+@dataclass(frozen=True)
+class Line:
+    rel: str  # output path relative to --out
+    text: str
+    speaker: str
+    language: str  # None for a shout
+
+
+def plan_lines(rows, speakers, quiet=False):
+    """Every clip the table and the speaker data ask for, in a fixed order. The build
+    lists these as the voice rule's outputs, so this and the recording agree."""
+    lines = {}
     for row in rows:
         if len(row.fields) < 4 or not is_dialogue(row.fields[0]):
             continue
         key = row.fields[0]
-        name = speaker_of(key)
+        name = speakers.of(key)
         if name is None:
-            warn(f"{row.where()}: {key}: no speaker known, spoken as Kopu")
+            if not quiet:
+                warn(f"{row.where()}: {key}: no speaker known, spoken as Kopu")
             name = "Kopu"
         for lang, text in zip(LANGUAGES, row.fields[1:4]):
             rel = f"{lang}/{key}.wav"
             if not text.strip():
-                warn(f"{row.where()}: {key}: {lang} text is empty, no voice recorded")
+                if not quiet:
+                    warn(f"{row.where()}: {key}: {lang} text is empty, no voice recorded")
                 continue
-            if rel in jobs:
+            if rel in lines:
                 continue  # a duplicate key: the game finds the first row, so do we
-            jobs[rel] = Job(rel, text, espeak_args(voices[lang], SPEAKERS[name], LANGUAGE_SPEED[lang]),
-                            tuple(SOX_FINISH))
-    for name, lines in FX_LINES.items():
-        voice = SPEAKERS[name]
-        for n, text in enumerate(lines, start=1):
+            lines[rel] = Line(rel, text, name, lang)
+    for name, said in speakers.shouts.items():
+        for n, text in enumerate(said, start=1):
             rel = f"FX/{name}/VoiceFX_{n:03d}.wav"
+            lines[rel] = Line(rel, text, name, None)
+    return list(lines.values())
+
+
+def plan_jobs(lines, voices):
+    jobs = []
+    for line in lines:
+        voice = SPEAKERS[line.speaker]
+        if line.language is None:
             bright = ("pitch", str(voice.fx_cents)) if voice.fx_cents else ()
-            jobs[rel] = Job(rel, text, espeak_args(voices["English"], voice, 1.0),
-                            bright + tuple(SOX_FINISH))
-    return list(jobs.values())
+            jobs.append(Job(line.rel, line.text, espeak_args(voices["English"], voice, 1.0),
+                            bright + tuple(SOX_FINISH)))
+        else:
+            jobs.append(Job(line.rel, line.text,
+                            espeak_args(voices[line.language], voice, LANGUAGE_SPEED[line.language]),
+                            tuple(SOX_FINISH)))
+    return jobs
 
 
 def file_sha256(path):
@@ -393,7 +446,7 @@ def save_manifest(path, files):
     os.replace(tmp, path)
 
 
-def generate(table_dir, out_dir, jobs_count, verbose):
+def generate(table_dir, speakers, out_dir, jobs_count, verbose):
     started = time.monotonic()
     espeak = shutil.which("espeak-ng")
     if espeak is None:
@@ -403,12 +456,12 @@ def generate(table_dir, out_dir, jobs_count, verbose):
         raise Fatal("sox not found on PATH; install the Debian package sox")
 
     rows, files, read_problems = read_tables(table_dir)
-    for p in check_rows(rows, files, read_problems):
+    for p in check_rows(rows, files, read_problems, speakers):
         warn(p)
     voices = pick_espeak_voices(espeak_languages(espeak))
     check_variants(espeak)
     tools = {"espeak-ng": tool_version(espeak), "sox": tool_version(sox)}
-    jobs = plan_jobs(rows, voices)
+    jobs = plan_jobs(plan_lines(rows, speakers), voices)
 
     out_dir = Path(out_dir)
     out_dir.mkdir(parents=True, exist_ok=True)
@@ -470,21 +523,41 @@ def warn(message):
     print(f"voices: warning: {message}", file=sys.stderr)
 
 
+def default_jobs():
+    """As many clips at once as the build was given jobs (JOBS), else one per core."""
+    try:
+        n = int(os.environ.get("JOBS", ""))
+        if n > 0:
+            return n
+    except ValueError:
+        pass
+    return os.cpu_count() or 1
+
+
 def main(argv=None):
     ap = argparse.ArgumentParser(description="Record the dialogue voices from the text table.")
     ap.add_argument("--table-dir", required=True, help="folder holding the *.csv text tables")
     ap.add_argument("--out", help="voices folder to write (AudioFiles/voices)")
-    ap.add_argument("-j", "--jobs", type=int, default=os.cpu_count() or 1, metavar="N",
-                    help="clips recorded at once")
+    ap.add_argument("--speakers", help=f"speaker data (default: {SPEAKERS_FILE} in the table folder)")
+    ap.add_argument("-j", "--jobs", type=int, default=default_jobs(), metavar="N",
+                    help="clips recorded at once (default: $JOBS, else one per core)")
     ap.add_argument("--check", action="store_true",
                     help="validate the table only; exit 1 listing the problems")
+    ap.add_argument("--list-outputs", action="store_true",
+                    help="print the path of every clip a run writes, relative to --out, one a line")
     ap.add_argument("-v", "--verbose", action="store_true", help="name every clip recorded")
     args = ap.parse_args(argv)
 
     try:
+        speakers = load_speakers(args.speakers or Path(args.table_dir) / SPEAKERS_FILE)
+        if args.list_outputs:
+            rows, _, _ = read_tables(args.table_dir)
+            for line in plan_lines(rows, speakers, quiet=True):
+                print(line.rel)
+            return 0
         if args.check:
             rows, files, read_problems = read_tables(args.table_dir)
-            problems = check_rows(rows, files, read_problems)
+            problems = check_rows(rows, files, read_problems, speakers)
             for p in problems:
                 print(f"voices: {p}", file=sys.stderr)
             if problems:
@@ -494,7 +567,7 @@ def main(argv=None):
             return 0
         if not args.out:
             ap.error("--out is required unless --check is given")
-        return generate(args.table_dir, args.out, args.jobs, args.verbose)
+        return generate(args.table_dir, speakers, args.out, args.jobs, args.verbose)
     except Fatal as e:
         print(f"voices: error: {e}", file=sys.stderr)
         return 1

@@ -1,16 +1,18 @@
-// The vehicles as scene-object trees. Picture points come from the art's rig file
-// (pixels, y down from each picture's top-left corner, 100 pixels to a world unit);
-// everything else a designer would tune lives here as named numbers.
+// The vehicles as scene-object trees. Picture points and outlines come from the art's
+// rig file alone (pixels, y down from each picture's top-left corner, 100 pixels to a
+// world unit); everything else a designer would tune lives here as named numbers.
 #include "content/templates/Vehicles.h"
 
 #include <nlohmann/json.hpp>
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/particles/MetaballSpawner.h"
 #include "engine/physics/Colliders.h"
@@ -54,44 +56,65 @@ constexpr int kToolOrder = 12;
 
 // --- the rig file --------------------------------------------------------------------
 
-// Reads points out of the rig; a missing file or point gives the fallback (the values
-// the art was drawn with), so a vehicle is always complete.
+// Reads one vehicle's points out of the rig. The rig is the only source: a missing
+// or malformed entry logs one error naming it (vehicle.part.key) and reads as zero,
+// so an art edit that renames a key shows at once instead of keeping old geometry.
 class Rig {
  public:
-  explicit Rig(const char* vehicle) {
-    if (auto text = eng::Resources::LoadText("vehicles/rig")) {
-      json all = json::parse(*text, nullptr, false);
-      if (all.is_object() && all.contains(vehicle) && all[vehicle].is_object()) j_ = all[vehicle];
+  static constexpr const char* kPath = "vehicles/rig";
+
+  explicit Rig(const char* vehicle) : vehicle_(vehicle) {
+    std::optional<std::string> text = eng::Resources::LoadText(kPath);
+    json all = text ? json::parse(*text, nullptr, false) : json();
+    if (!all.is_object()) {
+      eng::Log::Error(std::string(kPath) + ".json: missing or not a JSON object; " + vehicle_ + " is built without it");
+      return;
     }
+    if (!all.contains(vehicle) || !all[vehicle].is_object()) {
+      eng::Log::Error(std::string(kPath) + ".json: no entry for " + vehicle_);
+      return;
+    }
+    j_ = all[vehicle];
   }
   // An [x, y] pair, or the first two numbers of a longer list.
-  Vec2 Point(const char* part, const char* key, Vec2 fallback) const {
+  Vec2 Point(const char* part, const char* key) const {
     const json* v = Find(part, key);
-    if (!v || !v->is_array() || v->size() < 2 || !(*v)[0].is_number() || !(*v)[1].is_number()) return fallback;
+    if (!v || !IsPoint(*v)) return Missing(part, key, "an [x, y] point"), Vec2{};
     return {(*v)[0].get<float>(), (*v)[1].get<float>()};
   }
-  float Number(const char* part, const char* key, std::size_t index, float fallback) const {
+  // A number, or the index-th number of a list.
+  float Number(const char* part, const char* key, std::size_t index = 0) const {
     const json* v = Find(part, key);
     if (v && v->is_number() && index == 0) return v->get<float>();
-    if (!v || !v->is_array() || v->size() <= index || !(*v)[index].is_number()) return fallback;
+    if (!v || !v->is_array() || v->size() <= index || !(*v)[index].is_number())
+      return Missing(part, key, "a number"), 0.0f;
     return (*v)[index].get<float>();
   }
-  std::vector<Vec2> Points(const char* part, const char* key, std::vector<Vec2> fallback) const {
+  // A list of [x, y] points.
+  std::vector<Vec2> Points(const char* part, const char* key) const {
     const json* v = Find(part, key);
-    if (!v || !v->is_array() || v->empty()) return fallback;
+    if (!v || !v->is_array() || v->empty()) return Missing(part, key, "a list of [x, y] points"), std::vector<Vec2>{};
     std::vector<Vec2> out;
     for (const json& p : *v) {
-      if (!p.is_array() || p.size() < 2 || !p[0].is_number() || !p[1].is_number()) return fallback;
+      if (!IsPoint(p)) return Missing(part, key, "a list of [x, y] points"), std::vector<Vec2>{};
       out.push_back({p[0].get<float>(), p[1].get<float>()});
     }
     return out;
   }
 
  private:
+  static bool IsPoint(const json& v) {
+    return v.is_array() && v.size() >= 2 && v[0].is_number() && v[1].is_number();
+  }
   const json* Find(const char* part, const char* key) const {
     if (!j_.is_object() || !j_.contains(part) || !j_[part].is_object() || !j_[part].contains(key)) return nullptr;
     return &j_[part][key];
   }
+  void Missing(const char* part, const char* key, const char* what) const {
+    if (!j_.is_object()) return;  // the whole file or vehicle is gone: said once already
+    eng::Log::Error(std::string(kPath) + ".json: " + vehicle_ + "." + part + "." + key + " is missing or not " + what);
+  }
+  std::string vehicle_;
   json j_;
 };
 
@@ -139,7 +162,7 @@ std::shared_ptr<eng::SkeletonData> BodySkeleton(const char* vehicle, const Rig& 
 
   int drumBone = -1;
   if (drum) {
-    const Vec2 axle = rig.Point("body", "drum_axle", {140, 88});
+    const Vec2 axle = rig.Point("body", "drum_axle");
     drumBone = d->AddBone({"drum", body, FromPx(axle, centre), 0, {1, 1}});
     eng::PartData drumPart;
     drumPart.name = "drum";
@@ -149,8 +172,8 @@ std::shared_ptr<eng::SkeletonData> BodySkeleton(const char* vehicle, const Rig& 
     d->AddPart(drumPart);
   }
 
-  const float ex = rig.Number("body", "eyes_happy", 0, 0), ey = rig.Number("body", "eyes_happy", 1, 0);
-  const float ew = rig.Number("body", "eyes_happy", 2, 0), eh = rig.Number("body", "eyes_happy", 3, 0);
+  const float ex = rig.Number("body", "eyes_happy", 0), ey = rig.Number("body", "eyes_happy", 1);
+  const float ew = rig.Number("body", "eyes_happy", 2), eh = rig.Number("body", "eyes_happy", 3);
   eng::PartData eyes;
   eyes.name = "eyes_happy";
   eyes.bone = body;
@@ -176,11 +199,7 @@ std::shared_ptr<eng::SkeletonData> BodySkeleton(const char* vehicle, const Rig& 
 
 struct Chassis {
   const char* vehicle;
-  float mass;                 // kilograms, the body alone
-  std::vector<Vec2> hullPx;   // the body's outline in picture pixels, kept above the wheels' bottoms
-  Vec2 bodySize;              // fallback for the rig
-  std::vector<Vec2> wheelsPx;  // fallback for the rig
-  float groundY;              // fallback for the rig: where the wheels touch the ground
+  float mass;  // kilograms, the body alone
   bool drum = false;
 };
 
@@ -191,10 +210,11 @@ constexpr float kWheelFriction = 1.0f;  // grip: the motors are strong, traction
 constexpr float kSuspensionHz = 8.0f;
 constexpr float kSuspensionDamping = 0.8f;
 
+// The body's hull (rig "hull": its outline in picture pixels, kept above the wheels'
+// bottoms), its skeleton and the wheels at the rig's points.
 template <class V>
-V* BuildChassis(Object& root, const Chassis& c, Vec2 pos, bool mirrored) {
-  const Rig rig(c.vehicle);
-  const Vec2 size = rig.Point("body", "size", c.bodySize);
+V* BuildChassis(Object& root, const Chassis& c, const Rig& rig, Vec2 pos, bool mirrored) {
+  const Vec2 size = rig.Point("body", "size");
   const Vec2 centre = size * 0.5f;
   root.transform().setPosition(pos);
   if (mirrored) root.transform().setLocalScale({-1, 1});
@@ -203,7 +223,7 @@ V* BuildChassis(Object& root, const Chassis& c, Vec2 pos, bool mirrored) {
   rb->setMass(c.mass);
   auto* hull = root.AddComponent<eng::PolygonCollider2D>();
   std::vector<Vec2> pts;
-  for (Vec2 p : c.hullPx) pts.push_back(FromPx(p, centre));
+  for (Vec2 p : rig.Points("body", "hull")) pts.push_back(FromPx(p, centre));
   hull->setPoints(std::move(pts));
 
   auto* sa = root.AddComponent<eng::SkeletonAnimation>();
@@ -223,8 +243,8 @@ V* BuildChassis(Object& root, const Chassis& c, Vec2 pos, bool mirrored) {
 
   // The wheel colliders reach down to the picture's ground line, so the body stands
   // on the ground where it is drawn (Kopu's rollers sit inside a taller track).
-  const float groundY = rig.Number("body", "ground_y", 0, c.groundY);
-  const std::vector<Vec2> wheels = rig.Points("body", "wheels", c.wheelsPx);
+  const float groundY = rig.Number("body", "ground_y");
+  const std::vector<Vec2> wheels = rig.Points("body", "wheels");
   for (std::size_t i = 0; i < wheels.size(); ++i) {
     const std::string name = "Wheel_" + std::to_string(i);
     Object* w = Child(root, name.c_str(), FromPx(wheels[i], centre));
@@ -267,23 +287,16 @@ constexpr float kArmArtScale = 1.15f;  // the arm is drawn a little longer, to r
 constexpr Vec2 kArmStart{4.2f, 1.3f};  // the tip starts clear of piles placed in front
 
 void BuildKopuTree(Object& root, Vec2 pos, bool mirrored) {
-  const Chassis c{"Kopu",
-                  10.0f,
-                  {{10, 92}, {70, 92}, {80, 24}, {216, 24}, {226, 100}, {262, 104}, {290, 112}, {320, 150},
-                   {344, 196}, {330, 222}, {30, 222}, {16, 196}, {8, 160}},
-                  {360, 256},
-                  {{62, 213}, {142, 213}, {218, 213}, {298, 213}},
-                  251};
-  auto* kopu = BuildChassis<kr::Vehicle_Kopu>(root, c, pos, mirrored);
   const Rig rig("Kopu");
-  const Vec2 centre = rig.Point("body", "size", c.bodySize) * 0.5f;
+  auto* kopu = BuildChassis<kr::Vehicle_Kopu>(root, Chassis{"Kopu", 10.0f}, rig, pos, mirrored);
+  const Vec2 centre = rig.Point("body", "size") * 0.5f;
 
   // The arm: boom and stick are posed from the arm end by the rig component.
-  const Vec2 boomSize = rig.Point("boom", "size", {350, 112});
-  const Vec2 boomPivot = rig.Point("boom", "pivot", {34, 84});
-  const Vec2 stickSize = rig.Point("stick", "size", {290, 64});
-  const Vec2 stickPivot = rig.Point("stick", "pivot", {28, 32});
-  Object* boom = Child(root, "Boom", FromPx(rig.Point("body", "boom_root", {270, 122}), centre));
+  const Vec2 boomSize = rig.Point("boom", "size");
+  const Vec2 boomPivot = rig.Point("boom", "pivot");
+  const Vec2 stickSize = rig.Point("stick", "size");
+  const Vec2 stickPivot = rig.Point("stick", "pivot");
+  Object* boom = Child(root, "Boom", FromPx(rig.Point("body", "boom_root"), centre));
   AddPicture(*boom, "Kopu_arm_boom", PivotOf(boomPivot, boomSize), kToolOrder);
   Object* stick = Child(root, "Stick", {0, 0});
   AddPicture(*stick, "Kopu_arm_stick", PivotOf(stickPivot, stickSize), kToolOrder + 1);
@@ -293,22 +306,21 @@ void BuildKopuTree(Object& root, Vec2 pos, bool mirrored) {
   armRig->boom = boom;
   armRig->stick = stick;
   armRig->armEnd = arm;
-  armRig->boomLength = (rig.Point("boom", "stick_root", {314, 84}).x - boomPivot.x) / kPixelsPerUnit;
-  armRig->stickLength = (rig.Point("stick", "shovel_pivot", {258, 32}).x - stickPivot.x) / kPixelsPerUnit;
+  armRig->boomLength = (rig.Point("boom", "stick_root").x - boomPivot.x) / kPixelsPerUnit;
+  armRig->stickLength = (rig.Point("stick", "shovel_pivot").x - stickPivot.x) / kPixelsPerUnit;
   armRig->artScale = kArmArtScale;
 
   // The shovel turns on the arm end; its picture, collider, dirt and tip hang inside.
   Object* shovel = Child(*arm, "Shovel", {0, 0}, kr::Vehicle_Kopu::kOpenAngle);
   Object* picture = Child(*shovel, "ShovelPicture", {0, 0}, kShovelPictureTurn);
   picture->transform().setLocalScale({-1, 1});
-  const Vec2 shovelSize = rig.Point("shovel", "size", {136, 120});
-  const Vec2 shovelPivot = rig.Point("shovel", "pivot", {24, 22});
+  const Vec2 shovelSize = rig.Point("shovel", "size");
+  const Vec2 shovelPivot = rig.Point("shovel", "pivot");
   AddPicture(*picture, "Kopu_shovel", PivotOf(shovelPivot, shovelSize), kToolOrder + 3);
   auto* bucket = picture->AddComponent<eng::PolygonCollider2D>();
   {
     std::vector<Vec2> outline;
-    for (Vec2 p : std::vector<Vec2>{{12, 16}, {6, 50}, {18, 85}, {40, 104}, {64, 108}, {104, 104}, {118, 90}, {124, 50}})
-      outline.push_back(FromPx(p, shovelPivot));
+    for (Vec2 p : rig.Points("shovel", "outline")) outline.push_back(FromPx(p, shovelPivot));
     bucket->setPoints(std::move(outline));
   }
   bucket->setIsTrigger(true);  // the shovel starts open
@@ -316,14 +328,14 @@ void BuildKopuTree(Object& root, Vec2 pos, bool mirrored) {
   auto* catcher = picture->AddComponent<kr::Kopu_ShovelCatch>();
   catcher->vehicle = kopu;
 
-  const Vec2 dirtSize = rig.Point("shovel_dirt", "size", {100, 48});
-  const Vec2 dirtPivot = rig.Point("shovel_dirt", "pivot", {50, 44});
-  Object* dirt = Child(*picture, "ShovelDirt", FromPx(rig.Point("shovel", "dirt", {68, 36}), shovelPivot),
-                       -rig.Number("shovel", "dirt", 2, 17));
+  const Vec2 dirtSize = rig.Point("shovel_dirt", "size");
+  const Vec2 dirtPivot = rig.Point("shovel_dirt", "pivot");
+  Object* dirt = Child(*picture, "ShovelDirt", FromPx(rig.Point("shovel", "dirt"), shovelPivot),
+                       -rig.Number("shovel", "dirt", 2));
   dirt->transform().setLocalScale({1, 0});  // an open shovel is empty
   AddPicture(*dirt, "Kopu_shovel_dirt", PivotOf(dirtPivot, dirtSize), kToolOrder + 2);
 
-  Object* tip = Child(*picture, VehicleNames::kShovelTip, FromPx(rig.Point("shovel", "tip", {128, 30}), shovelPivot));
+  Object* tip = Child(*picture, VehicleNames::kShovelTip, FromPx(rig.Point("shovel", "tip"), shovelPivot));
   auto* tipCircle = tip->AddComponent<eng::CircleCollider2D>();
   tipCircle->setRadius(0.2f);
   tipCircle->setIsTrigger(true);
@@ -334,9 +346,9 @@ void BuildKopuTree(Object& root, Vec2 pos, bool mirrored) {
   // The pour leaves through the shovel's mouth: the spawner's launch (down its -y)
   // points along the mouth, whatever the mirrored picture does to the art's angle.
   const eng::Affine toShovel = eng::Affine::TRS({0, 0}, kShovelPictureTurn, {-1, 1});
-  const float mouthArt = rig.Number("shovel", "mouth_deg", 0, 73) * eng::kDeg2Rad;
+  const float mouthArt = rig.Number("shovel", "mouth_deg") * eng::kDeg2Rad;
   const Vec2 mouthDir = toShovel.ApplyVector({std::cos(mouthArt), std::sin(mouthArt)});
-  const Vec2 mouthPoint = toShovel.Apply(FromPx({72, 40}, shovelPivot));
+  const Vec2 mouthPoint = toShovel.Apply(FromPx(rig.Point("shovel", "mouth"), shovelPivot));
   Object* spawnerObj =
       Child(*shovel, VehicleNames::kSpawner, mouthPoint, std::atan2(mouthDir.y, mouthDir.x) * eng::kRad2Deg + 90.0f);
   auto* spawner = AddSpawner(*spawnerObj, "Dirt_Kopu", 30, 0.03f, 8.0f, {0, -1.5f});
@@ -353,81 +365,61 @@ void BuildKopuTree(Object& root, Vec2 pos, bool mirrored) {
 // --- the pouring trucks ------------------------------------------------------------------
 
 // A chute hung at its root point on the body, with the spawner at its spout.
-eng::MetaballSpawner* BuildChute(Object& root, const Rig& rig, Vec2 centre, const char* vehicle, Vec2 rootFallback,
-                                 Vec2 sizeFallback, Vec2 pivotFallback, Vec2 spoutFallback, const char* particle,
+eng::MetaballSpawner* BuildChute(Object& root, const Rig& rig, Vec2 centre, const char* vehicle, const char* particle,
                                  int pool, float interval) {
-  const Vec2 size = rig.Point("chute", "size", sizeFallback);
-  const Vec2 pivot = rig.Point("chute", "pivot", pivotFallback);
-  Object* chute = Child(root, "Chute", FromPx(rig.Point("body", "chute_root", rootFallback), centre));
+  const Vec2 size = rig.Point("chute", "size");
+  const Vec2 pivot = rig.Point("chute", "pivot");
+  Object* chute = Child(root, "Chute", FromPx(rig.Point("body", "chute_root"), centre));
   AddPicture(*chute, std::string(vehicle) + "_chute", PivotOf(pivot, size), kToolOrder);
-  Object* spout = Child(*chute, VehicleNames::kSpawner, FromPx(rig.Point("chute", "spout", spoutFallback), pivot));
+  Object* spout = Child(*chute, VehicleNames::kSpawner, FromPx(rig.Point("chute", "spout"), pivot));
   return AddSpawner(*spout, particle, pool, interval, -1.0f, {0, -2.0f});
 }
 
 void BuildTikoTree(Object& root, Vec2 pos, bool mirrored) {
-  const Chassis c{"Tiko",
-                  8.0f,
-                  {{8, 156}, {64, 156}, {64, 60}, {140, 6}, {216, 60}, {244, 40}, {252, 26}, {380, 26}, {388, 168},
-                   {396, 170}, {396, 190}, {8, 182}},
-                  {400, 242},
-                  {{96, 200}, {320, 200}},
-                  240,
-                  true};
-  auto* tiko = BuildChassis<kr::Vehicle_Tiko>(root, c, pos, mirrored);
   const Rig rig("Tiko");
-  const Vec2 centre = rig.Point("body", "size", c.bodySize) * 0.5f;
-  tiko->spawner = BuildChute(root, rig, centre, "Tiko", {52, 122}, {110, 86}, {96, 14}, {18, 70}, "Dirt_Tiko", 150, 0.05f);
+  auto* tiko = BuildChassis<kr::Vehicle_Tiko>(root, Chassis{"Tiko", 8.0f, true}, rig, pos, mirrored);
+  const Vec2 centre = rig.Point("body", "size") * 0.5f;
+  tiko->spawner = BuildChute(root, rig, centre, "Tiko", "Dirt_Tiko", 150, 0.05f);
 }
 
 void BuildZeliTree(Object& root, Vec2 pos, bool mirrored) {
-  const Chassis c{"Zeli",
-                  8.0f,
-                  {{8, 156}, {50, 134}, {6, 40}, {240, 40}, {244, 30}, {380, 26}, {388, 168}, {396, 170}, {396, 190},
-                   {8, 182}},
-                  {400, 242},
-                  {{96, 200}, {320, 200}},
-                  240};
-  auto* zeli = BuildChassis<kr::Vehicle_Zeli>(root, c, pos, mirrored);
   const Rig rig("Zeli");
-  const Vec2 centre = rig.Point("body", "size", c.bodySize) * 0.5f;
-  zeli->spawner = BuildChute(root, rig, centre, "Zeli", {46, 140}, {100, 80}, {86, 14}, {18, 62}, "Dirt_Zeli", 150, 0.04f);
+  auto* zeli = BuildChassis<kr::Vehicle_Zeli>(root, Chassis{"Zeli", 8.0f}, rig, pos, mirrored);
+  const Vec2 centre = rig.Point("body", "size") * 0.5f;
+  zeli->spawner = BuildChute(root, rig, centre, "Zeli", "Dirt_Zeli", 150, 0.04f);
 }
 
 // --- Rumo -------------------------------------------------------------------------------------
 
 void BuildRumoTree(Object& root, Vec2 pos, bool mirrored) {
-  const Chassis c{"Rumo",
-                  8.0f,
-                  {{6, 132}, {30, 132}, {30, 146}, {226, 146}, {232, 16}, {362, 16}, {368, 158}, {376, 160}, {376, 182},
-                   {8, 172}},
-                  {380, 232},
-                  {{96, 190}, {300, 190}},
-                  230};
-  auto* rumo = BuildChassis<kr::Vehicle_Rumo>(root, c, pos, mirrored);
   const Rig rig("Rumo");
-  const Vec2 centre = rig.Point("body", "size", c.bodySize) * 0.5f;
+  auto* rumo = BuildChassis<kr::Vehicle_Rumo>(root, Chassis{"Rumo", 8.0f}, rig, pos, mirrored);
+  const Vec2 centre = rig.Point("body", "size") * 0.5f;
 
   // The trunk slides by the unloading cycle's numbers; the bed inside shows it as a tip.
-  const Vec2 hinge = FromPx(rig.Point("body", "trunk_hinge", {16, 146}), centre);
+  const Vec2 hinge = FromPx(rig.Point("body", "trunk_hinge"), centre);
   Object* trunk = Child(root, "Trunk", {kr::Vehicle_Rumo::kTrunkHomeX, hinge.y});
   const Vec2 bedHome{hinge.x - kr::Vehicle_Rumo::kTrunkHomeX, 0};
   Object* bed = Child(*trunk, "Bed", bedHome);
-  const Vec2 size = rig.Point("trunk", "size", {220, 120});
-  const Vec2 pivot = rig.Point("trunk", "pivot", {14, 112});
+  const Vec2 size = rig.Point("trunk", "size");
+  const Vec2 pivot = rig.Point("trunk", "pivot");
   AddPicture(*bed, "Rumo_trunk", PivotOf(pivot, size), kToolOrder);
 
   // The floor sits high in the bed, so the load heaps up visibly above the rim; the
-  // walls reach above the rim to hold the heap.
-  auto wall = [&](const char* name, Vec2 loPx, Vec2 hiPx) {
+  // walls reach above the rim to hold the heap. Each is a box [left, top, right,
+  // bottom] in the trunk picture's pixels.
+  auto wall = [&](const char* name, const char* key) {
+    const Vec2 loPx{rig.Number("trunk", key, 0), rig.Number("trunk", key, 1)};
+    const Vec2 hiPx{rig.Number("trunk", key, 2), rig.Number("trunk", key, 3)};
     Object* o = Child(*bed, name, FromPx((loPx + hiPx) * 0.5f, pivot));
     auto* box = o->AddComponent<eng::BoxCollider2D>();
     box->setSize({(hiPx.x - loPx.x) / kPixelsPerUnit, (hiPx.y - loPx.y) / kPixelsPerUnit});
     box->setDensity(0);  // a tipping bed must not shift the chassis' balance
     return box;
   };
-  wall("Floor", {12, 50}, {206, 64});
-  wall("FrontWall", {196, -20}, {210, 64});
-  auto* tailgate = wall("Tailgate", {4, -20}, {24, 64});
+  wall("Floor", "floor");
+  wall("FrontWall", "front_wall");
+  auto* tailgate = wall("Tailgate", "tailgate");
 
   auto* tip = bed->AddComponent<kr::Rumo_TrunkTip>();
   tip->trunk = trunk;
@@ -437,7 +429,7 @@ void BuildRumoTree(Object& root, Vec2 pos, bool mirrored) {
   tip->bedHome = bedHome;
 
   // The load falls into the bed from above, on the chassis (the bed moves away under it).
-  const Vec2 load = FromPx(rig.Point("trunk", "load", {110, 22}), pivot);
+  const Vec2 load = FromPx(rig.Point("trunk", "load"), pivot);
   Object* spawnerObj = Child(root, VehicleNames::kSpawner, hinge + load + Vec2{0, 0.6f});
   rumo->spawner = AddSpawner(*spawnerObj, "Dirt_Rumo", 40, 0.2f, 7.0f, {0, -1.0f});
   rumo->tf_trunk = trunk;

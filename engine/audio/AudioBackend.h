@@ -1,9 +1,10 @@
 #pragma once
-// Where sound goes: OpenAL in a window, a recording (and optionally mixing) back end
-// in headless runs and tests. Audio sources talk to this, never to OpenAL directly.
+// Where sound goes: OpenAL in a window, a mixing back end (optionally into a file) in
+// headless runs, a recording one in tests. Audio sources talk to this, never to OpenAL directly.
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
@@ -38,12 +39,14 @@ struct AudioEvent {
   bool loop;
 };
 
-class RecordingAudioBackend : public AudioBackend {
+// Plays into nothing and keeps nothing but the voices sounding: each runs out in game
+// time as it would aloud, and with a file named the mix streams into it (16-bit
+// stereo 44.1 kHz WAV, closed at Shutdown). A window without a sound device gets one
+// of these, and so does a headless run, so memory stays flat however long it runs.
+class MixingAudioBackend : public AudioBackend {
  public:
-  // wavOut empty: record only. Otherwise mix every voice in game time and write a
-  // 16-bit stereo 44.1 kHz WAV file at Shutdown.
-  explicit RecordingAudioBackend(std::string wavOut = {});
-  ~RecordingAudioBackend() override;
+  explicit MixingAudioBackend(std::string wavOut = {});
+  ~MixingAudioBackend() override;
   VoiceId Play(const AudioClip& clip, float volume, float pitch, bool loop) override;
   void Stop(VoiceId voice) override;
   void SetVolume(VoiceId voice, float volume) override;
@@ -52,17 +55,52 @@ class RecordingAudioBackend : public AudioBackend {
   void Update(double gameTime) override;
   void Shutdown() override;
 
-  const std::vector<AudioEvent>& Events() const { return events_; }
-  void ClearEvents() { events_.clear(); }
+ protected:
+  struct VoiceInfo {
+    std::string clip;
+    float volume, pitch;
+    bool loop;
+  };
+  // What a voice plays now; false once it has ended or was never started.
+  bool Describe(VoiceId voice, VoiceInfo& out) const;
+  // Called as a voice ends, whether it ran out or was stopped.
+  virtual void Ended(VoiceId, const VoiceInfo&) {}
+  double now() const;
 
  private:
   struct Impl;
   std::unique_ptr<Impl> impl_;
+};
+
+// The tests' oracle: mixes like the back end above and also keeps every call it was
+// given, so it grows with every volume or pitch change. Used only when a test or a
+// caller asks for the log.
+class RecordingAudioBackend : public MixingAudioBackend {
+ public:
+  using MixingAudioBackend::MixingAudioBackend;
+  VoiceId Play(const AudioClip& clip, float volume, float pitch, bool loop) override;
+  void Stop(VoiceId voice) override;
+  void SetVolume(VoiceId voice, float volume) override;
+  void SetPitch(VoiceId voice, float pitch) override;
+
+  const std::vector<AudioEvent>& Events() const { return events_; }
+  void ClearEvents() { events_.clear(); }
+
+ protected:
+  void Ended(VoiceId voice, const VoiceInfo& info) override { ended_[voice] = info; }
+
+ private:
+  AudioEvent Event(AudioEvent::Kind kind, VoiceId voice) const;
+  void LogChange(AudioEvent::Kind kind, VoiceId voice, float AudioEvent::*field, float value);
   std::vector<AudioEvent> events_;
+  // What a voice was when it ended, so a later Stop or SetVolume on it is still
+  // recorded with its clip: the log reads the same whether or not the sound had run
+  // out by then.
+  std::unordered_map<VoiceId, VoiceInfo> ended_;
 };
 
 // OpenAL Soft. Returns null when no device can be opened (the caller falls back to
-// the recording back end, so a machine without sound still plays).
+// the mixing back end, so a machine without sound still plays).
 std::unique_ptr<AudioBackend> MakeOpenALBackend();
 
 }  // namespace eng

@@ -1,5 +1,6 @@
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <AL/alext.h>
 
 #include <algorithm>
 #include <cmath>
@@ -43,6 +44,7 @@ class OpenALBackend final : public AudioBackend {
     // Everything the game plays is flat: no 3D placement, no distance fall-off.
     alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
     alSource3f(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
+    if (loop) alSourcef(source, AL_SAMPLE_OFFSET, float(LoopStart(clip)));
     alSourcePlay(source);
     if (alGetError() != AL_NO_ERROR) {
       ReleaseSource(source);
@@ -127,6 +129,21 @@ class OpenALBackend final : public AudioBackend {
     ALint state = AL_STOPPED;
     alGetSourcei(source, AL_SOURCE_STATE, &state);
     return state;
+  }
+
+  // Where a new copy of a looping clip starts, given the copies already sounding.
+  double LoopStart(const AudioClip& clip) const {
+    std::size_t sounding = 0;
+    double oldestPos = 0.0;
+    for (const auto& [id, v] : voices_) {
+      if (!v.loop || v.clip != clip || State(v.source) != AL_PLAYING) continue;
+      if (sounding++ == 0) {
+        ALfloat pos = 0.0f;
+        alGetSourcef(v.source, AL_SAMPLE_OFFSET, &pos);
+        oldestPos = pos;
+      }
+    }
+    return audio_detail::LoopStartFrame(sounding, oldestPos, double(clip->frames()));
   }
 
   VoiceId NewId() {
@@ -218,12 +235,18 @@ class OpenALBackend final : public AudioBackend {
 std::unique_ptr<AudioBackend> MakeOpenALBackend() {
   ALCdevice* device = alcOpenDevice(nullptr);
   if (!device) return nullptr;
-  ALCcontext* context = alcCreateContext(device, nullptr);
+  // OpenAL Soft's own limiter on the output, where the device offers it: the same
+  // soft ceiling the mixing back end has.
+  const ALCint limiter[] = {ALC_OUTPUT_LIMITER_SOFT, ALC_TRUE, 0};
+  const bool canLimit = alcIsExtensionPresent(device, "ALC_SOFT_output_limiter") == ALC_TRUE;
+  ALCcontext* context = alcCreateContext(device, canLimit ? limiter : nullptr);
   if (!context || alcMakeContextCurrent(context) != ALC_TRUE) {
     if (context) alcDestroyContext(context);
     alcCloseDevice(device);
     return nullptr;
   }
+  // The mix's headroom, the same as the mixing back end's.
+  alListenerf(AL_GAIN, audio_detail::kMasterGain);
   return std::make_unique<OpenALBackend>(device, context);
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
-#include <unordered_map>
 
 #include "engine/audio/AudioBackend.h"
 #include "engine/audio/VoiceParams.h"
@@ -13,6 +12,7 @@ namespace eng {
 
 using audio_detail::ClampPitch;
 using audio_detail::ClampVolume;
+using audio_detail::kMasterGain;
 using audio_detail::kOutputRate;
 
 namespace {
@@ -50,17 +50,10 @@ constexpr std::size_t kChunkFrames = 4096;
 
 }  // namespace
 
-struct RecordingAudioBackend::Impl {
+struct MixingAudioBackend::Impl {
+  explicit Impl(MixingAudioBackend& o) : owner(o) {}
+  MixingAudioBackend& owner;
   std::map<VoiceId, Voice> voices;  // ordered: the mix adds voices in a fixed order
-  // What a voice was when it ended, so a later Stop or SetVolume on it is still
-  // recorded with its clip: the log of calls reads the same whether or not the
-  // sound had run out by then.
-  struct Ended {
-    std::string clip;
-    float volume, pitch;
-    bool loop;
-  };
-  std::unordered_map<VoiceId, Ended> ended;
   VoiceId nextId = 1;
   double now = 0.0;
   long long clock = 0;  // output frames since game time 0
@@ -80,18 +73,22 @@ struct RecordingAudioBackend::Impl {
 
   std::map<VoiceId, Voice>::iterator Reclaim(std::map<VoiceId, Voice>::iterator it) {
     const Voice& v = it->second;
-    ended[it->first] = {v.clip->name, v.volume, v.pitch, v.loop};
-    return voices.erase(it);
+    const VoiceId id = it->first;
+    const VoiceInfo info{v.clip->name, v.volume, v.pitch, v.loop};
+    auto next = voices.erase(it);
+    owner.Ended(id, info);
+    return next;
   }
 
-  AudioEvent Describe(AudioEvent::Kind kind, VoiceId id) const {
-    if (auto it = voices.find(id); it != voices.end()) {
-      const Voice& v = it->second;
-      return {kind, now, id, v.clip->name, v.volume, v.pitch, v.loop};
+  // Where a new copy of a looping clip starts, given the copies already sounding.
+  double LoopStart(const AudioClip& clip) const {
+    std::size_t sounding = 0;
+    double oldestPos = 0.0;
+    for (const auto& [id, v] : voices) {
+      if (!v.loop || v.clip != clip || v.Finished()) continue;
+      if (sounding++ == 0) oldestPos = v.pos;
     }
-    if (auto it = ended.find(id); it != ended.end())
-      return {kind, now, id, it->second.clip, it->second.volume, it->second.pitch, it->second.loop};
-    return {kind, now, id, {}, 0.0f, 1.0f, false};
+    return audio_detail::LoopStartFrame(sounding, oldestPos, double(clip->frames()));
   }
 
   // Time is kept in output frames in both modes, so a voice ends on the same frame
@@ -117,11 +114,8 @@ struct RecordingAudioBackend::Impl {
         it = it->second.Finished() ? Reclaim(it) : std::next(it);
       }
       pcm.resize(chunk * 2);
-      for (std::size_t i = 0; i < chunk * 2; ++i) {
-        // Clips built in code never went through the decoder's checks.
-        const float s = std::isfinite(mix[i]) ? std::clamp(mix[i], -1.0f, 1.0f) : 0.0f;
-        pcm[i] = short(std::lrint(s * 32767.0f));
-      }
+      for (std::size_t i = 0; i < chunk * 2; ++i)
+        pcm[i] = short(std::lrint(audio_detail::SoftLimit(kMasterGain * mix[i]) * 32767.0f));
       if (sf_writef_short(out, pcm.data(), sf_count_t(chunk)) != sf_count_t(chunk)) {
         Log::Error("Audio: cannot write " + wavPath + ": " + sf_strerror(out));
         CloseOutput();
@@ -152,7 +146,7 @@ struct RecordingAudioBackend::Impl {
   }
 };
 
-RecordingAudioBackend::RecordingAudioBackend(std::string wavOut) : impl_(std::make_unique<Impl>()) {
+MixingAudioBackend::MixingAudioBackend(std::string wavOut) : impl_(std::make_unique<Impl>(*this)) {
   if (wavOut.empty()) return;
   impl_->wavPath = std::move(wavOut);
   SF_INFO info{};
@@ -160,13 +154,13 @@ RecordingAudioBackend::RecordingAudioBackend(std::string wavOut) : impl_(std::ma
   info.channels = 2;
   info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
   impl_->out = sf_open(impl_->wavPath.c_str(), SFM_WRITE, &info);
-  // Without the file we still record: the run goes on, only the listening copy is lost.
+  // Without the file the run goes on; only the listening copy is lost.
   if (!impl_->out) Log::Error("Audio: cannot write " + impl_->wavPath + ": " + sf_strerror(nullptr));
 }
 
-RecordingAudioBackend::~RecordingAudioBackend() { Shutdown(); }
+MixingAudioBackend::~MixingAudioBackend() { Shutdown(); }
 
-VoiceId RecordingAudioBackend::Play(const AudioClip& clip, float volume, float pitch, bool loop) {
+VoiceId MixingAudioBackend::Play(const AudioClip& clip, float volume, float pitch, bool loop) {
   if (!clip) return 0;
   const VoiceId id = impl_->NewId();
   Voice v;
@@ -174,39 +168,29 @@ VoiceId RecordingAudioBackend::Play(const AudioClip& clip, float volume, float p
   v.volume = ClampVolume(volume);
   v.pitch = ClampPitch(pitch);
   v.loop = loop;
-  events_.push_back({AudioEvent::Play, impl_->now, id, clip->name, v.volume, v.pitch, loop});
+  if (loop) v.pos = impl_->LoopStart(clip);
   impl_->voices.emplace(id, std::move(v));
   return id;
 }
 
-void RecordingAudioBackend::Stop(VoiceId voice) {
-  if (voice == 0) return;
-  events_.push_back(impl_->Describe(AudioEvent::Stop, voice));
+void MixingAudioBackend::Stop(VoiceId voice) {
   if (auto it = impl_->voices.find(voice); it != impl_->voices.end()) impl_->Reclaim(it);
 }
 
-void RecordingAudioBackend::SetVolume(VoiceId voice, float volume) {
-  if (voice == 0) return;
+void MixingAudioBackend::SetVolume(VoiceId voice, float volume) {
   if (auto it = impl_->voices.find(voice); it != impl_->voices.end()) it->second.volume = ClampVolume(volume);
-  AudioEvent e = impl_->Describe(AudioEvent::Volume, voice);
-  e.volume = ClampVolume(volume);
-  events_.push_back(std::move(e));
 }
 
-void RecordingAudioBackend::SetPitch(VoiceId voice, float pitch) {
-  if (voice == 0) return;
+void MixingAudioBackend::SetPitch(VoiceId voice, float pitch) {
   if (auto it = impl_->voices.find(voice); it != impl_->voices.end()) it->second.pitch = ClampPitch(pitch);
-  AudioEvent e = impl_->Describe(AudioEvent::Pitch, voice);
-  e.pitch = ClampPitch(pitch);
-  events_.push_back(std::move(e));
 }
 
-bool RecordingAudioBackend::IsPlaying(VoiceId voice) const {
+bool MixingAudioBackend::IsPlaying(VoiceId voice) const {
   auto it = impl_->voices.find(voice);
   return it != impl_->voices.end() && !it->second.Finished();
 }
 
-void RecordingAudioBackend::Update(double gameTime) {
+void MixingAudioBackend::Update(double gameTime) {
   // Game time only moves forward; a stale or broken value must not rewind the mix.
   if (!std::isfinite(gameTime) || gameTime <= impl_->now) return;
   impl_->now = gameTime;
@@ -218,9 +202,59 @@ void RecordingAudioBackend::Update(double gameTime) {
     impl_->Advance(n);
 }
 
-void RecordingAudioBackend::Shutdown() {
+void MixingAudioBackend::Shutdown() {
   for (auto it = impl_->voices.begin(); it != impl_->voices.end();) it = impl_->Reclaim(it);
   impl_->CloseOutput();
+}
+
+bool MixingAudioBackend::Describe(VoiceId voice, VoiceInfo& out) const {
+  auto it = impl_->voices.find(voice);
+  if (it == impl_->voices.end()) return false;
+  const Voice& v = it->second;
+  out = {v.clip->name, v.volume, v.pitch, v.loop};
+  return true;
+}
+
+double MixingAudioBackend::now() const { return impl_->now; }
+
+// --- the recording back end ------------------------------------------------------------
+
+AudioEvent RecordingAudioBackend::Event(AudioEvent::Kind kind, VoiceId voice) const {
+  VoiceInfo info;
+  if (Describe(voice, info)) return {kind, now(), voice, info.clip, info.volume, info.pitch, info.loop};
+  if (auto it = ended_.find(voice); it != ended_.end())
+    return {kind, now(), voice, it->second.clip, it->second.volume, it->second.pitch, it->second.loop};
+  return {kind, now(), voice, {}, 0.0f, 1.0f, false};
+}
+
+VoiceId RecordingAudioBackend::Play(const AudioClip& clip, float volume, float pitch, bool loop) {
+  const VoiceId id = MixingAudioBackend::Play(clip, volume, pitch, loop);
+  if (id) events_.push_back(Event(AudioEvent::Play, id));
+  return id;
+}
+
+void RecordingAudioBackend::Stop(VoiceId voice) {
+  if (voice == 0) return;
+  events_.push_back(Event(AudioEvent::Stop, voice));
+  MixingAudioBackend::Stop(voice);
+}
+
+void RecordingAudioBackend::SetVolume(VoiceId voice, float volume) {
+  MixingAudioBackend::SetVolume(voice, volume);
+  LogChange(AudioEvent::Volume, voice, &AudioEvent::volume, ClampVolume(volume));
+}
+
+void RecordingAudioBackend::SetPitch(VoiceId voice, float pitch) {
+  MixingAudioBackend::SetPitch(voice, pitch);
+  LogChange(AudioEvent::Pitch, voice, &AudioEvent::pitch, ClampPitch(pitch));
+}
+
+// A change is logged with the value asked for (clamped), even on a voice that ended.
+void RecordingAudioBackend::LogChange(AudioEvent::Kind kind, VoiceId voice, float AudioEvent::*field, float value) {
+  if (voice == 0) return;
+  AudioEvent e = Event(kind, voice);
+  e.*field = value;
+  events_.push_back(std::move(e));
 }
 
 }  // namespace eng

@@ -98,7 +98,10 @@ Engine::Engine(EngineConfig cfg) : cfg_(std::move(cfg)) {
     }
   }
   if (!cfg_.headless && cfg_.openalAudio) audio_ = MakeOpenALBackend();
-  if (!audio_) audio_ = std::make_unique<RecordingAudioBackend>(cfg_.headless ? cfg_.audioOut : std::string());
+  // A window without a sound device plays into nothing; only a headless run that asks
+  // for it keeps the log of calls.
+  if (!audio_ && cfg_.headless && cfg_.recordAudio) audio_ = std::make_unique<RecordingAudioBackend>(cfg_.audioOut);
+  if (!audio_) audio_ = std::make_unique<MixingAudioBackend>(cfg_.headless ? cfg_.audioOut : std::string());
 }
 
 Engine::~Engine() {

@@ -47,6 +47,7 @@ struct EngineConfig {
   std::filesystem::path assetsDir;  // empty: the built assets folder
   std::filesystem::path dataDir;    // empty: the per-user folder SDL names
   std::string audioOut;             // headless: mix to this WAV
+  bool recordAudio = true;          // headless: keep the log of audio calls (the tests read it)
   bool openalAudio = false;         // window runs: real sound
   std::string cloud;                // cloud back end: a folder (empty: default)
   int targetFrameRate = 60;

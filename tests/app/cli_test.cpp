@@ -7,7 +7,12 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <sndfile.h>
 #include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace {
 namespace fs = std::filesystem;
@@ -96,6 +101,47 @@ TEST(CliTest, TheWholeRoadRunsHeadlessAndEndsWithTheQuitQuestion) {
   auto home = FindObject(lobby, "Btn_Home");
   EXPECT_EQ((*home)["alpha"], 0.0);
   EXPECT_TRUE(fs::file_size(d / "lobby.png") > 1000);
+}
+
+// What a player hears, as --audio-out writes it: the whole road, the playground's four
+// idling engines and a burst of taps on them never touch full scale, and none of
+// them is silent.
+TEST(CliTest, TheMixNeverReachesFullScale) {
+  struct Case {
+    const char* label;
+    std::string args;
+    double seconds;  // at least this much was written
+  };
+  const std::string scripts = std::string(KR_SOURCE_DIR) + "/tests/app/scripts/";
+  const Case cases[] = {
+      {"road", "--seconds 60 --seed 3 --input " + scripts + "whole_road.txt", 35.0},
+      {"playground", "--seconds 12 --scene Playground", 11.9},
+      {"taps", "--seconds 3 --scene Playground --input " + scripts + "playground_taps.txt", 2.9},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    fs::path d = Temp(std::string("mix_") + c.label);
+    const fs::path wav = d / "mix.wav";
+    RunResult r = Kelvorigs("--headless " + c.args + " --data-dir " + (d / "data").string() + " --audio-out " +
+                                wav.string(),
+                            d);
+    ASSERT_EQ(r.status, 0) << r.err;
+    SF_INFO info{};
+    SNDFILE* f = sf_open(wav.string().c_str(), SFM_READ, &info);
+    ASSERT_NE(f, nullptr);
+    std::vector<short> pcm(std::size_t(info.frames) * info.channels);
+    sf_readf_short(f, pcm.data(), info.frames);
+    sf_close(f);
+    EXPECT_GE(double(info.frames) / info.samplerate, c.seconds);
+    std::size_t full = 0;
+    double energy = 0;
+    for (short s : pcm) {
+      full += s >= 32767 || s <= -32767;
+      energy += double(s) * s;
+    }
+    EXPECT_EQ(full, 0u);
+    EXPECT_GT(std::sqrt(energy / double(std::max<std::size_t>(1, pcm.size()))), 300.0);  // about -40 dBFS
+  }
 }
 
 TEST(CliTest, HomeAndBackLeadToTheLobbyFromEveryScreen) {

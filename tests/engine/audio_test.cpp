@@ -11,6 +11,8 @@
 
 #include "engine/audio/AudioBackend.h"
 #include "engine/audio/AudioClip.h"
+#include "engine/audio/VoiceParams.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
 namespace fs = std::filesystem;
@@ -75,6 +77,8 @@ std::string Bytes(const char (&s)[N]) {
 }
 
 constexpr float kLsb = 1.5f / 32768.0f;  // one step of 16-bit, plus rounding
+// Below the limiter's knee the file holds each voice at the mix's headroom.
+constexpr float kGain = audio_detail::kMasterGain;
 
 // ---------------------------------------------------------------------------------
 // Decoding
@@ -342,12 +346,12 @@ TEST_F(AudioMixerTest, VoiceStartsAtItsGameTimeScaledByVolume) {
     EXPECT_EQ(w.R(i), 0.0f) << i;
   }
   for (std::size_t i : {start, start + 1, end - 1}) {
-    EXPECT_NEAR(w.L(i), 0.25f, kLsb) << i;
-    EXPECT_NEAR(w.R(i), 0.25f, kLsb) << i;  // mono goes to both sides
+    EXPECT_NEAR(w.L(i), 0.25f * kGain, kLsb) << i;
+    EXPECT_NEAR(w.R(i), 0.25f * kGain, kLsb) << i;  // mono goes to both sides
   }
 }
 
-TEST_F(AudioMixerTest, OverlappingVoicesAddAndClipWithoutWrapping) {
+TEST_F(AudioMixerTest, OverlappingVoicesAddAndLoudSumsBendUnderFullScale) {
   {
     RecordingAudioBackend audio(path_);
     AudioClip clip = Constant("hit", 0.2, 0.3f);
@@ -356,14 +360,78 @@ TEST_F(AudioMixerTest, OverlappingVoicesAddAndClipWithoutWrapping) {
     audio.Play(clip, 1.0f, 1.0f, false);  // the same clip twice, overlapping
     audio.Play(Constant("loud", 0.05, 0.9f), 1.0f, 1.0f, false);
     audio.Update(0.5);
+    // Far past full scale, both ways: eight voices at full level, then eight below.
+    for (int i = 0; i < 8; ++i) audio.Play(Constant("wall", 0.05, 1.0f), 1.0f, 1.0f, false);
+    audio.Update(0.6);
+    for (int i = 0; i < 8; ++i) audio.Play(Constant("pit", 0.05, -1.0f), 1.0f, 1.0f, false);
+    audio.Update(0.7);
   }
   const Wav w = ReadWav(path_);
-  ASSERT_EQ(w.frames(), 22050u);
-  EXPECT_NEAR(w.L(2000), 0.3f, kLsb);        // first alone
-  EXPECT_NEAR(w.L(4410 + 2205 + 100), 0.6f, kLsb);  // both copies, the loud one over
-  EXPECT_FLOAT_EQ(w.L(4410 + 100), 32767.0f / 32768.0f);  // 1.5 clipped, not wrapped
-  EXPECT_NEAR(w.L(8820 + 100), 0.3f, kLsb);  // second copy alone
+  ASSERT_EQ(w.frames(), 30870u);
+  EXPECT_NEAR(w.L(2000), 0.3f * kGain, kLsb);                 // first alone
+  EXPECT_NEAR(w.L(4410 + 2205 + 100), 0.6f * kGain, kLsb);    // both copies, the loud one over
+  const float bent = w.L(4410 + 100);                         // 1.5 at full level
+  EXPECT_GT(bent, 0.6f * kGain);                              // still louder than the two copies
+  EXPECT_LT(bent, 1.5f * kGain);                              // but bent down
+  EXPECT_NEAR(w.L(8820 + 100), 0.3f * kGain, kLsb);           // second copy alone
   EXPECT_EQ(w.L(13230 + 100), 0.0f);
+  float top = 0, bottom = 0;
+  for (std::size_t i = 0; i < w.frames(); ++i) {
+    top = std::max(top, w.L(i));
+    bottom = std::min(bottom, w.L(i));
+  }
+  EXPECT_GT(top, bent);  // eight at full level: louder still, not wrapped round
+  EXPECT_LE(top, audio_detail::kLimitCeiling);
+  EXPECT_LT(bottom, -bent);
+  EXPECT_GE(bottom, -audio_detail::kLimitCeiling);
+}
+
+// The limiter on its own: straight below the knee, smooth and rising above it, and
+// never past the ceiling however loud the sum.
+TEST(SoftLimit, IsStraightBelowTheKneeThenBendsSmoothlyUnderTheCeiling) {
+  using audio_detail::kLimitCeiling;
+  using audio_detail::kLimitKnee;
+  using audio_detail::SoftLimit;
+  for (float x : {0.0f, 0.1f, -0.3f, kLimitKnee, -kLimitKnee}) EXPECT_EQ(SoftLimit(x), x) << x;
+  float last = SoftLimit(kLimitKnee);
+  for (float x = kLimitKnee + 0.001f; x < 20.0f; x += 0.001f) {
+    const float y = SoftLimit(x);
+    ASSERT_GE(y, last) << x;                 // never turns back down
+    ASSERT_LE(y - last, 0.0011f) << x;       // no step: slope at most one
+    ASSERT_LE(y, kLimitCeiling) << x;
+    ASSERT_EQ(SoftLimit(-x), -y) << x;
+    last = y;
+  }
+  EXPECT_GT(last, kLimitCeiling - 0.01f);  // the ceiling is what it approaches
+  EXPECT_EQ(SoftLimit(NAN), 0.0f);
+  EXPECT_EQ(SoftLimit(INFINITY), 0.0f);
+}
+
+// Four engines started on one frame with one loop: in phase they would add to four
+// times one copy's peak. Each later copy starts elsewhere in the loop; a loop played
+// alone (the music) starts at its top.
+TEST_F(AudioMixerTest, CopiesOfALoopStartedTogetherAreOutOfPhase) {
+  auto c = std::make_shared<AudioClipData>();
+  c->name = "thump";
+  c->samples.assign(100, 0.0f);
+  c->samples[0] = 0.4f;  // one thump per loop
+  {
+    RecordingAudioBackend audio(path_);
+    for (int i = 0; i < 4; ++i) audio.Play(c, 1.0f, 1.0f, true);
+    audio.Play(Constant("music", 1.0, 0.0f), 1.0f, 1.0f, true);
+    audio.Update(0.01);
+  }
+  const Wav w = ReadWav(path_);
+  ASSERT_GE(w.frames(), 200u);
+  EXPECT_NEAR(w.L(0), 0.4f * kGain, kLsb);  // the first copy from the top
+  float peak = 0;
+  std::size_t sounding = 0;
+  for (std::size_t i = 0; i < 100; ++i) {
+    peak = std::max(peak, w.L(i));
+    sounding += w.L(i) > kLsb;
+  }
+  EXPECT_LE(peak, 0.4f * kGain + kLsb);  // no two thumps on one frame
+  EXPECT_GE(sounding, 4u);               // four thumps in one turn of the loop
 }
 
 TEST_F(AudioMixerTest, StereoClipKeepsItsSides) {
@@ -378,8 +446,8 @@ TEST_F(AudioMixerTest, StereoClipKeepsItsSides) {
   }
   const Wav w = ReadWav(path_);
   ASSERT_EQ(w.frames(), 441u);
-  EXPECT_NEAR(w.L(440), 0.25f, kLsb);
-  EXPECT_NEAR(w.R(440), -0.5f, kLsb);
+  EXPECT_NEAR(w.L(440), 0.25f * kGain, kLsb);
+  EXPECT_NEAR(w.R(440), -0.5f * kGain, kLsb);
 }
 
 // Pitch is a resampling rate and a clip's own rate is honoured: how long a voice
@@ -428,7 +496,7 @@ TEST_F(AudioMixerTest, LoopSoundsUntilStoppedAndSeamIsContinuous) {
   }
   const Wav w = ReadWav(path_);
   ASSERT_EQ(w.frames(), 8820u);
-  for (std::size_t i = 0; i < 4410; ++i) ASSERT_NEAR(w.L(i), 0.1f + 0.004f * (i % 100), kLsb) << i;
+  for (std::size_t i = 0; i < 4410; ++i) ASSERT_NEAR(w.L(i), (0.1f + 0.004f * (i % 100)) * kGain, kLsb) << i;
   for (std::size_t i = 4410; i < 8820; ++i) ASSERT_EQ(w.L(i), 0.0f) << i;
 }
 
@@ -444,7 +512,7 @@ TEST_F(AudioMixerTest, LoopReadBetweenFramesBlendsAcrossTheSeam) {
   }
   const Wav w = ReadWav(path_);
   const float want[] = {0.2f, 0.4f, 0.6f, 0.4f, 0.2f, 0.4f, 0.6f, 0.4f};
-  for (std::size_t i = 0; i < std::size(want); ++i) EXPECT_NEAR(w.L(i), want[i], kLsb) << i;
+  for (std::size_t i = 0; i < std::size(want); ++i) EXPECT_NEAR(w.L(i), want[i] * kGain, kLsb) << i;
 }
 
 TEST_F(AudioMixerTest, PitchChangeTakesEffectFromItsGameTime) {
@@ -459,8 +527,8 @@ TEST_F(AudioMixerTest, PitchChangeTakesEffectFromItsGameTime) {
     audio.Update(1.0);
   }
   const Wav w = ReadWav(path_);
-  EXPECT_NEAR(w.L(11024), 11024 / 44100.0f, kLsb);
-  EXPECT_NEAR(w.L(11025 + 1000), (11025 + 2000) / 44100.0f, kLsb);
+  EXPECT_NEAR(w.L(11024), 11024 / 44100.0f * kGain, kLsb);
+  EXPECT_NEAR(w.L(11025 + 1000), (11025 + 2000) / 44100.0f * kGain, kLsb);
   EXPECT_EQ(w.L(11025 + 16538), 0.0f);  // 0.75 s of clip left at twice the rate
 }
 
@@ -476,6 +544,26 @@ TEST(RecordingAudioBackendFile, UnwritablePathStillRecords) {
   EXPECT_FALSE(audio.IsPlaying(v));
   EXPECT_EQ(audio.Events().size(), 1u);
   Log::SetEcho(true);
+}
+
+// Only a headless run that asks for the log of calls keeps it; a window without a
+// sound device, or a run from the command line, gets the back end that keeps nothing.
+TEST(EngineAudio, TheLogOfCallsIsKeptOnlyWhenAskedFor) {
+  struct Case {
+    const char* label;
+    bool headless, recordAudio, recording;
+  };
+  for (const Case& c : {Case{"tests", true, true, true}, Case{"headless run", true, false, false},
+                        Case{"window without a device", false, true, false}}) {
+    SCOPED_TRACE(c.label);
+    EngineConfig cfg;
+    cfg.headless = c.headless;
+    cfg.recordAudio = c.recordAudio;
+    cfg.openalAudio = false;
+    Engine e(cfg);
+    EXPECT_EQ(dynamic_cast<RecordingAudioBackend*>(&e.audio()) != nullptr, c.recording);
+    EXPECT_NE(dynamic_cast<MixingAudioBackend*>(&e.audio()), nullptr);
+  }
 }
 
 // ---------------------------------------------------------------------------------

@@ -6,12 +6,16 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "content/templates/Vehicles.h"
 #include "engine/audio/AudioBackend.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/input/Input.h"
 #include "engine/particles/MetaballSpawner.h"
@@ -172,6 +176,72 @@ TEST_F(VehiclesLookTest, AllFourStandOnTheirWheels) {
   e().RunSeconds(3.5);
   eng::Camera::main()->transform().setPosition({8, 0});
   Shot("vehicles_work");
+}
+
+// --- the rig: the art's points are the only source --------------------------------------
+
+std::vector<std::string> RigErrors() {
+  std::vector<std::string> out;
+  for (const std::string& l : eng::Log::Lines())
+    if (l.find("vehicles/rig.json") != std::string::npos) out.push_back(l);
+  return out;
+}
+
+// The shipped rig holds every point and outline the builders read: a renamed or
+// dropped key fails here, named in the error line.
+TEST_F(VehiclesTest, TheShippedRigHoldsEveryPointTheBuildersRead) {
+  eng::Log::Clear();
+  for (auto* build : {content::BuildKopu, content::BuildTiko, content::BuildZeli, content::BuildRumo})
+    build(nullptr, {0, -1.2f}, false);
+  EXPECT_EQ(RigErrors(), std::vector<std::string>{});
+}
+
+// A rig with an entry taken away (or spoiled): the vehicle is still built, and the
+// log names exactly what is missing.
+class RigTest : public VehiclesTest {
+ protected:
+  void Configure(eng::EngineConfig& cfg) override {
+    assets_ = test::TempDir("assets");
+    std::filesystem::create_directories(assets_ / "vehicles");
+    cfg.assetsDir = assets_;
+  }
+  void WriteRig(const nlohmann::json& rig) { std::ofstream(assets_ / "vehicles" / "rig.json") << rig.dump(); }
+  std::filesystem::path assets_;
+};
+
+TEST_F(RigTest, AMissingOrSpoiledEntryIsAnErrorNamingIt) {
+  const nlohmann::json shipped =
+      nlohmann::json::parse(std::ifstream(std::filesystem::path(KR_DEFAULT_ASSETS) / "vehicles" / "rig.json"));
+  struct Case {
+    const char* vehicle;
+    const char* part;
+    const char* key;  // null: the vehicle's whole entry
+    bool spoil;       // a string where numbers belong, instead of no entry
+    Object* (*build)(Object*, Vec2, bool);
+    std::string error;
+  };
+  const Case cases[] = {
+      {"Kopu", "body", "ground_y", false, content::BuildKopu, "Kopu.body.ground_y is missing or not a number"},
+      {"Kopu", "shovel", "outline", false, content::BuildKopu, "Kopu.shovel.outline is missing or not a list of [x, y] points"},
+      {"Tiko", "chute", "spout", true, content::BuildTiko, "Tiko.chute.spout is missing or not an [x, y] point"},
+      {"Zeli", "body", "hull", false, content::BuildZeli, "Zeli.body.hull is missing or not a list of [x, y] points"},
+      {"Rumo", "trunk", "tailgate", false, content::BuildRumo, "Rumo.trunk.tailgate is missing or not a number"},
+      {"Rumo", nullptr, nullptr, false, content::BuildRumo, "no entry for Rumo"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.vehicle) + "." + (c.part ? c.part : "") + "." + (c.key ? c.key : ""));
+    nlohmann::json rig = shipped;
+    if (!c.part) rig.erase(c.vehicle);
+    else if (c.spoil) rig[c.vehicle][c.part][c.key] = "left";
+    else rig[c.vehicle][c.part].erase(c.key);
+    WriteRig(rig);
+    eng::Log::Clear();
+    ASSERT_NE(c.build(nullptr, {0, -1.2f}, false), nullptr);
+    const std::vector<std::string> errors = RigErrors();
+    ASSERT_FALSE(errors.empty());
+    for (const std::string& line : errors)  // every line is about the one entry taken away
+      EXPECT_NE(line.find(c.error), std::string::npos) << line;
+  }
 }
 
 // --- driving (the base drive step) ----------------------------------------------------------
