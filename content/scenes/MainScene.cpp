@@ -195,6 +195,8 @@ void BuildMain(eng::Engine& e) {
     if (popRef) popRef->Open_Language();
   });
 
+  BuildGrownupsCorner(canvas, mainPanel);
+
   // The vehicles' speech bubble, over the play but under questions.
   Object* dbObj = Box(canvas, "DialogueBox", {0, 1}, {190, -16}, {720, 230}, {0, 1});
   AddGroup(dbObj, false);
@@ -229,6 +231,8 @@ void BuildMain(eng::Engine& e) {
     if (mbRef) mbRef->OnClick_OK();
   });
   mb->btngroups = {yesNo, ok};
+
+  BuildParentGate(canvas);
 
   // The white fade, above everything; it lets touches through while transparent.
   Object* fade = Stretch(canvas, "ScreenTransition");

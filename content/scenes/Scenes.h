@@ -17,4 +17,9 @@ class Panel_PopupInfo;
 namespace content {
 // The lobby's popup (settings and language pages), built under the main canvas.
 kr::Panel_PopupInfo* BuildPopup(eng::Object* canvas);
+// The version checker, the grown-ups' corner with the promotion panels and the lobby
+// control that opens it through the gate.
+void BuildGrownupsCorner(eng::Object* canvas, eng::Object* lobbyPanel);
+// The grown-ups' gate, above every panel and the message box.
+void BuildParentGate(eng::Object* canvas);
 }  // namespace content

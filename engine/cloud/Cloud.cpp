@@ -1,9 +1,14 @@
 #include "engine/cloud/Cloud.h"
 
+#include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <nlohmann/json.hpp>
-#include <thread>
 
+#include "engine/cloud/Backend.h"
+#include "engine/cloud/CloudConfig.h"
+#include "engine/cloud/LocalBackend.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
@@ -23,36 +28,254 @@ const char* DependencyStatusName(DependencyStatus s) {
   return "UnavailableOther";
 }
 
+// --- configuration -----------------------------------------------------------------------
+
 std::string LocalBackendDir() {
   const std::string& c = Engine::Get().config().cloud;
-  if (!c.empty() && c.rfind("http", 0) != 0) return c;
+  if (!c.empty() && c.rfind("https://", 0) != 0 && c.rfind("http://", 0) != 0) return c;
   return (Engine::Get().dataDir() / "cloud").string();
 }
 
 namespace {
-DependencyStatus ConfiguredStatus(const std::string& dir) {
-  std::ifstream in(dir + "/config.json");
-  if (!in) return DependencyStatus::Available;
-  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
-    Log::Error("Cloud configuration " + dir + "/config.json is not valid JSON; using defaults");
-    return DependencyStatus::Available;
-  }
-  auto it = j.find("dependency_status");
-  if (it == j.end() || !it->is_string()) return DependencyStatus::Available;
-  for (int i = 0; i <= int(DependencyStatus::UnavailableOther); ++i)
-    if (*it == DependencyStatusName(DependencyStatus(i))) return DependencyStatus(i);
-  return DependencyStatus::UnavailableOther;
+constexpr std::size_t kConfigMaxBytes = 64 * 1024;
+constexpr std::size_t kValueMaxChars = 2048;
+
+void Take(const nlohmann::json& j, const char* key, std::string& out) {
+  auto it = j.find(key);
+  if (it != j.end() && it->is_string() && it->get_ref<const std::string&>().size() <= kValueMaxChars)
+    out = it->get<std::string>();
+}
+void TakeApp(const nlohmann::json& j, const char* key, AppOptions& o) {
+  auto it = j.find(key);
+  if (it == j.end() || !it->is_object()) return;
+  Take(*it, "api_key", o.api_key);
+  Take(*it, "app_id", o.app_id);
+  Take(*it, "project_id", o.project_id);
+  Take(*it, "database_url", o.database_url);
+  Take(*it, "storage_bucket", o.storage_bucket);
 }
 }  // namespace
 
-void CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> done) {
-  Engine& e = Engine::Get();
-  const DependencyStatus s = ConfiguredStatus(LocalBackendDir());
-  // The real SDK answers from a worker; its continuation comes back on the main thread.
-  e.PostToMain([done = std::move(done), s] {
+CloudConfig ReadConfig(const std::string& dir) {
+  CloudConfig c;
+  c.appIdentifier = kDefaultAppIdentifier;
+  const std::string file = dir + "/config.json";
+  std::error_code ec;
+  if (!dir.empty() && std::filesystem::exists(file, ec)) {
+    std::string why;
+    auto text = ReadFileCapped(file, kConfigMaxBytes, &why);
+    nlohmann::json j = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+    if (!text) {
+      Log::Error("Cloud configuration " + file + " " + why + "; using defaults");
+    } else if (j.is_discarded() || !j.is_object()) {
+      Log::Error("Cloud configuration " + file + " is not a JSON object; using defaults");
+    } else {
+      Take(j, "app_identifier", c.appIdentifier);
+      Take(j, "store_url", c.storeUrl);
+      Take(j, "promotion_store_url", c.promotionStoreUrl);
+      TakeApp(j, "project", c.project);
+      TakeApp(j, "promotion", c.promotion);
+      Take(j, "remote_config_url", c.remoteConfigUrl);
+      Take(j, "installations_url", c.installationsUrl);
+      Take(j, "dependency_status", c.dependencyStatus);
+    }
+  }
+  if (c.appIdentifier.empty()) c.appIdentifier = kDefaultAppIdentifier;
+  if (c.storeUrl.empty()) c.storeUrl = "market://details?id=" + c.appIdentifier;
+  if (c.promotionStoreUrl.empty()) c.promotionStoreUrl = "market://search?q=pub:Harlo";
+  return c;
+}
+
+namespace {
+struct ConfigCache {
+  std::mutex m;
+  std::map<std::string, std::unique_ptr<CloudConfig>> byDir;  // entries never move
+  const CloudConfig* last = nullptr;
+};
+ConfigCache& Cache() {
+  static ConfigCache* c = [] {
+    auto* cache = new ConfigCache();
+    RegisterStaticReset([cache] {
+      std::lock_guard lock(cache->m);
+      cache->byDir.clear();
+      cache->last = nullptr;
+    });
+    return cache;
+  }();
+  return *c;
+}
+}  // namespace
+
+const CloudConfig& Config() {
+  ConfigCache& c = Cache();
+  // Off the main thread (a remote-configuration continuation) the engine is not asked:
+  // the configuration in use is the one the main thread read last.
+  if (!hub::OnMainThread() || !Engine::TryGet()) {
+    std::lock_guard lock(c.m);
+    if (c.last) return *c.last;
+    static const CloudConfig defaults = ReadConfig("");
+    return defaults;
+  }
+  const std::string dir = LocalBackendDir();
+  std::lock_guard lock(c.m);
+  auto& slot = c.byDir[dir];
+  if (!slot) slot = std::make_unique<CloudConfig>(ReadConfig(dir));
+  c.last = slot.get();
+  return *slot;
+}
+
+// --- paths and files -------------------------------------------------------------------
+
+std::optional<std::vector<std::string>> SplitSafePath(const std::string& path) {
+  std::vector<std::string> parts;
+  std::string cur;
+  std::size_t i = (!path.empty() && path[0] == '/') ? 1 : 0;
+  if (path.size() > 512) return std::nullopt;
+  for (; i <= path.size(); ++i) {
+    const char ch = i < path.size() ? path[i] : '/';
+    if (ch == '/') {
+      if (cur.empty() || cur == "." || cur == "..") return std::nullopt;
+      parts.push_back(std::move(cur));
+      cur.clear();
+      continue;
+    }
+    const bool ok = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') || ch == '.' ||
+                    ch == '_' || ch == '-' || ch == ' ';
+    if (!ok) return std::nullopt;
+    cur.push_back(ch);
+  }
+  if (parts.empty()) return std::nullopt;
+  return parts;
+}
+
+std::optional<std::string> ReadFileCapped(const std::string& file, std::size_t maxBytes, std::string* why) {
+  auto fail = [&](const char* w) -> std::optional<std::string> {
+    if (why) *why = w;
+    return std::nullopt;
+  };
+  std::error_code ec;
+  const auto st = std::filesystem::status(file, ec);
+  if (ec || !std::filesystem::exists(st)) return fail("is missing");
+  if (!std::filesystem::is_regular_file(st)) return fail("is not a file");
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return fail("cannot be read");
+  std::string out;
+  char buf[16384];
+  while (in) {
+    in.read(buf, sizeof buf);
+    const auto n = std::size_t(in.gcount());
+    if (out.size() + n > maxBytes) return fail("is larger than its limit");
+    out.append(buf, n);
+  }
+  if (in.bad()) return fail("cannot be read");
+  return out;
+}
+
+// --- back ends -------------------------------------------------------------------------
+
+namespace {
+struct BackendSlot {
+  std::mutex m;
+  std::shared_ptr<Backend> testing;
+  std::string key;
+  std::shared_ptr<Backend> current;
+};
+BackendSlot& Slot() {
+  static BackendSlot* s = [] {
+    auto* slot = new BackendSlot();
+    RegisterStaticReset([slot] {
+      std::lock_guard lock(slot->m);
+      slot->testing.reset();
+      slot->current.reset();
+      slot->key.clear();
+    });
+    return slot;
+  }();
+  return *s;
+}
+}  // namespace
+
+void SetBackendForTesting(std::shared_ptr<Backend> b) {
+  std::lock_guard lock(Slot().m);
+  Slot().testing = std::move(b);
+}
+
+std::shared_ptr<Backend> CurrentBackend() {
+  BackendSlot& s = Slot();
+  {
+    std::lock_guard lock(s.m);
+    if (s.testing) return s.testing;
+    if (!hub::OnMainThread() || !Engine::TryGet()) {
+      if (!s.current) s.current = std::make_shared<LocalBackend>("", "Available");
+      return s.current;
+    }
+  }
+  const std::string& cloud = Engine::Get().config().cloud;
+  const bool remote = cloud.rfind("https://", 0) == 0 || cloud.rfind("http://", 0) == 0;
+  const std::string key = remote ? cloud : LocalBackendDir();
+  std::lock_guard lock(s.m);
+  if (s.current && s.key == key) return s.current;
+  s.key = key;
+  s.current = std::make_shared<LocalBackend>(LocalBackendDir(), Config().dependencyStatus);
+  return s.current;
+}
+
+// --- the dependency check and instances ----------------------------------------------------
+
+// The check looks at the device and the configuration only, never the network, so it
+// is answered at once; the main-thread form still answers at a later frame.
+Future<DependencyStatus> CheckAndFixDependenciesAsync() {
+  hub::EnsurePump();
+  return Completed(CurrentBackend()->CheckDependencies());
+}
+
+void CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> done, std::shared_ptr<LifeToken> owner) {
+  hub::EnsurePump();
+  const DependencyStatus s = CurrentBackend()->CheckDependencies();
+  hub::DeliverToMain(std::move(owner), [done = std::move(done), s] {
     if (done) done(s);
   });
+}
+
+void Shutdown() { hub::Shutdown(); }
+
+namespace {
+struct Apps {
+  std::mutex m;
+  std::map<std::string, std::unique_ptr<App>> byName;
+};
+Apps& AllApps() {
+  static Apps* a = [] {
+    auto* apps = new Apps();
+    RegisterStaticReset([apps] {
+      std::lock_guard lock(apps->m);
+      apps->byName.clear();
+    });
+    return apps;
+  }();
+  return *a;
+}
+}  // namespace
+
+App* App::Create(const AppOptions& options, const std::string& name) {
+  Apps& a = AllApps();
+  std::lock_guard lock(a.m);
+  auto& slot = a.byName[name];
+  if (!slot) slot.reset(new App(name, options));
+  return slot.get();
+}
+
+App* App::GetInstance(const std::string& name) {
+  Apps& a = AllApps();
+  std::lock_guard lock(a.m);
+  auto it = a.byName.find(name);
+  return it == a.byName.end() ? nullptr : it->second.get();
+}
+
+int App::Count() {
+  Apps& a = AllApps();
+  std::lock_guard lock(a.m);
+  return int(a.byName.size());
 }
 
 }  // namespace eng::cloud

@@ -2,6 +2,9 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
@@ -19,14 +22,34 @@ void SetSleepTimeout(int timeout) {
 }
 int SleepTimeout() { return g_sleep; }
 
+bool IsSafeURL(const std::string& url) {
+  static constexpr const char* kSchemes[] = {"https://", "market://", "itms-apps://"};
+  bool scheme = false;
+  for (const char* sc : kSchemes) scheme = scheme || (url.rfind(sc, 0) == 0 && url.size() > std::strlen(sc));
+  if (!scheme || url.size() > 2048) return false;
+  for (unsigned char c : url)
+    if (c <= 0x20 || c == 0x7f) return false;
+  return true;
+}
+
 bool OpenURL(const std::string& url) {
-  const bool safe = url.rfind("https://", 0) == 0 || url.rfind("http://", 0) == 0 || url.rfind("market://", 0) == 0;
-  if (!safe) {
-    Log::Error("Refused to open a link with an unsafe scheme");
+  if (!IsSafeURL(url)) {
+    // The link is outside data: shown with its unprintable characters escaped.
+    std::string shown;
+    for (unsigned char c : url.substr(0, 200)) {
+      if (c < 0x20 || c == 0x7f) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "\\x%02x", c);
+        shown += hex;
+      } else {
+        shown += char(c);
+      }
+    }
+    Log::Error("Refused to open a link that is not a safe store or https address: " + shown);
     return false;
   }
   if (Engine::Get().config().headless) {
-    Log::Info("Open URL: " + url);
+    Log::Info("open URL " + url);
     return true;
   }
   return SDL_OpenURL(url.c_str()) == 0;

@@ -12,7 +12,11 @@ void SetTargetFrameRate(int fps);
 int TargetFrameRate();
 void SetSleepTimeout(int timeout);  // kNeverSleep keeps the screen on
 int SleepTimeout();
-// Opens http(s) and store links only; anything else is refused and logged.
+// https and the stores' own schemes (market://, itms-apps://), with no spaces or
+// control characters: the only links the game ever opens.
+bool IsSafeURL(const std::string& url);
+// Opens a safe link; anything else is refused with an error line. Headless it opens
+// nothing and logs "open URL <address>".
 bool OpenURL(const std::string& url);
 void Quit();
 std::string PersistentDataPath();

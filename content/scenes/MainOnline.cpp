@@ -1,0 +1,170 @@
+// The main scene's online part: the version checker, the grown-ups' corner with the two
+// promotion panels (reached from the lobby's Btn_Grownups through the gate), and the
+// grown-ups' gate itself, which lies over everything but the fade.
+#include <string>
+
+#include "content/scenes/Scenes.h"
+#include "content/ui/UiBuild.h"
+#include "engine/cloud/CloudConfig.h"
+#include "engine/ui/Layout.h"
+#include "engine/ui/ScrollRect.h"
+#include "game/localization/Localization_UIText.h"
+#include "game/online/HarloApps.h"
+#include "game/online/OrvexMoreApps.h"
+#include "game/online/OrvexMoreAppsItem.h"
+#include "game/online/VersionChecker.h"
+#include "game/ui/Panel.h"
+#include "game/ui/Panel_ParentGate.h"
+
+namespace content {
+
+namespace {
+using namespace ui;
+using eng::Color;
+using eng::Ref;
+
+const Color kInk = Color::Hex(0x3a2a1a);
+
+eng::Text* KeyLabel(Object* o, const std::string& key, int size, Color c = kInk) {
+  eng::Text* t = AddText(o, "", size, c);
+  o->AddComponent<kr::Localization_UIText>()->key = key;
+  return t;
+}
+
+// One entry of the more-apps list: the picture (hidden until it has arrived, over an
+// empty frame), the caption, and the whole row as the button.
+eng::Template MoreAppsItemTemplate() {
+  return {"OrvexMoreAppsItem", [](Object& root) {
+            root.AddComponent<eng::RectTransform>()->SetAnchoredBox({0, 1}, {0, 0}, {600, 132}, {0, 1});
+            auto* item = root.AddComponent<kr::OrvexMoreAppsItem>();
+            Ref<kr::OrvexMoreAppsItem> ref(item);
+            AddButton(&root, "ui/round_card", [ref] {
+              if (ref) ref->OnClick();
+            });
+            root.GetComponent<eng::Image>()->preserveAspect = false;
+            Object* frame = Box(&root, "Frame", {0, 0.5f}, {76, 0}, {112, 112});
+            AddImage(frame, "ui/thumb_frame")->raycastTarget = false;
+            Object* pic = Box(&root, "Thumbnail", {0, 0.5f}, {76, 0}, {104, 104});
+            item->ri_thumbnail = pic->AddComponent<eng::RawImage>();
+            item->ri_thumbnail->raycastTarget = false;
+            pic->SetActive(false);
+            item->txt_download = AddText(Box(&root, "Download", {0, 0.5f}, {370, 0}, {380, 90}), "GET IT", 44,
+                                         Color::Hex(0x2f9e44));
+          }};
+}
+}  // namespace
+
+void BuildGrownupsCorner(Object* canvas, Object* lobbyPanel) {
+  eng::Engine::Get().CreateObject("VersionChecker")->AddComponent<kr::VersionChecker>();
+  const eng::cloud::CloudConfig& cfg = eng::cloud::Config();
+
+  Object* cornerObj = Stretch(canvas, "Panel_Grownups");
+  AddGroup(cornerObj, false);
+  auto* corner = cornerObj->AddComponent<kr::Panel>();
+  AddImage(Stretch(cornerObj, "Shade"), "ui/white", Color{0.1f, 0.12f, 0.2f, 0.55f});
+  AddImage(Box(cornerObj, "Board", {0.5f, 0.5f}, {0, -10}, {1180, 660}), "ui/panel_list");
+
+  // The more-apps list, on the left.
+  Object* moreObj = Box(cornerObj, "OrvexMoreApps", {0.5f, 0.5f}, {-230, -20}, {680, 600});
+  AddGroup(moreObj, true);
+  auto* more = moreObj->AddComponent<kr::OrvexMoreApps>();
+  more->AppId_Android = cfg.promotion.app_id;
+  more->txt_title = AddText(Box(moreObj, "Title", {0.5f, 1}, {0, -44}, {640, 70}), "More Apps", 46, kInk);
+  Object* view = Box(moreObj, "Scroll View", {0.5f, 0.5f}, {0, -40}, {620, 480});
+  auto* scroll = view->AddComponent<eng::ScrollRect>();
+  Object* content = Box(view, "Content", {0.5f, 1}, {0, 0}, {620, 0}, {0.5f, 1});
+  auto* lg = content->AddComponent<eng::VerticalLayoutGroup>();
+  lg->spacing = 14;
+  lg->padding = {10, 10, 6, 6};
+  lg->childAlignment = eng::ChildAlignment::UpperCenter;
+  auto* csf = content->AddComponent<eng::ContentSizeFitter>();
+  csf->verticalFit = eng::ContentSizeFitter::FitMode::PreferredSize;
+  scroll->content = content->GetComponent<eng::RectTransform>();
+  more->sr_list = scroll;
+  more->lg_contentparent = lg;
+  more->csf_contentparent = csf;
+  more->template_item = MoreAppsItemTemplate();
+
+  // The publisher's store card, on the right.
+  Object* harloObj = Box(cornerObj, "HarloApps", {0.5f, 0.5f}, {360, -20}, {420, 560});
+  auto* harlo = harloObj->AddComponent<kr::HarloApps>();
+  harlo->canvasgroup = AddGroup(harloObj, true);
+  AddImage(harloObj, "ui/round_card")->raycastTarget = false;
+  KeyLabel(Box(harloObj, "Title", {0.5f, 1}, {0, -60}, {380, 80}), "UIText_MoreApps", 44);
+  AddImage(Box(harloObj, "Icon", {0.5f, 0.5f}, {0, 40}, {200, 200}), "icons/store")->raycastTarget = false;
+  Object* btnObj = Box(harloObj, "HarloApps_Btn", {0.5f, 0}, {0, 100}, {360, 110});
+  auto* btn = btnObj->AddComponent<kr::HarloApps_Btn>();
+  btn->url_android = cfg.promotionStoreUrl;
+  Ref<kr::HarloApps_Btn> btnRef(btn);
+  AddButton(btnObj, "", [btnRef] {
+    if (btnRef) btnRef->OnClick();
+  });
+  btnObj->GetComponent<eng::Image>()->color = Color{1, 1, 1, 0};
+  for (const char* lang : {"KOREAN", "ENGLISH"}) {
+    Object* img = Stretch(btnObj, std::string("Img_Download_") + lang);
+    AddImage(img, std::string("ui/download_") + (lang[0] == 'K' ? "korean" : "english"))->raycastTarget = false;
+    img->GetComponent<eng::Image>()->preserveAspect = true;
+  }
+
+  Ref<kr::Panel> cornerRef(corner);
+  AddButton(Box(cornerObj, "Btn_Close", {0.5f, 0.5f}, {540, 270}, {128, 128}), "ui/btn_close", [cornerRef] {
+    if (cornerRef) cornerRef->Close();
+  });
+
+  // The lobby's way in: a quiet control in the top-left corner, behind the gate.
+  Ref<kr::OrvexMoreApps> moreRef(more);
+  Ref<kr::HarloApps> harloRef(harlo);
+  Object* open = Box(lobbyPanel, "Btn_Grownups", {0, 1}, {96, -96}, {130, 130});
+  AddButton(open, "ui/btn_grownups", [cornerRef, moreRef, harloRef] {
+    auto* gate = eng::Engine::Get().FindObjectOfType<kr::Panel_ParentGate>(true);
+    if (!gate) return;
+    gate->Ask([cornerRef, moreRef, harloRef] {
+      if (cornerRef) cornerRef->Open();
+      if (moreRef) moreRef->Open();
+      if (harloRef) harloRef->Open();
+    });
+  });
+}
+
+void BuildParentGate(Object* canvas) {
+  Object* gateObj = Stretch(canvas, "Panel_ParentGate");
+  AddGroup(gateObj, false);
+  auto* gate = gateObj->AddComponent<kr::Panel_ParentGate>();
+  Ref<kr::Panel_ParentGate> ref(gate);
+  AddImage(Stretch(gateObj, "Shade"), "ui/white", Color{0.05f, 0.05f, 0.1f, 0.6f});
+  AddImage(Box(gateObj, "Board", {0.5f, 0.5f}, {0, 0}, {1120, 660}), "ui/panel_message");
+  KeyLabel(Box(gateObj, "Title", {0.5f, 0.5f}, {-250, 230}, {520, 80}), "UIText_ParentGate_Title", 44,
+           Color::Hex(0x4a6378));
+  gate->txt_question = AddText(Box(gateObj, "Question", {0.5f, 0.5f}, {-250, 70}, {520, 200}), "", 48, kInk);
+  AddImage(Box(gateObj, "AnswerField", {0.5f, 0.5f}, {-250, -140}, {300, 120}), "ui/round_card")->raycastTarget =
+      false;
+  gate->txt_answer = AddText(Box(gateObj, "Answer", {0.5f, 0.5f}, {-250, -140}, {280, 110}), "?", 80, kInk);
+
+  // The pad: 1 to 9, then delete, 0 and OK; every key as big as a thumb.
+  const Vec2 key{128, 118};
+  const float x0 = 150, y0 = 200, dx = 142, dy = 132;
+  auto place = [&](const std::string& name, int col, int row, const std::string& label, Color c,
+                   std::function<void()> fn) {
+    Object* k = Box(gateObj, name, {0.5f, 0.5f}, {x0 + dx * float(col), y0 - dy * float(row)}, key);
+    AddButton(k, "ui/round_card", std::move(fn))->gameObject()->GetComponent<eng::Image>()->preserveAspect = false;
+    AddText(Stretch(k, "Label"), label, 64, c);
+  };
+  for (int d = 1; d <= 9; ++d)
+    place("Key_" + std::to_string(d), (d - 1) % 3, (d - 1) / 3, std::to_string(d), kInk, [ref, d] {
+      if (ref) ref->OnClick_Digit(d);
+    });
+  place("Key_Delete", 0, 3, "<", Color::Hex(0xc0392b), [ref] {
+    if (ref) ref->OnClick_Delete();
+  });
+  place("Key_0", 1, 3, "0", kInk, [ref] {
+    if (ref) ref->OnClick_Digit(0);
+  });
+  place("Key_OK", 2, 3, "OK", Color::Hex(0x2f9e44), [ref] {
+    if (ref) ref->OnClick_OK();
+  });
+  AddButton(Box(gateObj, "Btn_Close", {0.5f, 0.5f}, {500, 270}, {110, 110}), "ui/btn_close", [ref] {
+    if (ref) ref->Close();
+  });
+}
+
+}  // namespace content

@@ -1,0 +1,70 @@
+#pragma once
+// What a cloud back end does; the public classes (RemoteConfig, Database, Storage) run
+// these on worker threads. Two back ends: a local folder (LocalBackend.h) and the hosted
+// service over its REST interfaces. Every method may be called from any worker.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/cloud/App.h"
+#include "engine/cloud/Cloud.h"
+#include "engine/cloud/Hub.h"
+
+namespace eng::cloud {
+
+struct FetchOutcome {
+  enum class Kind { Ok, Throttled, Error } kind = Kind::Ok;
+  std::map<std::string, nlohmann::json> values;  // Ok: the remote values by key
+  std::int64_t throttledUntilMs = 0;             // Throttled
+  std::string message;                           // Error
+};
+
+// One value of a database node: an error, or the node's JSON text (none: no value).
+struct NodeValue {
+  bool isError = false;
+  std::string message;
+  std::optional<std::string> json;
+  bool operator==(const NodeValue&) const = default;
+};
+
+struct DownloadOutcome {
+  bool ok = false;
+  std::string message;
+  std::vector<std::uint8_t> bytes;
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual DependencyStatus CheckDependencies() = 0;
+  virtual FetchOutcome FetchRemoteConfig(const AppOptions& project) = 0;
+  // Reports the node's current value, then each change, until `stop` says so.
+  virtual void WatchNode(const AppOptions& app, const std::string& path, const StopFlag& stop,
+                         const std::function<void(const NodeValue&)>& onValue) = 0;
+  // Never more than `maxBytes`: a larger object fails while it arrives.
+  virtual DownloadOutcome Download(const AppOptions& app, const std::string& path, std::size_t maxBytes,
+                                   const StopFlag& stop) = 0;
+};
+
+// The back end the current engine's configuration names (main thread).
+std::shared_ptr<Backend> CurrentBackend();
+// Tests: a back end of their own in place of the configured one (null: back to normal).
+void SetBackendForTesting(std::shared_ptr<Backend> b);
+
+// A storage or database path: segments of letters, digits, '.', '_', '-' and ' ',
+// none of them "." or "..", joined by '/', with or without a leading '/'. Returns the
+// segments, or none for anything else.
+std::optional<std::vector<std::string>> SplitSafePath(const std::string& path);
+
+// Reads a whole file, but never more than `maxBytes` (none: missing, not a regular
+// file, unreadable or too big; `why` says which).
+std::optional<std::string> ReadFileCapped(const std::string& file, std::size_t maxBytes, std::string* why = nullptr);
+
+}  // namespace eng::cloud

@@ -1,0 +1,148 @@
+#include "engine/cloud/Hub.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <list>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Engine.h"
+
+namespace eng::cloud::hub {
+namespace {
+
+thread_local bool t_isWorker = false;
+
+struct Worker {
+  std::thread thread;
+  std::atomic<bool> finished{false};
+};
+
+struct Mail {
+  std::shared_ptr<LifeToken> owner;
+  std::function<void()> fn;
+};
+
+class Hub final : public StopFlag {
+ public:
+  bool stopped() const override { return stop_.load(); }
+  bool SleepFor(std::chrono::milliseconds d) const override {
+    std::unique_lock lock(sleepMutex_);
+    return !sleepCv_.wait_for(lock, d, [this] { return stop_.load(); });
+  }
+
+  void Run(std::function<void(const StopFlag&)> work) {
+    std::lock_guard lock(workersMutex_);
+    Reap();
+    auto& w = workers_.emplace_back();
+    Worker* wp = &w;
+    w.thread = std::thread([this, wp, work = std::move(work)] {
+      t_isWorker = true;
+      work(*this);
+      wp->finished = true;
+    });
+  }
+
+  void Post(Mail m) {
+    std::lock_guard lock(mailMutex_);
+    mail_.push_back(std::move(m));
+  }
+
+  void Drain() {
+    std::vector<Mail> mail;
+    {
+      std::lock_guard lock(mailMutex_);
+      mail.swap(mail_);
+    }
+    for (auto& m : mail)
+      if (!m.owner || m.owner->alive) m.fn();
+  }
+
+  void Stop() {
+    {
+      std::lock_guard lock(sleepMutex_);
+      stop_ = true;
+    }
+    sleepCv_.notify_all();
+    std::list<Worker> all;
+    {
+      std::lock_guard lock(workersMutex_);
+      all.swap(workers_);
+    }
+    for (auto& w : all)
+      if (w.thread.joinable()) w.thread.join();
+    {
+      std::lock_guard lock(mailMutex_);
+      mail_.clear();
+    }
+    stop_ = false;
+  }
+
+  // The pump token lives inside the posted pump; when the engine drops its queue the
+  // token goes with it and the next EnsurePump posts a new pump.
+  std::weak_ptr<int> pump;
+
+ private:
+  void Reap() {
+    for (auto it = workers_.begin(); it != workers_.end();) {
+      if (it->finished) {
+        it->thread.join();
+        it = workers_.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  std::atomic<bool> stop_{false};
+  mutable std::mutex sleepMutex_;
+  mutable std::condition_variable sleepCv_;
+  std::mutex workersMutex_;
+  std::list<Worker> workers_;
+  std::mutex mailMutex_;
+  std::vector<Mail> mail_;
+};
+
+Hub& H() {
+  static Hub* h = [] {
+    auto* hub = new Hub();  // outlives every static that might still post
+    RegisterStaticReset([hub] { hub->Stop(); });
+    return hub;
+  }();
+  return *h;
+}
+
+void PostPump(std::shared_ptr<int> token) {
+  Engine* e = Engine::TryGet();
+  if (!e) return;
+  e->PostToMain([token = std::move(token)]() mutable {
+    H().Drain();
+    PostPump(std::move(token));
+  });
+}
+
+}  // namespace
+
+void RunOnWorker(std::function<void(const StopFlag&)> work) { H().Run(std::move(work)); }
+
+void DeliverToMain(std::shared_ptr<LifeToken> owner, std::function<void()> fn) {
+  H().Post({std::move(owner), std::move(fn)});
+}
+
+bool OnMainThread() { return !t_isWorker; }
+
+void EnsurePump() {
+  if (t_isWorker) return;
+  Hub& h = H();
+  if (!h.pump.expired() || !Engine::TryGet()) return;
+  auto token = std::make_shared<int>(0);
+  h.pump = token;
+  PostPump(std::move(token));
+}
+
+void Shutdown() { H().Stop(); }
+void DrainNow() { H().Drain(); }
+
+}  // namespace eng::cloud::hub

@@ -1,0 +1,51 @@
+#include "engine/cloud/Storage.h"
+
+#include <map>
+#include <mutex>
+
+#include "engine/cloud/Backend.h"
+#include "engine/core/Engine.h"
+
+namespace eng::cloud {
+
+void StorageReference::GetBytesAsync(std::size_t maxBytes, std::function<void(DownloadResult)> done,
+                                     std::shared_ptr<LifeToken> owner) const {
+  hub::EnsurePump();
+  auto backend = CurrentBackend();
+  hub::RunOnWorker([backend, app = app_, path = path_, maxBytes, done = std::move(done),
+                    owner = std::move(owner)](const StopFlag& stop) mutable {
+    DownloadOutcome out = backend->Download(app, path, maxBytes, stop);
+    DownloadResult r;
+    r.ok = out.ok && out.bytes.size() <= maxBytes;
+    r.error = r.ok ? std::string() : (out.message.empty() ? "download failed" : out.message);
+    if (r.ok) r.bytes = std::move(out.bytes);
+    hub::DeliverToMain(std::move(owner), [done = std::move(done), r = std::move(r)]() mutable {
+      if (done) done(std::move(r));
+    });
+  });
+}
+
+Storage* Storage::GetInstance(const App* app, const std::string& url) {
+  static auto* inst = [] {
+    auto* i = new std::pair<std::mutex, std::map<std::pair<const App*, std::string>, std::unique_ptr<Storage>>>();
+    RegisterStaticReset([i] {
+      std::lock_guard lock(i->first);
+      i->second.clear();
+    });
+    return i;
+  }();
+  if (!app) return nullptr;
+  const std::string u = url.empty() ? app->options().storage_bucket : url;
+  std::lock_guard lock(inst->first);
+  auto& slot = inst->second[{app, u}];
+  if (!slot) slot.reset(new Storage(app, u));
+  return slot.get();
+}
+
+StorageReference Storage::GetReference(const std::string& path) const {
+  AppOptions o = app_->options();
+  o.storage_bucket = url_;
+  return StorageReference(std::move(o), path);
+}
+
+}  // namespace eng::cloud

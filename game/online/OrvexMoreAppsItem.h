@@ -1,0 +1,44 @@
+#pragma once
+// One entry of the more-apps list: its caption, its thumbnail (from the device's cache,
+// else downloaded once and cached) and its link.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/ui/Ui.h"
+#include "game/online/OrvexMoreApps.h"
+
+namespace kr {
+
+class OrvexMoreAppsItem : public eng::Component {
+  KR_COMPONENT(OrvexMoreAppsItem, eng::Component)
+ public:
+  struct LanguageData {
+    LanguageData(std::string l, std::string d) : language(std::move(l)), download(std::move(d)) {}
+    std::string language;  // the storage folder
+    std::string download;  // the caption
+  };
+  static const std::map<eng::LanguageCode, LanguageData>& LangDatas();
+  static constexpr std::size_t kMaxDownloadBytes = 4194304;
+
+  // Scene wiring.
+  eng::Ref<eng::Text> txt_download;
+  eng::Ref<eng::RawImage> ri_thumbnail;
+
+  // Returns at once; the thumbnail shows when its bytes are there.
+  void Set(std::optional<OrvexMoreApps::FBDB_DATA> data, eng::cloud::Storage* storage);
+  void OnClick();
+
+  const std::optional<OrvexMoreApps::FBDB_DATA>& data() const { return curData; }
+  // A thumbnail name is one path segment of safe characters with a name before its
+  // extension.
+  static bool IsSafeThumbnailName(const std::string& name);
+
+ private:
+  void ShowThumbnail(const std::vector<std::uint8_t>& bytes, const std::string& name);
+  std::optional<OrvexMoreApps::FBDB_DATA> curData;
+};
+
+}  // namespace kr
