@@ -2,7 +2,7 @@
 // a mission component; the objectives and vehicles come with the mission content.
 #include "content/templates/MissionTemplates.h"
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/render/WorldRenderer.h"
 #include "engine/resources/Resources.h"
 #include "game/missions/Missions.h"

@@ -1,7 +1,7 @@
 #include "game/core/GameManager.h"
 
 #include "engine/cloud/Cloud.h"
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/input/Input.h"
