@@ -1,5 +1,5 @@
 // The six mission templates, indexed by mission number. Each is a ground strip and
-// a mission component; the objectives and vehicles come with the mission content.
+// a mission component.
 #include "content/templates/MissionTemplates.h"
 
 #include "engine/runtime/Engine.h"

@@ -13,7 +13,6 @@ namespace eng {
 
 namespace {
 SceneTree* g_current = nullptr;
-constexpr double kTimeEps = 1e-6;
 
 std::vector<std::function<void()>>& StaticResets() {
   static std::vector<std::function<void()>> v;
@@ -354,7 +353,7 @@ void SceneTree::RunTasks() {
     bool drop = e->state->stopped || !e->token->alive || !e->owner->enabledState_;
     if (!drop) {
       bool wake = e->state->wait == TaskState::Wait::Frame ||
-                  (e->state->wait == TaskState::Wait::Time && time_ + kTimeEps >= e->state->wakeTime);
+                  (e->state->wait == TaskState::Wait::Time && time_ + kTimeEpsilon >= e->state->wakeTime);
       if (wake) {
         e->state->wait = TaskState::Wait::None;
         e->running = true;
@@ -413,7 +412,7 @@ void SceneTree::RunInvokes() {
       invokes_[i].reset();
       continue;
     }
-    if (time_ + kTimeEps < e->due) continue;
+    if (time_ + kTimeEpsilon < e->due) continue;
     if (e->rate >= 0) {
       e->due += std::max(double(e->rate), double(dt_));
     } else {
@@ -460,7 +459,7 @@ void SceneTree::Quit() {
 }
 
 bool SceneTree::TakeFixedStep() {
-  if (fixedAcc_ + kTimeEps < fixedDt_) return false;
+  if (fixedAcc_ + kTimeEpsilon < fixedDt_) return false;
   fixedAcc_ -= fixedDt_;
   return true;
 }

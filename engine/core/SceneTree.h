@@ -69,6 +69,8 @@ class SceneTree {
   }
 
   // --- time ----------------------------------------------------------------------
+  // Game times closer than this are the same moment (the clock sums float steps).
+  static constexpr double kTimeEpsilon = 1e-6;
   double time() const { return time_; }
   float deltaTime() const { return dt_; }
   float fixedDeltaTime() const { return fixedDt_; }

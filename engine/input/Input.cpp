@@ -79,7 +79,7 @@ void Input::ToYUp(Vec2 topLeft, SceneTree& e) { pos_ = {topLeft.x, float(e.scree
 void Input::BeginFrame(SceneTree& e) {
   downThisFrame_ = upThisFrame_ = false;
   keysDown_.clear();
-  const double now = e.time() + 1e-6;
+  const double now = e.time() + SceneTree::kTimeEpsilon;
 
   // Script events due now become pending window-like events.
   for (auto it = tapReleases_.begin(); it != tapReleases_.end();) {

@@ -53,7 +53,7 @@ class Input {
   // Resolves "tap NAME" to the centre of that object in top-left pixels.
   std::function<std::optional<Vec2>(const std::string& name)> resolveTap;
 
-  // The frame loop calls this first in each frame.
+  // The frame loop calls this at the start of each frame, before any step.
   void BeginFrame(SceneTree& e);
   // A script line that could not be carried out (e.g. no such object): the run ends with status 2.
   const std::string& scriptError() const { return scriptError_; }

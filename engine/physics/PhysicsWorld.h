@@ -10,15 +10,16 @@
 //   2. the Box2D step (8 velocity and 3 position iterations by default);
 //   3. transforms out: every moving, awake body writes its position and rotation
 //      to its object, parents before children;
-//   4. trigger contacts that began or ended are dispatched, never from inside Box2D
+//   4. the step hooks run, in the order they were added (grain settling is one,
+//      see GrainSettling.h);
+//   5. trigger contacts that began or ended are dispatched, never from inside Box2D
 //      (see Collider2D.h for who hears what, and in which order).
-//
-//   5. the step hooks run (grain settling is one, see GrainSettling.h);
 //
 // Units: world units are metres, angles in game code are degrees (counter-clockwise
 // positive, as transforms are), Box2D's radians stay inside the physics layer.
-// Changing scene clears the world and puts gravity and the solver passes back to
-// their defaults (a scene sets its own); the layer matrix stays.
+// Changing scene clears the world and puts gravity, the solver passes and whether
+// queries hit triggers back to their defaults (a scene sets its own); the layer
+// matrix stays.
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -133,7 +133,7 @@ void Engine::RunFrames(int n) {
 void Engine::RunSeconds(double seconds) { RunUntil(time() + seconds); }
 
 void Engine::RunUntil(double t) {
-  while (time() + 1e-6 < t && !quitRequested()) Frame();
+  while (time() + kTimeEpsilon < t && !quitRequested()) Frame();
 }
 
 }  // namespace eng

@@ -11,8 +11,7 @@ namespace kr {
 
 class Mission;
 
-// The base of every objective. (The objective kinds and their vehicles arrive with
-// the mission content; the base keeps what the mission's walk needs.)
+// The base of every objective: what the mission's walk over its objectives needs.
 class MissionObject : public eng::Component {
   KR_COMPONENT(MissionObject, eng::Component)
  public:
