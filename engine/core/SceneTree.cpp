@@ -134,8 +134,8 @@ void SceneTree::ClearObjects() {
   startQueue_.clear();
 }
 
-void SceneTree::AwakenRoots(std::size_t firstNew) {
-  for (std::size_t i = firstNew; i < roots_.size(); ++i) Awaken(roots_[i].get());
+void SceneTree::AwakenRoots() {
+  for (std::size_t i = 0; i < roots_.size(); ++i) Awaken(roots_[i].get());
 }
 
 Object* SceneTree::CreateObject(std::string name, Object* parent) {

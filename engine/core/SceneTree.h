@@ -131,7 +131,8 @@ class SceneTree {
   // Scene building: creation steps wait until the outermost build ends.
   void BeginBuild() { ++buildDepth_; }
   void EndBuild() { --buildDepth_; }
-  void AwakenRoots(std::size_t firstNew);
+  // Creation steps of the scene just built, all of them before any first-activation step.
+  void AwakenRoots();
   void SetSceneName(std::string name) { sceneName_ = std::move(name); }
 
  private:

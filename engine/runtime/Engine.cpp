@@ -81,7 +81,7 @@ bool Engine::LoadSceneNow(std::string_view name) {
   BeginBuild();
   build(*this);
   EndBuild();
-  AwakenRoots(0);
+  AwakenRoots();
   return true;
 }
 
