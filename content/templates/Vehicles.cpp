@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/runtime/Engine.h"
 #include "engine/core/Object.h"
 #include "engine/particles/MetaballSpawner.h"
 #include "engine/physics/Colliders.h"

@@ -4,7 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
-#include "engine/core/Engine.h"
+#include "engine/core/SceneTree.h"
 #include "engine/core/Log.h"
 
 namespace eng::cloud {
@@ -24,9 +24,9 @@ const char* DependencyStatusName(DependencyStatus s) {
 }
 
 std::string LocalBackendDir() {
-  const std::string& c = Engine::Get().config().cloud;
+  const std::string& c = SceneTree::Get().sceneConfig().cloud;
   if (!c.empty() && c.rfind("http", 0) != 0) return c;
-  return (Engine::Get().dataDir() / "cloud").string();
+  return (SceneTree::Get().dataDir() / "cloud").string();
 }
 
 namespace {
@@ -47,7 +47,7 @@ DependencyStatus ConfiguredStatus(const std::string& dir) {
 }  // namespace
 
 void CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> done) {
-  Engine& e = Engine::Get();
+  SceneTree& e = SceneTree::Get();
   const DependencyStatus s = ConfiguredStatus(LocalBackendDir());
   // The real SDK answers from a worker; its continuation comes back on the main thread.
   e.PostToMain([done = std::move(done), s] {

@@ -1,7 +1,7 @@
 #pragma once
-// The cloud services layer. For now: the dependency check, which answers
-// asynchronously (on the main thread, at the start of a later frame) with the
-// status set in the local back end's configuration, the success value by default.
+// The cloud services layer: the dependency check, which answers asynchronously
+// (on the main thread, at the start of a later frame) with the status set in the
+// local back end's configuration, the success value by default.
 #include <functional>
 #include <string>
 

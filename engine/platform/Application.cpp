@@ -2,7 +2,7 @@
 
 #include <SDL.h>
 
-#include "engine/core/Engine.h"
+#include "engine/core/SceneTree.h"
 #include "engine/core/Log.h"
 
 namespace eng::Application {
@@ -10,8 +10,8 @@ namespace {
 int g_sleep = 0;
 }
 
-void SetTargetFrameRate(int fps) { Engine::Get().SetFrameRate(fps); }
-int TargetFrameRate() { return Engine::Get().targetFrameRate(); }
+void SetTargetFrameRate(int fps) { SceneTree::Get().SetFrameRate(fps); }
+int TargetFrameRate() { return SceneTree::Get().targetFrameRate(); }
 
 void SetSleepTimeout(int timeout) {
   g_sleep = timeout;
@@ -25,15 +25,15 @@ bool OpenURL(const std::string& url) {
     Log::Error("Refused to open a link with an unsafe scheme");
     return false;
   }
-  if (Engine::Get().config().headless) {
+  if (SceneTree::Get().sceneConfig().headless) {
     Log::Info("Open URL: " + url);
     return true;
   }
   return SDL_OpenURL(url.c_str()) == 0;
 }
 
-void Quit() { Engine::Get().Quit(); }
+void Quit() { SceneTree::Get().Quit(); }
 
-std::string PersistentDataPath() { return Engine::Get().dataDir().string(); }
+std::string PersistentDataPath() { return SceneTree::Get().dataDir().string(); }
 
 }  // namespace eng::Application

@@ -2,8 +2,8 @@
 
 namespace kr {
 
-// The fetch of the newest build number comes with the online work; until then the
-// game runs on its built-in defaults.
+// Fetches nothing: the game runs on its built-in defaults, the newest build number
+// included.
 void FirebaseRemoteConfig::InitializeFirebase() {}
 
 }  // namespace kr

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "content/templates/Vehicles.h"
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/core/Object.h"
 #include "engine/destructible/DestructibleSprite.h"
 #include "engine/particles/MetaballSpawner.h"
