@@ -1,9 +1,9 @@
 // The executable as tests and people drive it: arguments, scripts, screenshots, dumps.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
