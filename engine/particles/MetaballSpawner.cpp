@@ -177,6 +177,9 @@ void MetaballSpawner::Emit() {
   Vec2 v = m.ApplyVector(launchVelocity);
   const float len = v.Length();
   v = len > 1e-6f ? v * (launchVelocity.Length() / len) : Vec2{};
+  // A little sideways scatter in world space, so a pour from a standing spout heaps
+  // up instead of stacking grain on grain.
+  if (launchSpread > 0) v.x += Random::Range(-launchSpread, launchSpread);
 
   o->transform().setPosition(m.Apply({0, 0}));
   o->SetActive(true);
