@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "content/Content.h"
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/core/SceneDump.h"
+#include "engine/runtime/SceneDump.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Language.h"
 #include "engine/render/Renderer.h"

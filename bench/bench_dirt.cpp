@@ -24,7 +24,7 @@
 
 #include "content/Content.h"
 #include "content/templates/Vehicles.h"
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/particles/MetaballSpawner.h"
 #include "engine/physics/PhysicsLayers.h"

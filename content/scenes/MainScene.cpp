@@ -42,8 +42,7 @@ eng::SpriteRenderer* AddSprite(eng::Object* o, const std::string& path, eng::Vec
   return sr;
 }
 
-// A button that shrinks while pressed is added with the panels' work; for now the
-// scene binds the click.
+// A board control: an image button that shrinks while pressed, its click bound here.
 eng::Button* Control(Object* parent, const std::string& name, const std::string& sprite, Vec2 anchor, Vec2 pos,
                      Vec2 size, std::function<void()> onClick) {
   Object* o = Box(parent, name, anchor, pos, size);

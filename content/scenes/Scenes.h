@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 
 namespace content {
 void BuildSplash(eng::Engine& e);

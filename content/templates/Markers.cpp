@@ -1,6 +1,6 @@
 #include "content/templates/Markers.h"
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/core/Object.h"
 #include "engine/render/WorldRenderer.h"
 #include "engine/resources/Resources.h"

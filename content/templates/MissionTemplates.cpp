@@ -10,7 +10,7 @@
 #include "content/missions/MissionLayout.h"
 #include "content/templates/Vehicles.h"
 #include "engine/camera/CameraFollow.h"
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/Colliders.h"
 #include "engine/render/WorldRenderer.h"

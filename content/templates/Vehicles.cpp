@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/runtime/Engine.h"
 #include "engine/core/Object.h"
 #include "engine/particles/MetaballSpawner.h"
 #include "engine/physics/Colliders.h"
@@ -364,7 +364,9 @@ void BuildKopuTree(Object& root, Vec2 pos, bool mirrored) {
 
 // --- the pouring trucks ------------------------------------------------------------------
 
-// A chute hung at its root point on the body, with the spawner at its spout.
+// A chute hung at its root point on the body, with the spawner at its spout. Its pour
+// scatters a little, so dirt poured from a standing truck heaps up in a mound.
+constexpr float kChuteSpread = 0.9f;
 eng::MetaballSpawner* BuildChute(Object& root, const Rig& rig, Vec2 centre, const char* vehicle, const char* particle,
                                  int pool, float interval) {
   const Vec2 size = rig.Point("chute", "size");
@@ -372,7 +374,9 @@ eng::MetaballSpawner* BuildChute(Object& root, const Rig& rig, Vec2 centre, cons
   Object* chute = Child(root, "Chute", FromPx(rig.Point("body", "chute_root"), centre));
   AddPicture(*chute, std::string(vehicle) + "_chute", PivotOf(pivot, size), kToolOrder);
   Object* spout = Child(*chute, VehicleNames::kSpawner, FromPx(rig.Point("chute", "spout"), pivot));
-  return AddSpawner(*spout, particle, pool, interval, -1.0f, {0, -2.0f});
+  auto* s = AddSpawner(*spout, particle, pool, interval, -1.0f, {0, -2.0f});
+  s->launchSpread = kChuteSpread;
+  return s;
 }
 
 void BuildTikoTree(Object& root, Vec2 pos, bool mirrored) {

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/resources/Resources.h"
 #include "engine/ui/Ui.h"
 

@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
+#include "engine/core/Current.h"
 
 namespace eng {
 
 using VoiceId = std::uint32_t;  // 0 = no voice
 
-class AudioBackend {
+class AudioBackend : public CurrentInstance<AudioBackend> {
  public:
   virtual ~AudioBackend() = default;
   // Starts a voice. Returns 0 and plays nothing for a null clip.

@@ -2,15 +2,10 @@
 
 #include <algorithm>
 
-#include "engine/core/Engine.h"
-
 namespace eng {
 
 namespace {
-AudioBackend* Backend() {
-  Engine* e = Engine::TryGet();
-  return e ? &e->audio() : nullptr;
-}
+AudioBackend* Backend() { return AudioBackend::Current(); }
 }  // namespace
 
 void AudioSource::Awake() {

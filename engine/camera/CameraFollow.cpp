@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Engine.h"
+#include "engine/core/SceneTree.h"
 #include "engine/render/WorldRenderer.h"
 
 namespace eng {
@@ -26,7 +26,7 @@ void CameraFollow::ApplyView(Camera& cam) {
     savedOrtho_ = cam.orthographicSize;
     savedMinHalfWidth_ = cam.minHalfWidth;
   }
-  Engine& e = Engine::Get();
+  SceneTree& e = SceneTree::Get();
   const float w = float(std::max(1, e.screenWidth())), h = float(std::max(1, e.screenHeight()));
   const float ortho = orthographicSize > 0 ? orthographicSize : savedOrtho_;
   const float least = minHalfWidth > 0 ? minHalfWidth : savedMinHalfWidth_;

@@ -9,7 +9,7 @@
 #include "engine/cloud/Backend.h"
 #include "engine/cloud/CloudConfig.h"
 #include "engine/cloud/LocalBackend.h"
-#include "engine/core/Engine.h"
+#include "engine/core/SceneTree.h"
 #include "engine/core/Log.h"
 
 namespace eng::cloud {
@@ -31,9 +31,9 @@ const char* DependencyStatusName(DependencyStatus s) {
 // --- configuration -----------------------------------------------------------------------
 
 std::string LocalBackendDir() {
-  const std::string& c = Engine::Get().config().cloud;
+  const std::string& c = SceneTree::Get().sceneConfig().cloud;
   if (!c.empty() && c.rfind("https://", 0) != 0 && c.rfind("http://", 0) != 0) return c;
-  return (Engine::Get().dataDir() / "cloud").string();
+  return (SceneTree::Get().dataDir() / "cloud").string();
 }
 
 namespace {
@@ -110,7 +110,7 @@ const CloudConfig& Config() {
   ConfigCache& c = Cache();
   // Off the main thread (a remote-configuration continuation) the engine is not asked:
   // the configuration in use is the one the main thread read last.
-  if (!hub::OnMainThread() || !Engine::TryGet()) {
+  if (!hub::OnMainThread() || !SceneTree::TryGet()) {
     std::lock_guard lock(c.m);
     if (c.last) return *c.last;
     static const CloudConfig defaults = ReadConfig("");
@@ -205,12 +205,12 @@ std::shared_ptr<Backend> CurrentBackend() {
   {
     std::lock_guard lock(s.m);
     if (s.testing) return s.testing;
-    if (!hub::OnMainThread() || !Engine::TryGet()) {
+    if (!hub::OnMainThread() || !SceneTree::TryGet()) {
       if (!s.current) s.current = std::make_shared<LocalBackend>("", "Available");
       return s.current;
     }
   }
-  const std::string& cloud = Engine::Get().config().cloud;
+  const std::string& cloud = SceneTree::Get().sceneConfig().cloud;
   const bool remote = cloud.rfind("https://", 0) == 0 || cloud.rfind("http://", 0) == 0;
   const std::string key = remote ? cloud : LocalBackendDir();
   std::lock_guard lock(s.m);

@@ -5,7 +5,7 @@
 #include <mutex>
 
 #include "engine/cloud/Backend.h"
-#include "engine/core/Engine.h"
+#include "engine/core/SceneTree.h"
 
 namespace eng::cloud {
 

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "engine/core/SceneTree.h"
 
 namespace eng::cloud::hub {
 namespace {
@@ -115,7 +115,7 @@ Hub& H() {
 }
 
 void PostPump(std::shared_ptr<int> token) {
-  Engine* e = Engine::TryGet();
+  SceneTree* e = SceneTree::TryGet();
   if (!e) return;
   e->PostToMain([token = std::move(token)]() mutable {
     H().Drain();
@@ -136,7 +136,7 @@ bool OnMainThread() { return !t_isWorker; }
 void EnsurePump() {
   if (t_isWorker) return;
   Hub& h = H();
-  if (!h.pump.expired() || !Engine::TryGet()) return;
+  if (!h.pump.expired() || !SceneTree::TryGet()) return;
   auto token = std::make_shared<int>(0);
   h.pump = token;
   PostPump(std::move(token));

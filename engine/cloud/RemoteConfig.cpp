@@ -5,7 +5,7 @@
 
 #include "engine/cloud/Backend.h"
 #include "engine/cloud/CloudConfig.h"
-#include "engine/core/Engine.h"
+#include "engine/core/SceneTree.h"
 
 namespace eng::cloud {
 

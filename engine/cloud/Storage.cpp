@@ -4,7 +4,7 @@
 #include <mutex>
 
 #include "engine/cloud/Backend.h"
-#include "engine/core/Engine.h"
+#include "engine/core/SceneTree.h"
 
 namespace eng::cloud {
 

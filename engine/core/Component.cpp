@@ -1,6 +1,6 @@
 #include "engine/core/Component.h"
 
-#include "engine/core/Engine.h"
+#include "engine/core/SceneTree.h"
 #include "engine/core/Log.h"
 
 namespace eng {
@@ -14,23 +14,23 @@ Transform& Component::transform() const { return object_->transform(); }
 void Component::SetEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;
-  if (object_) Engine::Get().OnEnabledChanged(this);
+  if (object_) SceneTree::Get().OnEnabledChanged(this);
 }
 
 bool Component::isActiveAndEnabled() const { return enabledState_; }
 
-TaskHandle Component::StartCoroutine(Task task) { return Engine::Get().StartTask(this, std::move(task)); }
-void Component::StopAllCoroutines() { Engine::Get().StopTasks(this); }
+TaskHandle Component::StartCoroutine(Task task) { return SceneTree::Get().StartTask(this, std::move(task)); }
+void Component::StopAllCoroutines() { SceneTree::Get().StopTasks(this); }
 
 bool Component::Invoke(std::string_view method, float delay) {
-  return Engine::Get().ScheduleInvoke(this, method, delay, -1.0f);
+  return SceneTree::Get().ScheduleInvoke(this, method, delay, -1.0f);
 }
 bool Component::InvokeRepeating(std::string_view method, float delay, float rate) {
-  return Engine::Get().ScheduleInvoke(this, method, delay, rate);
+  return SceneTree::Get().ScheduleInvoke(this, method, delay, rate);
 }
-void Component::CancelInvoke() { Engine::Get().CancelInvokes(this); }
-void Component::CancelInvoke(std::string_view method) { Engine::Get().CancelInvokes(this, method); }
-bool Component::IsInvoking(std::string_view method) const { return Engine::Get().IsInvoking(this, method); }
+void Component::CancelInvoke() { SceneTree::Get().CancelInvokes(this); }
+void Component::CancelInvoke(std::string_view method) { SceneTree::Get().CancelInvokes(this, method); }
+bool Component::IsInvoking(std::string_view method) const { return SceneTree::Get().IsInvoking(this, method); }
 
 void Task::promise_type::unhandled_exception() {
   state->done = true;
@@ -50,7 +50,7 @@ std::suspend_always Task::promise_type::await_transform(NextFrame) {
 
 std::suspend_always Task::promise_type::await_transform(Seconds s) {
   state->wait = TaskState::Wait::Time;
-  state->wakeTime = Engine::Get().time() + double(s.seconds);
+  state->wakeTime = SceneTree::Get().time() + double(s.seconds);
   return {};
 }
 

@@ -92,7 +92,7 @@ class Component : public Lifetime {
 
  private:
   friend class Object;
-  friend class Engine;
+  friend class SceneTree;
   Object* object_ = nullptr;
   bool enabled_ = true;
   bool awoken_ = false;

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/Engine.h"
+#include "engine/core/SceneTree.h"
 #include "engine/core/Log.h"
 
 namespace eng {
@@ -76,7 +76,7 @@ void Object::Attach(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->object_ = this;
   components_.push_back(std::move(c));
-  if (inScene_) Engine::Get().OnComponentAttached(raw);
+  if (inScene_) SceneTree::Get().OnComponentAttached(raw);
 }
 
 void Object::SetActive(bool active) {
@@ -89,7 +89,7 @@ void Object::RefreshActive(bool parentActive) {
   const bool now = parentActive && activeSelf_;
   if (now == activeInHierarchy_) return;
   activeInHierarchy_ = now;
-  Engine::Get().OnActiveChanged(this, now);
+  SceneTree::Get().OnActiveChanged(this, now);
   for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->RefreshActive(activeInHierarchy_);
 }
 
@@ -104,7 +104,7 @@ void Object::SetParent(Object* parent, bool worldPositionStays) {
   const float worldRot = transform_.rotation();
   const Vec2 worldScale = transform_.lossyScale();
 
-  Engine& e = Engine::Get();
+  SceneTree& e = SceneTree::Get();
   std::unique_ptr<Object> self;
   auto& from = parent_ ? parent_->children_ : e.roots_;
   for (auto it = from.begin(); it != from.end(); ++it)

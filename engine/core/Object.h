@@ -133,7 +133,7 @@ class Object : public Lifetime {
   bool destroyMarked() const { return destroyMarked_; }
 
  private:
-  friend class Engine;
+  friend class SceneTree;
   friend class Transform;
   friend class Scene;
   void Attach(std::unique_ptr<Component> c);

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "engine/core/Engine.h"
+#include "engine/core/SceneTree.h"
 #include "engine/core/Log.h"
 
 namespace eng {
@@ -74,12 +74,12 @@ void Input::SetScript(InputScript script) {
   scriptNext_ = 0;
 }
 
-void Input::ToYUp(Vec2 topLeft, Engine& e) { pos_ = {topLeft.x, float(e.screenHeight()) - topLeft.y}; }
+void Input::ToYUp(Vec2 topLeft, SceneTree& e) { pos_ = {topLeft.x, float(e.screenHeight()) - topLeft.y}; }
 
-void Input::BeginFrame(Engine& e) {
+void Input::BeginFrame(SceneTree& e) {
   downThisFrame_ = upThisFrame_ = false;
   keysDown_.clear();
-  const double now = e.time() + 1e-6;
+  const double now = e.time() + SceneTree::kTimeEpsilon;
 
   // Script events due now become pending window-like events.
   for (auto it = tapReleases_.begin(); it != tapReleases_.end();) {

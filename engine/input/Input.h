@@ -11,7 +11,7 @@
 
 namespace eng {
 
-class Engine;
+class SceneTree;
 class Object;
 
 // One line of an input script: "T tap NAME", "T down X Y", "T move X Y", "T up X Y",
@@ -53,8 +53,8 @@ class Input {
   // Resolves "tap NAME" to the centre of that object in top-left pixels.
   std::function<std::optional<Vec2>(const std::string& name)> resolveTap;
 
-  // The frame loop calls this first in each frame.
-  void BeginFrame(Engine& e);
+  // The frame loop calls this at the start of each frame, before any step.
+  void BeginFrame(SceneTree& e);
   // A script line that could not be carried out (e.g. no such object): the run ends with status 2.
   const std::string& scriptError() const { return scriptError_; }
 
@@ -64,7 +64,7 @@ class Input {
     Vec2 pos;
     std::string key;
   };
-  void ToYUp(Vec2 topLeft, Engine& e);
+  void ToYUp(Vec2 topLeft, SceneTree& e);
   std::vector<Pending> pending_;
   InputScript script_;
   std::size_t scriptNext_ = 0;

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Engine.h"
+#include "engine/core/SceneTree.h"
 #include "engine/core/Object.h"
 #include "engine/particles/MetaballSpawner.h"
 #include "engine/render/Renderer.h"
@@ -90,7 +90,7 @@ void MetaballRenderer::ReleaseTexture() {
 }
 
 MetaballRenderer* MetaballRenderer::For(int sortingOrder) {
-  Engine* e = Engine::TryGet();
+  SceneTree* e = SceneTree::TryGet();
   if (!e) return nullptr;
   for (auto& root : e->roots())
     if (!root->destroyMarked())

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/core/Engine.h"
+#include "engine/core/SceneTree.h"
 #include "engine/core/Object.h"
 #include "engine/core/Random.h"
 #include "engine/particles/MetaballRenderer.h"
@@ -78,7 +78,7 @@ void MetaballSpawner::BuildPool() {
   const std::string name = t.name.empty() ? std::string("MetaballParticle") : t.name;
   const float addRadius = std::isfinite(particleRadius) && particleRadius > 0 ? particleRadius : 0.12f;
   const float addMass = std::isfinite(particleMass) && particleMass > 0 ? particleMass : 0.1f;
-  Engine& e = Engine::Get();
+  SceneTree& e = SceneTree::Get();
   for (int i = 0; i < n; ++i) {
     MetaballParticle* particle = nullptr;
     Rigidbody2D* body = nullptr;
@@ -177,6 +177,9 @@ void MetaballSpawner::Emit() {
   Vec2 v = m.ApplyVector(launchVelocity);
   const float len = v.Length();
   v = len > 1e-6f ? v * (launchVelocity.Length() / len) : Vec2{};
+  // A little sideways scatter in world space, so a pour from a standing spout heaps
+  // up instead of stacking grain on grain.
+  if (launchSpread > 0) v.x += Random::Range(-launchSpread, launchSpread);
 
   o->transform().setPosition(m.Apply({0, 0}));
   o->SetActive(true);
@@ -190,7 +193,7 @@ void MetaballSpawner::Emit() {
 
 void MetaballSpawner::OnDestroy() {
   for (auto& r : pool_)
-    if (Object* o = r.get()) Engine::Get().Destroy(o);
+    if (Object* o = r.get()) SceneTree::Get().Destroy(o);
   pool_.clear();
   particles_.clear();
   bodies_.clear();

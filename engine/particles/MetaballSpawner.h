@@ -60,6 +60,7 @@ class MetaballSpawner : public Component {
   float emissionInterval = 0.03f;  // seconds of game time between particles while pouring (any time)
   float particleLifetime = -1;     // given to each particle when it is emitted (any time)
   Vec2 launchVelocity{0, -2};      // world units per second, in the spawner's frame (any time)
+  float launchSpread = 0;          // up to this much sideways speed at random, world units per second (any time)
   float particleRadius = 0.12f;    // for colliders the spawner adds
   float particleMass = 0.1f;       // for bodies the spawner adds
   Color fillColor = Color::Hex(0xa86a3a);     // any time

@@ -74,14 +74,7 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter, b2Destruct
   std::uint64_t serial = 0;
   bool stepping = false;
 
-  std::vector<Rigidbody2D*> settleNow, wakeNow;
-  std::vector<Rigidbody2D*> pushed;  // this step's, as they are found
-  std::uint64_t steps = 1;             // counts world steps
-  static bool Pusher(b2Body* o, b2Vec2 at, std::uint64_t step);
-  // Settles still grains and gets disturbed ones up, after a step.
-  void SettleStep(float dt);
-  // Gets up every settled grain resting on this body, and those resting on them.
-  void WakeAbove(Rigidbody2D* rb);
+  std::uint64_t steps = 1;  // counts world steps
 
   // The live world, made on first use.
   b2World& World();

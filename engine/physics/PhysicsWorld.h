@@ -10,18 +10,23 @@
 //   2. the Box2D step (8 velocity and 3 position iterations by default);
 //   3. transforms out: every moving, awake body writes its position and rotation
 //      to its object, parents before children;
-//   4. trigger contacts that began or ended are dispatched, never from inside Box2D
+//   4. the step hooks run, in the order they were added (grain settling is one,
+//      see GrainSettling.h);
+//   5. trigger contacts that began or ended are dispatched, never from inside Box2D
 //      (see Collider2D.h for who hears what, and in which order).
 //
 // Units: world units are metres, angles in game code are degrees (counter-clockwise
 // positive, as transforms are), Box2D's radians stay inside the physics layer.
-// Changing scene clears the world; the layer matrix and gravity stay.
+// Changing scene clears the world and puts gravity, the solver passes and whether
+// queries hit triggers back to their defaults (a scene sets its own); the layer
+// matrix stays.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "engine/core/Current.h"
 #include "engine/core/Math.h"
 #include "engine/physics/PhysicsLayers.h"
 
@@ -32,6 +37,15 @@ namespace eng {
 class Collider2D;
 class Rigidbody2D;
 class Joint2D;
+class Object;
+class PhysicsWorld;
+
+// Work on the world after each of its steps, before triggers are dispatched.
+class PhysicsStepHook {
+ public:
+  virtual ~PhysicsStepHook() = default;
+  virtual void AfterStep(PhysicsWorld& world, float dt) = 0;
+};
 
 struct RaycastHit2D {
   Collider2D* collider = nullptr;
@@ -41,35 +55,51 @@ struct RaycastHit2D {
   float fraction = 0;  // of the cast's length
 };
 
-class PhysicsWorld final : public PhysicsHook {
+class PhysicsWorld final : public CurrentInstance<PhysicsWorld> {
  public:
-  // The world of the running engine, registered with it as its physics.
+  // The world of the running engine (the engine makes one and steps it).
   static PhysicsWorld& Get();
-  // Without creating one.
-  static PhysicsWorld* TryGet();
+  // Null while no engine runs.
+  static PhysicsWorld* TryGet() { return Current(); }
 
   PhysicsWorld();
-  ~PhysicsWorld() override;
+  ~PhysicsWorld();
   PhysicsWorld(const PhysicsWorld&) = delete;
   PhysicsWorld& operator=(const PhysicsWorld&) = delete;
 
+  static constexpr Vec2 kDefaultGravity{0, -9.81f};
+  static constexpr int kDefaultVelocityIterations = 8;
+  static constexpr int kDefaultPositionIterations = 3;
   Vec2 gravity() const;
   void SetGravity(Vec2 g);
-  int velocityIterations = 8;
-  int positionIterations = 3;
+  int velocityIterations = kDefaultVelocityIterations;
+  int positionIterations = kDefaultPositionIterations;
   // Whether queries and presses find trigger colliders too.
   bool queriesHitTriggers = true;
 
-  // --- the engine's hook --------------------------------------------------------
-  void Step(float dt) override;
+  // --- what the engine calls ----------------------------------------------------
+  void Step(float dt);
   // Presses land on the topmost collider under the point: a solid one before a
-  // trigger, then the one drawn highest (sorting order of the nearest drawable on
-  // the object or above it), then the newest. Its object's components get
-  // OnMouseDown; while held, OnMouseDrag; on release, wherever it happens, OnMouseUp.
-  bool PointerDown(Vec2 world) override;
-  void PointerHeld(Vec2 world) override;
-  void PointerUp(Vec2 world) override;
-  void Clear() override;
+  // trigger, then the one drawn highest (drawOrder), then the newest. Its object's
+  // components get OnMouseDown; while held, OnMouseDrag; on release, wherever it
+  // happens, OnMouseUp. Returns whether a collider took the press.
+  bool PointerDown(Vec2 world);
+  void PointerHeld(Vec2 world);
+  void PointerUp(Vec2 world);
+  // Empties the world for a new scene and puts its settings back to the defaults.
+  void Clear();
+  // How high a collider's object is drawn (higher takes a press first); without it
+  // every collider is drawn alike. The engine fills it in from the renderer.
+  std::function<int(const Object& o)> drawOrder;
+
+  // The world owns its step hooks; they run in the order they were added.
+  void AddStepHook(std::unique_ptr<PhysicsStepHook> hook) { hooks_.push_back(std::move(hook)); }
+  template <class T>
+  T* FindStepHook() const {
+    for (auto& h : hooks_)
+      if (T* t = dynamic_cast<T*>(h.get())) return t;
+    return nullptr;
+  }
 
   // --- queries (see the transforms as they are now) --------------------------------
   // Brings bodies and colliders up to date with transforms moved since the last step.
@@ -99,11 +129,13 @@ class PhysicsWorld final : public PhysicsHook {
   friend class Collider2D;
   friend class Joint2D;
   friend class ShapeSink;
+  friend class GrainSettling;
   Impl& impl() { return *impl_; }
   void SyncIn(float dt, bool applyMoves);
   void SyncOut();
   void Dispatch();
   std::unique_ptr<Impl> impl_;
+  std::vector<std::unique_ptr<PhysicsStepHook>> hooks_;
 };
 
 }  // namespace eng

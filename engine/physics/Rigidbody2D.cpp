@@ -4,6 +4,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/physics/Collider2D.h"
+#include "engine/physics/GrainSettling.h"
 #include "engine/physics/Joint2D.h"
 #include "engine/physics/PhysicsInternal.h"
 
@@ -37,6 +38,8 @@ b2Body* Rigidbody2D::ActiveBody() {
 
 void Rigidbody2D::setCanSettle(bool on) {
   if (!on) GetUp();
+  if (on)
+    if (PhysicsWorld* w = PhysicsWorld::TryGet()) GrainSettling::Of(*w);
   canSettle_ = on;
   stillFor_ = 0;
 }
@@ -70,7 +73,7 @@ void Rigidbody2D::Rise() {
 void Rigidbody2D::GetUp() {
   if (!settled_) return;
   Rise();
-  if (PhysicsWorld* w = PhysicsWorld::TryGet()) w->impl().WakeAbove(this);
+  if (PhysicsWorld* w = PhysicsWorld::TryGet(); w && w->impl().world) WakeGrainsAbove(*w->impl().world, this);
 }
 
 int Rigidbody2D::Depth() const {
@@ -83,6 +86,7 @@ int Rigidbody2D::Depth() const {
 
 void Rigidbody2D::OnEnable() {
   PhysicsWorld& w = PhysicsWorld::Get();
+  if (canSettle_) GrainSettling::Of(w);
   auto& m = w.impl();
   const Vec2 p = transform().position();
   const float r = transform().rotation();

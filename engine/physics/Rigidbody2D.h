@@ -14,6 +14,7 @@
 
 class b2Body;
 class b2Joint;
+class b2World;
 
 namespace eng {
 
@@ -131,6 +132,8 @@ class Rigidbody2D : public Component {
   friend class PhysicsWorld;
   friend class Collider2D;
   friend class Joint2D;
+  friend class GrainSettling;
+  friend void WakeGrainsAbove(b2World& world, Rigidbody2D* first);
 
   b2Body* LiveBody() const;
   // The live body for a change from game code: a settled one gets up first.

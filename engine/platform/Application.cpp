@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "engine/core/Engine.h"
+#include "engine/core/SceneTree.h"
 #include "engine/core/Log.h"
 
 namespace eng::Application {
@@ -13,8 +13,8 @@ namespace {
 int g_sleep = 0;
 }
 
-void SetTargetFrameRate(int fps) { Engine::Get().SetFrameRate(fps); }
-int TargetFrameRate() { return Engine::Get().targetFrameRate(); }
+void SetTargetFrameRate(int fps) { SceneTree::Get().SetFrameRate(fps); }
+int TargetFrameRate() { return SceneTree::Get().targetFrameRate(); }
 
 void SetSleepTimeout(int timeout) {
   g_sleep = timeout;
@@ -48,15 +48,15 @@ bool OpenURL(const std::string& url) {
     Log::Error("Refused to open a link that is not a safe store or https address: " + shown);
     return false;
   }
-  if (Engine::Get().config().headless) {
+  if (SceneTree::Get().sceneConfig().headless) {
     Log::Info("open URL " + url);
     return true;
   }
   return SDL_OpenURL(url.c_str()) == 0;
 }
 
-void Quit() { Engine::Get().Quit(); }
+void Quit() { SceneTree::Get().Quit(); }
 
-std::string PersistentDataPath() { return Engine::Get().dataDir().string(); }
+std::string PersistentDataPath() { return SceneTree::Get().dataDir().string(); }
 
 }  // namespace eng::Application

@@ -3,17 +3,28 @@
 #include <algorithm>
 #include <bit>
 
-#include "engine/core/Engine.h"
+#include "engine/core/SceneTree.h"
 #include "engine/render/Renderer.h"
 
 namespace eng {
 
-void WorldDrawable::OnEnable() { Engine::Get().world().Add(this); }
-void WorldDrawable::OnDisable() { Engine::Get().world().Remove(this); }
+void WorldDrawable::OnEnable() {
+  if (WorldRenderer* w = WorldRenderer::Current()) w->Add(this);
+}
+void WorldDrawable::OnDisable() {
+  if (WorldRenderer* w = WorldRenderer::Current()) w->Remove(this);
+}
 
-Camera* Camera::main() { return Engine::Get().world().firstCamera(); }
-void Camera::OnEnable() { Engine::Get().world().AddCamera(this); }
-void Camera::OnDisable() { Engine::Get().world().RemoveCamera(this); }
+Camera* Camera::main() {
+  WorldRenderer* w = WorldRenderer::Current();
+  return w ? w->firstCamera() : nullptr;
+}
+void Camera::OnEnable() {
+  if (WorldRenderer* w = WorldRenderer::Current()) w->AddCamera(this);
+}
+void Camera::OnDisable() {
+  if (WorldRenderer* w = WorldRenderer::Current()) w->RemoveCamera(this);
+}
 
 void WorldRenderer::AddCamera(Camera* c) {
   if (std::find(cameras_.begin(), cameras_.end(), c) == cameras_.end()) cameras_.push_back(c);
@@ -23,21 +34,21 @@ void WorldRenderer::RemoveCamera(Camera* c) {
 }
 
 float Camera::PixelsPerUnit() const {
-  Engine& e = Engine::Get();
+  SceneTree& e = SceneTree::Get();
   float ppu = float(e.screenHeight()) / (2.0f * std::max(0.001f, orthographicSize));
   if (minHalfWidth > 0) ppu = std::min(ppu, float(e.screenWidth()) / (2.0f * minHalfWidth));
   return ppu;
 }
 
 Vec2 Camera::ScreenToWorldPoint(Vec2 s) const {
-  Engine& e = Engine::Get();
+  SceneTree& e = SceneTree::Get();
   const float ppu = PixelsPerUnit();
   Vec2 c = transform().position();
   return {c.x + (s.x - e.screenWidth() * 0.5f) / ppu, c.y + (s.y - e.screenHeight() * 0.5f) / ppu};
 }
 
 Vec2 Camera::WorldToScreenPoint(Vec2 w) const {
-  Engine& e = Engine::Get();
+  SceneTree& e = SceneTree::Get();
   const float ppu = PixelsPerUnit();
   Vec2 c = transform().position();
   return {(w.x - c.x) * ppu + e.screenWidth() * 0.5f, (w.y - c.y) * ppu + e.screenHeight() * 0.5f};
@@ -108,7 +119,7 @@ void WorldRenderer::Remove(WorldDrawable* d) {
   if (it != list_.end()) list_.erase(it);
 }
 
-void WorldRenderer::Draw(Engine&, Renderer& r) {
+void WorldRenderer::Draw(SceneTree&, Renderer& r) {
   Camera* cam = Camera::main();
   if (!cam) return;
   sorted_ = list_;

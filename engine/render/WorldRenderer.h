@@ -5,12 +5,13 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Current.h"
 #include "engine/core/Math.h"
 #include "engine/render/Texture.h"
 
 namespace eng {
 
-class Engine;
+class SceneTree;
 class Renderer;
 class Camera;
 
@@ -66,11 +67,11 @@ class SpriteRenderer : public WorldDrawable {
 // The look of one textured quad, for AppendLook.
 void AppendQuadLook(std::vector<std::uint32_t>& key, const Texture* tex, const Vec2 p[4], const Vec2 uv[4], Color tint);
 
-class WorldRenderer {
+class WorldRenderer : public CurrentInstance<WorldRenderer> {
  public:
   void Add(WorldDrawable* d);
   void Remove(WorldDrawable* d);
-  void Draw(Engine& e, Renderer& r);
+  void Draw(SceneTree& e, Renderer& r);
   const std::vector<WorldDrawable*>& drawables() const { return list_; }
   void AddCamera(Camera* c);
   void RemoveCamera(Camera* c);

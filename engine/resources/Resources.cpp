@@ -6,7 +6,7 @@
 #include <map>
 #include <sstream>
 
-#include "engine/core/Engine.h"
+#include "engine/core/SceneTree.h"
 
 namespace eng::Resources {
 namespace fs = std::filesystem;
@@ -16,7 +16,7 @@ std::map<std::string, SpritePtr, std::less<>> g_sprites;
 std::map<std::string, AudioClip, std::less<>> g_clips;
 
 fs::path Root() {
-  Engine* e = Engine::TryGet();
+  SceneTree* e = SceneTree::TryGet();
   return e ? e->assetsDir() : fs::path(KR_DEFAULT_ASSETS);
 }
 

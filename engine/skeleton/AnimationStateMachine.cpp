@@ -1,6 +1,6 @@
 #include "engine/skeleton/AnimationStateMachine.h"
 
-#include "engine/core/Engine.h"
+#include "engine/core/SceneTree.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/skeleton/SkeletonAnimation.h"

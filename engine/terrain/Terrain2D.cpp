@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/core/Engine.h"
+#include "engine/core/SceneTree.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/destructible/DestructibleSprite.h"
@@ -217,7 +217,7 @@ void Terrain2D::BuildHole(const HealHole& h, int index) {
   const Rect area{left, lo, right - left, hi - lo};
   auto full = Bake(filled, area, {}, "terrain/heal_hole");
 
-  Object* o = Engine::Get().CreateObject("HealHole_" + std::to_string(index), gameObject());
+  Object* o = SceneTree::Get().CreateObject("HealHole_" + std::to_string(index), gameObject());
   o->transform().setLocalPosition({area.x, area.y});
   auto* ds = o->AddComponent<DestructibleSprite>();
   ds->sprite = MakeSprite(full, {0, 0}, ppu);
@@ -319,7 +319,7 @@ bool Terrain2D::ScreenQuad(const Camera& cam, Rect local, Vec2 p[4]) const {
     hx = std::max(hx, p[i].x);
     hy = std::max(hy, p[i].y);
   }
-  const Engine& e = Engine::Get();
+  const SceneTree& e = SceneTree::Get();
   return hx > 0 && hy > 0 && lx < float(e.screenWidth()) && ly < float(e.screenHeight()) && local.w > 0 &&
          local.h > 0;
 }

@@ -9,6 +9,8 @@
 // the surface at a fixed depth, sampled from the ground art "world/ground"), plus one
 // plain quad of deep soil below. It draws as a handful of textured quads and reports
 // its look, so the world renderer keeps it in the backdrop while the camera stands.
+// The strips hold 4 bytes a texel: a ground 60 units long and 8 high at 64 texels a
+// unit is about 8 MB, baked in some 50 ms when the mission builds its ground.
 //
 // Healable holes: a range of the shape declared in `healHoles` is a hole that dirt
 // can fill back in. The terrain draws the hole's inside dark and lays a destructible

@@ -2,9 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/Engine.h"
 #include "engine/core/Object.h"
-#include "engine/ui/Ui.h"
 
 namespace eng {
 
@@ -58,6 +56,14 @@ void TweenManager::Update(float dt) {
 
 namespace tween {
 
+namespace {
+// Without a tween manager (no engine) the tween never runs.
+Tween Added(std::shared_ptr<TweenData> d) {
+  TweenManager* m = TweenManager::Current();
+  return m ? m->Add(std::move(d)) : Tween(std::move(d));
+}
+}  // namespace
+
 Tween Float(std::shared_ptr<LifeToken> target, std::function<float()> get, std::function<void(float)> set, float to,
             float duration) {
   auto d = std::make_shared<TweenData>();
@@ -66,7 +72,7 @@ Tween Float(std::shared_ptr<LifeToken> target, std::function<float()> get, std::
   d->duration = duration;
   d->capture = [from, get] { *from = get(); };
   d->apply = [from, set, to](float k) { set(Lerp(*from, to, k)); };
-  return Engine::Get().tweens().Add(d);
+  return Added(std::move(d));
 }
 
 namespace {
@@ -77,7 +83,7 @@ Tween Vec(Object* o, std::function<Vec2()> get, std::function<void(Vec2)> set, V
   d->duration = duration;
   d->capture = [from, get] { *from = get(); };
   d->apply = [from, set, to](float k) { set(Lerp(*from, to, k)); };
-  return Engine::Get().tweens().Add(d);
+  return Added(std::move(d));
 }
 }  // namespace
 
@@ -104,8 +110,8 @@ Tween LocalMoveY(Object* o, float to, float duration) {
                [t](float y) { t->setLocalPosition({t->localPosition().x, y}); }, to, duration);
 }
 
-Tween Fade(Graphic* g, float to, float duration) {
-  return Float(g->lifeToken(), [g] { return g->color.a; }, [g](float a) { g->color.a = a; }, to, duration);
+Tween Fade(Fadable* g, float to, float duration) {
+  return Float(g->lifeToken(), [g] { return g->opacity(); }, [g](float a) { g->setOpacity(a); }, to, duration);
 }
 
 }  // namespace tween
@@ -120,7 +126,7 @@ void TweenAnimation::ApplyFrom() {
     case Kind::Scale: o->transform().setLocalScale(from); break;
     case Kind::LocalMove: o->transform().setLocalPosition(from); break;
     case Kind::Fade:
-      if (Graphic* g = o->GetComponent<Graphic>()) g->color.a = from.x;
+      if (Fadable* g = o->GetComponent<Fadable>()) g->setOpacity(from.x);
       break;
   }
 }
@@ -133,7 +139,7 @@ void TweenAnimation::DORestart() {
     case Kind::Scale: current_ = tween::Scale(o, to, duration); break;
     case Kind::LocalMove: current_ = tween::LocalMove(o, to, duration); break;
     case Kind::Fade:
-      if (Graphic* g = o->GetComponent<Graphic>()) current_ = tween::Fade(g, to.x, duration);
+      if (Fadable* g = o->GetComponent<Fadable>()) current_ = tween::Fade(g, to.x, duration);
       break;
   }
   current_.SetDelay(delay).SetEase(ease);

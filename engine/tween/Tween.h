@@ -6,13 +6,20 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Current.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 
 namespace eng {
 
 class Object;
-class Graphic;
+
+// A component that draws with an opacity a fade can change (UI graphics are fadable).
+class Fadable : public Component {
+ public:
+  virtual float opacity() const = 0;
+  virtual void setOpacity(float a) = 0;
+};
 
 enum class Ease { Linear, OutQuad, InQuad, InOutQuad, OutBack };
 float Evaluate(Ease e, float t);
@@ -43,7 +50,7 @@ class Tween {
   std::shared_ptr<TweenData> d_;
 };
 
-class TweenManager {
+class TweenManager : public CurrentInstance<TweenManager> {
  public:
   Tween Add(std::shared_ptr<TweenData> d);
   void Update(float dt);
@@ -61,7 +68,7 @@ Tween LocalMove(Object* o, Vec2 to, float duration);
 Tween LocalMoveX(Object* o, float to, float duration);
 Tween LocalMoveY(Object* o, float to, float duration);
 // The opacity of an image's (or any graphic's) colour.
-Tween Fade(Graphic* g, float to, float duration);
+Tween Fade(Fadable* g, float to, float duration);
 Tween Float(std::shared_ptr<LifeToken> target, std::function<float()> get, std::function<void(float)> set, float to,
             float duration);
 }  // namespace tween

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Engine.h"
+#include "engine/core/SceneTree.h"
 #include "engine/core/Object.h"
 #include "engine/ui/Ui.h"
 
@@ -24,7 +24,7 @@ Rect ChildRect(const RectTransform& rt, Rect parent) {
 
 // Outside any canvas there is no layout pass; the screen is the nearest stand-in.
 Rect NoCanvasRect() {
-  Engine* e = Engine::TryGet();
+  SceneTree* e = SceneTree::TryGet();
   return e ? Rect{0, 0, float(e->screenWidth()), float(e->screenHeight())} : Rect{};
 }
 

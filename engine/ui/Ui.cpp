@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/Engine.h"
+#include "engine/core/SceneTree.h"
 #include "engine/core/Object.h"
 #include "engine/ui/UiSystem.h"
 
@@ -38,15 +38,19 @@ Rect RectTransform::ScreenRect() const {
 }
 
 float Canvas::scaleFactor() const {
-  Engine& e = Engine::Get();
+  SceneTree& e = SceneTree::Get();
   return std::max(0.01f, std::min(e.screenWidth() / referenceResolution.x, e.screenHeight() / referenceResolution.y));
 }
 
-void Canvas::OnEnable() { Engine::Get().ui().AddCanvas(this); }
-void Canvas::OnDisable() { Engine::Get().ui().RemoveCanvas(this); }
+void Canvas::OnEnable() {
+  if (UiSystem* ui = UiSystem::Current()) ui->AddCanvas(this);
+}
+void Canvas::OnDisable() {
+  if (UiSystem* ui = UiSystem::Current()) ui->RemoveCanvas(this);
+}
 
 Vec2 Canvas::canvasSize() const {
-  Engine& e = Engine::Get();
+  SceneTree& e = SceneTree::Get();
   const float s = scaleFactor();
   return {e.screenWidth() / s, e.screenHeight() / s};
 }

@@ -8,6 +8,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
+#include "engine/tween/Tween.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 
@@ -68,9 +69,11 @@ struct GroupState {
 };
 GroupState EffectiveGroup(const Object* o);
 
-class Graphic : public Component {
+class Graphic : public Fadable {
  public:
   Color color = Color::White();
+  float opacity() const override { return color.a; }
+  void setOpacity(float a) override { color.a = a; }
   bool raycastTarget = true;
   // false: a fully transparent graphic lets touches through (the fade overlay).
   bool raycastWhenTransparent = true;

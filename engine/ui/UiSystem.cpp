@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "engine/core/Engine.h"
+#include "engine/core/SceneTree.h"
 #include "engine/input/Input.h"
 #include "engine/render/WorldRenderer.h"
 #include "engine/ui/Ui.h"
@@ -17,7 +17,7 @@ void UiSystem::RemoveCanvas(Canvas* c) {
   canvases_.erase(std::remove(canvases_.begin(), canvases_.end(), c), canvases_.end());
 }
 
-std::vector<Canvas*> UiSystem::Canvases(Engine&) {
+std::vector<Canvas*> UiSystem::Canvases(SceneTree&) {
   std::vector<Canvas*> cs = canvases_;
   std::stable_sort(cs.begin(), cs.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   return cs;
@@ -76,7 +76,7 @@ void SendPointer(Object* target, Ev ev) {
 }
 }  // namespace
 
-void UiSystem::Layout(Engine& e) {
+void UiSystem::Layout(SceneTree& e) {
   if (layoutFrame_ == e.frameCount()) return;
   for (Canvas* c : Canvases(e)) {
     const Vec2 size = c->canvasSize();
@@ -85,7 +85,7 @@ void UiSystem::Layout(Engine& e) {
   layoutFrame_ = e.frameCount();
 }
 
-Object* UiSystem::HitTest(Engine& e, Vec2 screen) {
+Object* UiSystem::HitTest(SceneTree& e, Vec2 screen) {
   layoutFrame_ = ~0ull;
   Layout(e);
   Object* top = nullptr;
@@ -101,7 +101,7 @@ Object* UiSystem::HitTest(Engine& e, Vec2 screen) {
   return top;
 }
 
-std::optional<Vec2> UiSystem::ScreenCentre(Engine& e, Object* o) {
+std::optional<Vec2> UiSystem::ScreenCentre(SceneTree& e, Object* o) {
   if (!o) return std::nullopt;
   layoutFrame_ = ~0ull;
   Layout(e);
@@ -110,8 +110,7 @@ std::optional<Vec2> UiSystem::ScreenCentre(Engine& e, Object* o) {
   return std::nullopt;
 }
 
-void UiSystem::RoutePointer(Engine& e) {
-  Input& in = e.input();
+void UiSystem::RoutePointer(SceneTree& e, Input& in) {
   layoutFrame_ = ~0ull;
   Layout(e);
   PointerEvent ev{in.mousePosition(), in.mousePosition()};
@@ -129,13 +128,13 @@ void UiSystem::RoutePointer(Engine& e) {
         pressed_ = target;
         SendPointer(target, [&](Component* c) { c->OnPointerDown(ev); });
       }
-    } else if (e.physics()) {
-      if (auto w = worldAt(ev.position)) worldPressed_ = e.physics()->PointerDown(*w);
+    } else if (worldPress.down) {
+      if (auto w = worldAt(ev.position)) worldPressed_ = worldPress.down(*w);
     }
   } else if (in.GetMouseButton()) {
     if (Object* target = pressed_.get()) SendPointer(target, [&](Component* c) { c->OnDrag(ev); });
-    if (worldPressed_ && e.physics())
-      if (auto w = worldAt(ev.position)) e.physics()->PointerHeld(*w);
+    if (worldPressed_ && worldPress.held)
+      if (auto w = worldAt(ev.position)) worldPress.held(*w);
   }
   if (in.GetMouseButtonUp()) {
     if (Object* target = pressed_.get()) {
@@ -145,13 +144,13 @@ void UiSystem::RoutePointer(Engine& e) {
         SendPointer(target, [&](Component* c) { c->OnPointerClick(ev); });
     }
     pressed_.reset();
-    if (worldPressed_ && e.physics())
-      if (auto w = worldAt(ev.position)) e.physics()->PointerUp(*w);
+    if (worldPressed_ && worldPress.up)
+      if (auto w = worldAt(ev.position)) worldPress.up(*w);
     worldPressed_ = false;
   }
 }
 
-void UiSystem::Draw(Engine& e, Renderer& r) {
+void UiSystem::Draw(SceneTree& e, Renderer& r) {
   layoutFrame_ = ~0ull;  // steps after input may have moved things
   Layout(e);
   auto fn = [&](Object* o, float alpha, bool) {

@@ -1,38 +1,50 @@
 #pragma once
 // Lays out every canvas, routes the pointer to the topmost touchable element (then to
 // world colliders) and draws the interface over the world.
+#include <functional>
 #include <optional>
 #include <vector>
 
+#include "engine/core/Current.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
 
 namespace eng {
 
-class Engine;
+class SceneTree;
+class Input;
 class Renderer;
 class Object;
 class Canvas;
 class RectTransform;
 
-class UiSystem {
+// Where a press goes that no UI element took, in world space: the runtime hands
+// these to the physics world. `down` says whether something took the press.
+struct WorldPress {
+  std::function<bool(Vec2 world)> down;
+  std::function<void(Vec2 world)> held;
+  std::function<void(Vec2 world)> up;
+};
+
+class UiSystem : public CurrentInstance<UiSystem> {
  public:
-  void Layout(Engine& e);
-  void RoutePointer(Engine& e);
-  void Draw(Engine& e, Renderer& r);
+  void Layout(SceneTree& e);
+  void RoutePointer(SceneTree& e, Input& in);
+  void Draw(SceneTree& e, Renderer& r);
   void Clear() { pressed_.reset(); worldPressed_ = false; }
   // Canvases in the order they were enabled; drawn by sorting order, ties in that order.
   void AddCanvas(Canvas* c);
   void RemoveCanvas(Canvas* c);
 
   // The topmost touchable element under a screen point (y-up), if any.
-  Object* HitTest(Engine& e, Vec2 screen);
+  Object* HitTest(SceneTree& e, Vec2 screen);
   // Where a tap on this object lands, in screen pixels (y-up): the centre of its UI
   // rectangle, or its world position through the camera.
-  std::optional<Vec2> ScreenCentre(Engine& e, Object* o);
+  std::optional<Vec2> ScreenCentre(SceneTree& e, Object* o);
+  WorldPress worldPress;
 
  private:
-  std::vector<Canvas*> Canvases(Engine& e);
+  std::vector<Canvas*> Canvases(SceneTree& e);
   std::vector<Canvas*> canvases_;
   Ref<Object> pressed_;
   bool worldPressed_ = false;

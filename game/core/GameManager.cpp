@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "engine/cloud/Cloud.h"
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/input/Input.h"

@@ -16,7 +16,7 @@
 #include <type_traits>
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 

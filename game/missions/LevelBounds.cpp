@@ -3,14 +3,21 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/runtime/Engine.h"
+
 namespace kr {
 
 namespace {
 // Enabled bounds in the order they were enabled; a component leaves it when it is
-// disabled, which the engine also does before destroying it.
+// disabled, which the engine also does before destroying it. Emptied with the
+// process statics (tests start each engine afresh).
 std::vector<LevelBounds*>& Enabled() {
-  static std::vector<LevelBounds*> list;
-  return list;
+  static std::vector<LevelBounds*>* list = [] {
+    auto* l = new std::vector<LevelBounds*>();
+    eng::RegisterStaticReset([l] { l->clear(); });
+    return l;
+  }();
+  return *list;
 }
 }  // namespace
 

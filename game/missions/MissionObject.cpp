@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/core/Object.h"
 #include "engine/input/Input.h"
 #include "engine/particles/MetaballSpawner.h"

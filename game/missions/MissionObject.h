@@ -15,6 +15,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "game/ui/DialogueBox.h"
+#include "game/vehicles/VehicleBase.h"
 
 namespace eng {
 class MetaballParticle;
@@ -23,7 +24,6 @@ class MetaballParticle;
 namespace kr {
 
 class Mission;
-class VehicleBase;
 
 class MissionObject : public eng::Component {
   KR_COMPONENT(MissionObject, eng::Component)

@@ -1,6 +1,6 @@
 #include "game/missions/Playground.h"
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "game/vehicles/VehicleBase.h"
 
 namespace kr {

@@ -80,11 +80,13 @@ void ZoneMarker::Quads(const eng::Camera& cam, std::vector<Quad>& out) const {
   const float r = std::clamp(cornerRadius, 0.0f, std::min(h.x, h.y));
   const float perimeter = 4 * (h.x - r) + 4 * (h.y - r) + 2 * kPi * r;
   const float pitch = std::max(0.01f, dashLength + dashGap);
-  const int n = std::max(4, int(std::lround(perimeter / pitch)));
+  // An even count with a dash centred on the bottom edge's middle: the pattern is
+  // the same at all four corners.
+  const int n = std::max(4, 2 * int(std::lround(perimeter / (2 * pitch))));
   const float step = perimeter / float(n);
   const float len = step * dashLength / pitch;
   for (int i = 0; i < n; ++i) {
-    const OnOutline o = Along(h, r, step * (float(i) + 0.5f));
+    const OnOutline o = Along(h, r, std::fmod((h.x - r) + step * float(i), perimeter));
     const eng::Vec2 t = o.along * (len * 0.5f), nrm = eng::Vec2{-o.along.y, o.along.x} * (dashThickness * 0.5f);
     Quad q{{screen(o.at - t - nrm), screen(o.at + t - nrm), screen(o.at + t + nrm), screen(o.at - t + nrm)},
            eng::Color::White(), true};

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/cloud/CloudConfig.h"
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/core/Log.h"
 #include "game/online/OrvexMoreAppsItem.h"
 

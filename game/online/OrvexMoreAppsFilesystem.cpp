@@ -4,7 +4,7 @@
 #include <fstream>
 
 #include "engine/cloud/Backend.h"
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/platform/Application.h"

@@ -1,6 +1,6 @@
 #include "game/online/VersionChecker.h"
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/cloud/CloudConfig.h"
 #include "game/localization/LocalizationManager.h"
 #include "game/ui/Panel_ParentGate.h"

@@ -1,6 +1,6 @@
 #include "game/settings/SettingInfo.h"
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/savefile/SaveFile.h"
 #include "game/audio/AudioFX_Manager.h"
 #include "game/audio/BGM_Manager.h"

@@ -1,6 +1,6 @@
 #include "game/ui/Lists.h"
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/core/Random.h"
 #include "game/audio/AudioFX_Manager.h"
 #include "game/core/GameManager.h"

@@ -1,6 +1,6 @@
 #include "game/vehicles/Kopu_Fork.h"
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/core/Object.h"
 #include "engine/physics/Collider2D.h"
 #include "game/missions/DirtSprites.h"

@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/core/Object.h"
 #include "engine/core/Random.h"
 #include "engine/input/Input.h"

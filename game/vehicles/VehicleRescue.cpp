@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/core/Object.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -32,11 +32,20 @@ void VehicleRescue::Start() { lastGround_ = transform().position(); }
 bool VehicleRescue::OnGround() {
   auto* world = eng::PhysicsWorld::TryGet();
   if (!world) return false;
-  auto hit = world->Raycast(transform().position(), {0, -1}, groundProbe);
-  if (!hit || !hit->collider || hit->collider->isTrigger()) return false;
-  for (eng::Object* o = hit->collider->gameObject(); o; o = o->parent())
-    if (o == gameObject()) return false;  // its own wheel or tool
-  return true;
+  // Straight down from the origin, through the vehicle's own wheels and tools.
+  eng::Vec2 from = transform().position();
+  float left = groundProbe;
+  for (int tries = 0; tries < 6 && left > 0; ++tries) {
+    auto hit = world->Raycast(from, {0, -1}, left);
+    if (!hit || !hit->collider) return false;
+    bool own = false;
+    for (eng::Object* o = hit->collider->gameObject(); o && !own; o = o->parent()) own = o == gameObject();
+    if (!own && !hit->collider->isTrigger()) return true;
+    const float step = hit->distance + 0.01f;
+    from = from + eng::Vec2{0, -step};
+    left -= step;
+  }
+  return false;
 }
 
 void VehicleRescue::Place(eng::Vec2 position, float rotation) {

@@ -1,6 +1,6 @@
 #include "game/vehicles/VehicleTest.h"
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/input/Input.h"
 
 namespace kr {

@@ -1,6 +1,6 @@
 #include "game/vehicles/Vehicle_Tiko.h"
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/core/Object.h"
 #include "engine/input/Input.h"
 

@@ -1,9 +1,9 @@
 // The executable as tests and people drive it: arguments, scripts, screenshots, dumps.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -75,9 +75,9 @@ TEST(CliTest, BadArgumentsAndScriptsAreClearErrorsWithStatus2) {
 TEST(CliTest, TheWholeRoadRunsHeadlessAndEndsWithTheQuitQuestion) {
   fs::path d = Temp("road");
   const std::string script = std::string(KR_SOURCE_DIR) + "/tests/app/scripts/whole_road.txt";
-  RunResult r = Kelvorigs("--headless --seconds 60 --seed 3 --data-dir " + (d / "data").string() + " --input " + script +
-                        " --log " + (d / "log.txt").string() + " --dump 20:" + (d / "site.json").string() +
-                        " --dump 34:" + (d / "lobby.json").string() + " --screenshot 34:" + (d / "lobby.png").string(),
+  RunResult r = Kelvorigs("--headless --seconds 140 --seed 3 --data-dir " + (d / "data").string() + " --input " + script +
+                        " --log " + (d / "log.txt").string() + " --dump 35.5:" + (d / "site.json").string() +
+                        " --dump 126.5:" + (d / "lobby.json").string() + " --screenshot 126.5:" + (d / "lobby.png").string(),
                     d);
   ASSERT_EQ(r.status, 0) << r.err;
   std::ifstream log(d / "log.txt");
@@ -85,6 +85,14 @@ TEST(CliTest, TheWholeRoadRunsHeadlessAndEndsWithTheQuitQuestion) {
   ls << log.rdbuf();
   EXPECT_NE(ls.str().find("[info] Application quit"), std::string::npos) << ls.str();
   EXPECT_EQ(ls.str().find("[error]"), std::string::npos) << ls.str();
+  // Three missions, each with its line, each followed by the site; the last one
+  // completes the building.
+  std::size_t at = 0;
+  for (const char* said : {"Dialogue Mission_1_1", "Dialogue Mission_End_", "Dialogue Mission_5_1", "Dialogue Mission_5_2",
+                           "Dialogue Mission_End_", "Dialogue Mission_3_1", "Dialogue Build_Complete_", "Dialogue Build_End_"}) {
+    at = ls.str().find(said, at);
+    ASSERT_NE(at, std::string::npos) << said << "\n" << ls.str();
+  }
 
   nlohmann::json site = nlohmann::json::parse(std::ifstream(d / "site.json"));
   EXPECT_EQ(site["scene"], "Main");
@@ -114,7 +122,7 @@ TEST(CliTest, TheMixNeverReachesFullScale) {
   };
   const std::string scripts = std::string(KR_SOURCE_DIR) + "/tests/app/scripts/";
   const Case cases[] = {
-      {"road", "--seconds 60 --seed 3 --input " + scripts + "whole_road.txt", 35.0},
+      {"road", "--seconds 140 --seed 3 --input " + scripts + "whole_road.txt", 129.0},
       {"playground", "--seconds 12 --scene Playground", 11.9},
       {"taps", "--seconds 3 --scene Playground --input " + scripts + "playground_taps.txt", 2.9},
   };

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "engine/camera/CameraFollow.h"
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/core/Object.h"
 #include "engine/render/WorldRenderer.h"
 #include "support/EngineFixture.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/destructible/DestructibleSprite.h"
 #include "engine/render/Renderer.h"
 #include "support/EngineFixture.h"

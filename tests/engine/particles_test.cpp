@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/particles/MetaballRenderer.h"
 #include "engine/particles/MetaballSpawner.h"
 #include "engine/physics/Colliders.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Colliders.h"
 #include "engine/physics/Joint2D.h"
@@ -741,11 +741,18 @@ TEST_F(PhysicsTest, ChangingSceneClearsTheWorld) {
   Ball("ball", {0, 0});
   Box("zone", {0, 0}, {4, 1}, true);
   W().SetGravity({0, -5});
+  W().velocityIterations = 4;
+  W().positionIterations = 2;
+  W().queriesHitTriggers = false;
   Steps(2);
   ASSERT_GT(W().bodyCount(), 1);
   e().LoadSceneNow("PhysicsEmpty");
   EXPECT_EQ(W().bodyCount(), 0);
-  EXPECT_EQ(W().gravity(), (Vec2{0, -5}));  // a setting of the game, not of the scene
+  // A scene owns its physics settings: the next one starts from the defaults.
+  EXPECT_EQ(W().gravity(), PhysicsWorld::kDefaultGravity);
+  EXPECT_EQ(W().velocityIterations, PhysicsWorld::kDefaultVelocityIterations);
+  EXPECT_EQ(W().positionIterations, PhysicsWorld::kDefaultPositionIterations);
+  EXPECT_TRUE(W().queriesHitTriggers);
   Object* again = Ball("again", {0, 0});
   Steps(60);
   EXPECT_LT(again->transform().position().y, -2.0f);

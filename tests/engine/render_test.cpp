@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/destructible/DestructibleSprite.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/WorldRenderer.h"

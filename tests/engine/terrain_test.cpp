@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/destructible/DestructibleSprite.h"
 #include "engine/physics/Colliders.h"
 #include "engine/physics/Rigidbody2D.h"

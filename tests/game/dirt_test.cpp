@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/destructible/DestructibleSprite.h"
 #include "engine/particles/MetaballSpawner.h"
 #include "engine/physics/Colliders.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "content/templates/Markers.h"
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/core/Object.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/WorldRenderer.h"

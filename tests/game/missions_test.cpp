@@ -11,7 +11,7 @@
 #include "content/templates/Vehicles.h"
 #include "engine/audio/AudioBackend.h"
 #include "engine/camera/CameraFollow.h"
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/core/Object.h"
 #include "engine/input/Input.h"
 #include "engine/particles/MetaballSpawner.h"

@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "content/templates/Vehicles.h"
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/core/Object.h"
 #include "engine/destructible/DestructibleSprite.h"
 #include "engine/particles/MetaballSpawner.h"
@@ -78,17 +78,23 @@ TEST_F(NoStuckTest, AVehicleHeldByItsMissionIsLeftAsItIs) {
 }
 
 TEST_F(NoStuckTest, AVehicleThatFallsOutComesBackWhereItLastStood) {
-  Object* v = content::BuildRumo(nullptr, {-10, 1.3f}, false);
-  e().RunSeconds(1.5);
-  const Vec2 stood = v->transform().position();
-  EXPECT_NEAR(v->GetComponent<kr::VehicleRescue>()->lastGroundPosition().x, stood.x, 0.1f);
-  // Dropped under the ground (as through a gap): the one-sided ground lets it fall.
-  v->transform().setPosition({0, -3});
-  e().RunSeconds(4);
-  const Vec2 back = v->transform().position();
-  EXPECT_NEAR(back.x, stood.x, 0.3f);
-  EXPECT_NEAR(back.y, stood.y, 0.3f) << "on the ground again, not below it";
-  EXPECT_LT(std::fabs(Folded(v->transform().rotation())), 5);
+  for (auto build : {content::BuildRumo, content::BuildKopu, content::BuildZeli}) {
+    Object* v = build(nullptr, {-10, 1.6f}, false);
+    e().RunSeconds(0.5);
+    v->transform().setPosition({-15, 1.6f});  // somewhere else than where it began
+    e().RunSeconds(1.5);
+    const Vec2 stood = v->transform().position();
+    EXPECT_NEAR(v->GetComponent<kr::VehicleRescue>()->lastGroundPosition().x, stood.x, 0.1f) << v->name();
+    // Dropped under the ground (as through a gap): the one-sided ground lets it fall.
+    v->transform().setPosition({0, -3});
+    e().RunSeconds(4);
+    const Vec2 back = v->transform().position();
+    EXPECT_NEAR(back.x, stood.x, 0.3f) << v->name();
+    EXPECT_NEAR(back.y, stood.y, 0.3f) << v->name() << " on the ground again, not below it";
+    EXPECT_LT(std::fabs(Folded(v->transform().rotation())), 5) << v->name();
+    e().Destroy(v);
+    e().RunFrames(1);
+  }
 }
 
 // Loose dirt from the vehicles' own particle template.

@@ -14,8 +14,8 @@
 
 #include "content/templates/Vehicles.h"
 #include "engine/audio/AudioBackend.h"
-#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/runtime/Engine.h"
 #include "engine/core/Object.h"
 #include "engine/input/Input.h"
 #include "engine/particles/MetaballSpawner.h"

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <sys/wait.h>
@@ -44,6 +45,7 @@ Played Play(int mission, int seed) {
 struct MissionCase {
   int number;
   std::vector<std::string> lines;
+  friend void PrintTo(const MissionCase& c, std::ostream* os) { *os << "mission " << c.number; }
 };
 
 class MissionPlayTest : public ::testing::TestWithParam<std::tuple<MissionCase, int>> {};
@@ -58,9 +60,11 @@ TEST_P(MissionPlayTest, TheScriptFinishesTheMissionAndTheSiteFollows) {
     while (at < p.lines.size() && p.lines[at] != key) ++at;
     ASSERT_LT(at, p.lines.size()) << "never said " << key << "\n" << p.log;
   }
-  // Then the building site speaks: the mission was finished within the run.
+  // Then the building site speaks ("Mission_End_..." while the building still grows):
+  // the mission was finished within the run.
   bool site = false;
-  for (std::size_t i = at; i < p.lines.size(); ++i) site = site || p.lines[i].rfind("Build_", 0) == 0;
+  for (std::size_t i = at; i < p.lines.size(); ++i)
+    site = site || p.lines[i].rfind("Mission_End_", 0) == 0 || p.lines[i].rfind("Build_", 0) == 0;
   EXPECT_TRUE(site) << "the building site never followed\n" << p.log;
   EXPECT_EQ(p.log.find("[error]"), std::string::npos) << p.log;
 }

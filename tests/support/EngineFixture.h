@@ -10,7 +10,7 @@
 #include <string>
 
 #include "engine/audio/AudioBackend.h"
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/resources/Resources.h"

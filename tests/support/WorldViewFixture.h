@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/WorldRenderer.h"
 #include "support/EngineFixture.h"

@@ -1,4 +1,4 @@
-#include "engine/core/Engine.h"
+#include "engine/core/SceneTree.h"
 
 #include <SDL.h>
 
@@ -6,20 +6,13 @@
 #include <cassert>
 #include <map>
 
-#include "engine/audio/AudioBackend.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
-#include "engine/input/Input.h"
-#include "engine/render/Renderer.h"
-#include "engine/render/WorldRenderer.h"
-#include "engine/tween/Tween.h"
-#include "engine/ui/UiSystem.h"
 
 namespace eng {
 
 namespace {
-Engine* g_current = nullptr;
-constexpr double kTimeEps = 1e-6;
+SceneTree* g_current = nullptr;
 
 std::vector<std::function<void()>>& StaticResets() {
   static std::vector<std::function<void()>> v;
@@ -60,7 +53,7 @@ const Template* FindTemplate(std::string_view name) {
 }  // namespace Registry
 
 // --- scheduler entries ---------------------------------------------------------------
-struct Engine::TaskEntry {
+struct SceneTree::TaskEntry {
   Component* owner;
   std::shared_ptr<LifeToken> token;
   std::coroutine_handle<Task::promise_type> h;
@@ -71,7 +64,7 @@ struct Engine::TaskEntry {
   }
 };
 
-struct Engine::InvokeEntry {
+struct SceneTree::InvokeEntry {
   Component* owner;
   std::shared_ptr<LifeToken> token;
   const MethodEntry* method;
@@ -81,56 +74,38 @@ struct Engine::InvokeEntry {
 };
 
 // --- life ------------------------------------------------------------------------------
-Engine::Engine(EngineConfig cfg) : cfg_(std::move(cfg)) {
+SceneTree::SceneTree(SceneConfig cfg) : cfg_(std::move(cfg)) {
   assert(!g_current && "one engine at a time");
   g_current = this;
   Random::InitState(cfg_.seed);
   SetFrameRate(cfg_.targetFrameRate);
-  input_ = std::make_unique<Input>();
-  tweens_ = std::make_unique<TweenManager>();
-  ui_ = std::make_unique<UiSystem>();
-  world_ = std::make_unique<WorldRenderer>();
-  if (cfg_.createRenderer) {
-    renderer_ = std::make_unique<Renderer>();
-    if (!renderer_->Init(cfg_.headless, cfg_.width, cfg_.height, "KelvoRigs")) {
-      Log::Error("Could not create a renderer; running without one");
-      renderer_.reset();
-    }
-  }
-  if (!cfg_.headless && cfg_.openalAudio) audio_ = MakeOpenALBackend();
-  // A window without a sound device plays into nothing; only a headless run that asks
-  // for it keeps the log of calls.
-  if (!audio_ && cfg_.headless && cfg_.recordAudio) audio_ = std::make_unique<RecordingAudioBackend>(cfg_.audioOut);
-  if (!audio_) audio_ = std::make_unique<MixingAudioBackend>(cfg_.headless ? cfg_.audioOut : std::string());
 }
 
-Engine::~Engine() {
-  ClearScene();
-  tasks_.clear();
-  newTasks_.clear();
-  invokes_.clear();
-  if (audio_) audio_->Shutdown();
-  audio_.reset();
-  renderer_.reset();
+SceneTree::~SceneTree() {
+  ClearAll();
   g_current = nullptr;
 }
 
-Engine& Engine::Get() {
+void SceneTree::ClearAll() {
+  ClearObjects();
+  tasks_.clear();
+  newTasks_.clear();
+  invokes_.clear();
+}
+
+SceneTree& SceneTree::Get() {
   assert(g_current && "no engine");
   return *g_current;
 }
-Engine* Engine::TryGet() { return g_current; }
+SceneTree* SceneTree::TryGet() { return g_current; }
 
-void Engine::SetFrameRate(int fps) {
+void SceneTree::SetFrameRate(int fps) {
   targetFrameRate_ = fps > 0 ? fps : 60;
   dt_ = 1.0f / float(targetFrameRate_);
   fixedDt_ = dt_;
 }
 
-int Engine::screenWidth() const { return renderer_ ? renderer_->width() : cfg_.width; }
-int Engine::screenHeight() const { return renderer_ ? renderer_->height() : cfg_.height; }
-
-std::filesystem::path Engine::assetsDir() const {
+std::filesystem::path SceneTree::assetsDir() const {
   if (!cfg_.assetsDir.empty()) return cfg_.assetsDir;
   if (const char* env = std::getenv("KELVORIGS_ASSETS")) return env;
   if (char* base = SDL_GetBasePath()) {
@@ -141,7 +116,7 @@ std::filesystem::path Engine::assetsDir() const {
   return KR_DEFAULT_ASSETS;
 }
 
-std::filesystem::path Engine::dataDir() const {
+std::filesystem::path SceneTree::dataDir() const {
   if (!cfg_.dataDir.empty()) return cfg_.dataDir;
   if (char* pref = SDL_GetPrefPath("KelvoRigs", "KelvoRigs")) {
     std::filesystem::path p = pref;
@@ -152,43 +127,18 @@ std::filesystem::path Engine::dataDir() const {
 }
 
 // --- scene -------------------------------------------------------------------------------
-bool Engine::LoadScene(std::string_view name) {
-  if (!Registry::FindScene(name)) {
-    Log::Error("Scene '" + std::string(name) + "' couldn't be loaded: it is not in the build");
-    return false;
-  }
-  pendingScene_ = std::string(name);
-  return true;
-}
-
-void Engine::ClearScene() {
+void SceneTree::ClearObjects() {
   while (!roots_.empty()) DestroyNow(roots_.back().get());
   destroyQueue_.clear();
   destroyComponents_.clear();
   startQueue_.clear();
-  tweens_->Clear();
-  ui_->Clear();
-  if (physics_) physics_->Clear();
 }
 
-bool Engine::LoadSceneNow(std::string_view name) {
-  const SceneBuilder* b = Registry::FindScene(name);
-  if (!b) {
-    Log::Error("Scene '" + std::string(name) + "' couldn't be loaded: it is not in the build");
-    return false;
-  }
-  SceneBuilder build = *b;  // the table may grow while building
-  ClearScene();
-  sceneName_ = std::string(name);
-  const std::size_t firstNew = 0;
-  ++buildDepth_;
-  build(*this);
-  --buildDepth_;
-  for (std::size_t i = firstNew; i < roots_.size(); ++i) Awaken(roots_[i].get());
-  return true;
+void SceneTree::AwakenRoots() {
+  for (std::size_t i = 0; i < roots_.size(); ++i) Awaken(roots_[i].get());
 }
 
-Object* Engine::CreateObject(std::string name, Object* parent) {
+Object* SceneTree::CreateObject(std::string name, Object* parent) {
   auto o = std::make_unique<Object>(std::move(name));
   Object* raw = o.get();
   raw->parent_ = parent;
@@ -203,7 +153,7 @@ Object* Engine::CreateObject(std::string name, Object* parent) {
   return raw;
 }
 
-Object* Engine::Build(std::string name, const std::function<void(Object&)>& build, Object* parent) {
+Object* SceneTree::Build(std::string name, const std::function<void(Object&)>& build, Object* parent) {
   ++buildDepth_;
   Object* root = CreateObject(std::move(name), parent);
   if (build) build(*root);
@@ -212,7 +162,7 @@ Object* Engine::Build(std::string name, const std::function<void(Object&)>& buil
   return root;
 }
 
-Object* Engine::Instantiate(const Template& t, Object* parent) {
+Object* SceneTree::Instantiate(const Template& t, Object* parent) {
   if (!t.build) {
     Log::Error("Cannot clone an empty template");
     return nullptr;
@@ -220,7 +170,7 @@ Object* Engine::Instantiate(const Template& t, Object* parent) {
   return Build(t.name, t.build, parent);
 }
 
-void Engine::Awaken(Object* o) {
+void SceneTree::Awaken(Object* o) {
   if (!o->activeInHierarchy_) return;  // woken when first activated
   for (std::size_t i = 0; i < o->components_.size(); ++i) {
     Component* c = o->components_[i].get();
@@ -233,7 +183,7 @@ void Engine::Awaken(Object* o) {
   for (std::size_t i = 0; i < o->children_.size(); ++i) Awaken(o->children_[i].get());
 }
 
-void Engine::OnComponentAttached(Component* c) {
+void SceneTree::OnComponentAttached(Component* c) {
   c->allIndex_ = all_.size();
   all_.push_back(c);
   if (buildDepth_ > 0 || !c->object_->activeInHierarchy_) return;
@@ -242,7 +192,7 @@ void Engine::OnComponentAttached(Component* c) {
   UpdateEnabledState(c);
 }
 
-void Engine::OnActiveChanged(Object* o, bool nowActive) {
+void SceneTree::OnActiveChanged(Object* o, bool nowActive) {
   if (buildDepth_ > 0) return;
   for (std::size_t i = 0; i < o->components_.size(); ++i) {
     Component* c = o->components_[i].get();
@@ -254,12 +204,12 @@ void Engine::OnActiveChanged(Object* o, bool nowActive) {
   }
 }
 
-void Engine::OnEnabledChanged(Component* c) {
+void SceneTree::OnEnabledChanged(Component* c) {
   if (buildDepth_ > 0 || !c->awoken_) return;
   UpdateEnabledState(c);
 }
 
-void Engine::UpdateEnabledState(Component* c) {
+void SceneTree::UpdateEnabledState(Component* c) {
   const bool should = c->enabled_ && c->awoken_ && c->object_->activeInHierarchy_ && !c->destroyMarked_;
   if (should == c->enabledState_) return;
   c->enabledState_ = should;
@@ -272,7 +222,7 @@ void Engine::UpdateEnabledState(Component* c) {
   }
 }
 
-void Engine::Destroy(Object* o) {
+void SceneTree::Destroy(Object* o) {
   if (!o || o->destroyMarked_) return;
   std::function<void(Object*)> mark = [&](Object* x) {
     x->destroyMarked_ = true;
@@ -282,13 +232,13 @@ void Engine::Destroy(Object* o) {
   destroyQueue_.push_back(o);
 }
 
-void Engine::Destroy(Component* c) {
+void SceneTree::Destroy(Component* c) {
   if (!c || c->destroyMarked_) return;
   c->destroyMarked_ = true;
   destroyComponents_.push_back(c);
 }
 
-void Engine::DestroyComponentNow(Component* c) {
+void SceneTree::DestroyComponentNow(Component* c) {
   if (c->enabledState_) {
     c->enabledState_ = false;
     c->OnDisable();
@@ -300,7 +250,7 @@ void Engine::DestroyComponentNow(Component* c) {
   if (c->allIndex_ < all_.size() && all_[c->allIndex_] == c) all_[c->allIndex_] = nullptr;
 }
 
-void Engine::DestroyNow(Object* o) {
+void SceneTree::DestroyNow(Object* o) {
   o->destroyMarked_ = true;
   // Children go first, as their parent may still be needed in their destruction step.
   while (!o->children_.empty()) DestroyNow(o->children_.back().get());
@@ -314,7 +264,7 @@ void Engine::DestroyNow(Object* o) {
     }
 }
 
-void Engine::FlushDestroyed() {
+void SceneTree::FlushDestroyed() {
   bool any = false;
   while (!destroyQueue_.empty() || !destroyComponents_.empty()) {
     any = true;
@@ -342,7 +292,7 @@ void Engine::FlushDestroyed() {
   all_.resize(w);
 }
 
-Object* Engine::Find(std::string_view name) const {
+Object* SceneTree::Find(std::string_view name) const {
   std::function<Object*(Object*)> walk = [&](Object* o) -> Object* {
     if (!o->activeInHierarchy_) return nullptr;
     if (o->name_ == name) return o;
@@ -355,7 +305,7 @@ Object* Engine::Find(std::string_view name) const {
   return nullptr;
 }
 
-void Engine::FindAllByName(std::string_view name, std::vector<Object*>& out, bool includeInactive) const {
+void SceneTree::FindAllByName(std::string_view name, std::vector<Object*>& out, bool includeInactive) const {
   std::function<void(Object*)> walk = [&](Object* o) {
     if (!includeInactive && !o->activeInHierarchy_) return;
     if (o->name_ == name) out.push_back(o);
@@ -365,7 +315,7 @@ void Engine::FindAllByName(std::string_view name, std::vector<Object*>& out, boo
 }
 
 // --- tasks -------------------------------------------------------------------------------
-TaskHandle Engine::StartTask(Component* owner, Task task) {
+TaskHandle SceneTree::StartTask(Component* owner, Task task) {
   if (!owner || !owner->enabledState_) {
     Log::Error(std::string("Coroutine couldn't be started because ") + (owner ? owner->TypeName() : "its owner") +
                " is not active");
@@ -389,13 +339,13 @@ TaskHandle Engine::StartTask(Component* owner, Task task) {
   return handle;
 }
 
-void Engine::StopTasks(Component* owner) {
+void SceneTree::StopTasks(Component* owner) {
   for (auto* list : {&tasks_, &newTasks_})
     for (auto& e : *list)
       if (e && e->owner == owner) e->state->stopped = true;
 }
 
-void Engine::RunTasks() {
+void SceneTree::RunTasks() {
   inTaskWalk_ = true;
   for (std::size_t i = 0; i < tasks_.size(); ++i) {
     TaskEntry* e = tasks_[i].get();
@@ -403,7 +353,7 @@ void Engine::RunTasks() {
     bool drop = e->state->stopped || !e->token->alive || !e->owner->enabledState_;
     if (!drop) {
       bool wake = e->state->wait == TaskState::Wait::Frame ||
-                  (e->state->wait == TaskState::Wait::Time && time_ + kTimeEps >= e->state->wakeTime);
+                  (e->state->wait == TaskState::Wait::Time && time_ + kTimeEpsilon >= e->state->wakeTime);
       if (wake) {
         e->state->wait = TaskState::Wait::None;
         e->running = true;
@@ -424,7 +374,7 @@ void Engine::RunTasks() {
 }
 
 // --- deferred calls --------------------------------------------------------------------
-bool Engine::ScheduleInvoke(Component* owner, std::string_view method, float delay, float rate) {
+bool SceneTree::ScheduleInvoke(Component* owner, std::string_view method, float delay, float rate) {
   const MethodEntry* m = owner ? owner->Methods()->Find(method) : nullptr;
   if (!m) {
     Log::Error(std::string("Trying to Invoke method: ") + (owner ? owner->TypeName() : "?") + "." +
@@ -441,19 +391,19 @@ bool Engine::ScheduleInvoke(Component* owner, std::string_view method, float del
   return true;
 }
 
-void Engine::CancelInvokes(Component* owner, std::string_view method) {
+void SceneTree::CancelInvokes(Component* owner, std::string_view method) {
   for (auto& e : invokes_)
     if (e && e->owner == owner && (method.empty() || e->method->name == method)) e->cancelled = true;
 }
 
-bool Engine::IsInvoking(const Component* owner, std::string_view method) const {
+bool SceneTree::IsInvoking(const Component* owner, std::string_view method) const {
   for (auto& e : invokes_)
     if (e && !e->cancelled && e->owner == owner && e->token->alive && (method.empty() || e->method->name == method))
       return true;
   return false;
 }
 
-void Engine::RunInvokes() {
+void SceneTree::RunInvokes() {
   const std::size_t n = invokes_.size();  // calls scheduled during the walk wait for the next frame
   for (std::size_t i = 0; i < n; ++i) {
     InvokeEntry* e = invokes_[i].get();
@@ -462,7 +412,7 @@ void Engine::RunInvokes() {
       invokes_[i].reset();
       continue;
     }
-    if (time_ + kTimeEps < e->due) continue;
+    if (time_ + kTimeEpsilon < e->due) continue;
     if (e->rate >= 0) {
       e->due += std::max(double(e->rate), double(dt_));
     } else {
@@ -475,12 +425,21 @@ void Engine::RunInvokes() {
 }
 
 // --- frame ----------------------------------------------------------------------------------
-void Engine::PostToMain(std::function<void()> fn) {
+void SceneTree::PostToMain(std::function<void()> fn) {
   std::lock_guard lock(postMutex_);
   posted_.push_back(std::move(fn));
 }
 
-void Engine::RunStarts() {
+void SceneTree::RunPosted() {
+  std::vector<std::function<void()>> posted;
+  {
+    std::lock_guard lock(postMutex_);
+    posted.swap(posted_);
+  }
+  for (auto& fn : posted) fn();
+}
+
+void SceneTree::RunStarts() {
   auto queue = std::move(startQueue_);
   startQueue_.clear();
   for (auto& r : queue) {
@@ -491,7 +450,7 @@ void Engine::RunStarts() {
   }
 }
 
-void Engine::Quit() {
+void SceneTree::Quit() {
   if (quitRequested_) return;
   quitRequested_ = true;
   Log::Info("Application quit");
@@ -499,65 +458,20 @@ void Engine::Quit() {
     if (all_[i]) all_[i]->OnApplicationQuit();
 }
 
-void Engine::Frame() {
-  std::vector<std::function<void()>> posted;
-  {
-    std::lock_guard lock(postMutex_);
-    posted.swap(posted_);
-  }
-  for (auto& fn : posted) fn();
-  // Sounds started in this frame are stamped with this frame's time.
-  audio_->Update(time_);
+bool SceneTree::TakeFixedStep() {
+  if (fixedAcc_ + kTimeEpsilon < fixedDt_) return false;
+  fixedAcc_ -= fixedDt_;
+  return true;
+}
 
-  input_->BeginFrame(*this);
-  RunStarts();
-  ui_->RoutePointer(*this);
-
-  fixedAcc_ += dt_;
-  while (fixedAcc_ + kTimeEps >= fixedDt_) {
-    fixedAcc_ -= fixedDt_;
-    for (std::size_t i = 0, n = all_.size(); i < n; ++i)
-      if (all_[i] && all_[i]->enabledState_) all_[i]->FixedUpdate();
-    if (physics_) physics_->Step(fixedDt_);
-  }
-
-  RunStarts();  // components woken by input handlers or fixed steps
+void SceneTree::RunStep(void (Component::*step)(), bool afterStart) {
   for (std::size_t i = 0, n = all_.size(); i < n; ++i)
-    if (all_[i] && all_[i]->enabledState_ && all_[i]->started_) all_[i]->Update();
-  RunTasks();
-  RunInvokes();
-  tweens_->Update(dt_);
-  for (std::size_t i = 0, n = all_.size(); i < n; ++i)
-    if (all_[i] && all_[i]->enabledState_ && all_[i]->started_) all_[i]->LateUpdate();
+    if (all_[i] && all_[i]->enabledState_ && (!afterStart || all_[i]->started_)) (all_[i]->*step)();
+}
 
-  FlushDestroyed();
-  if (!pendingScene_.empty()) {
-    std::string next = std::move(pendingScene_);
-    pendingScene_.clear();
-    LoadSceneNow(next);
-  }
-  if (cfg_.renderEveryFrame) Render();
-  if (afterRender) afterRender();
+void SceneTree::EndFrame() {
   ++frameCount_;
   time_ += double(dt_);
-}
-
-void Engine::Render() {
-  if (!renderer_) return;
-  renderer_->BeginFrame(Color::Hex(0x9fd8f5));
-  world_->Draw(*this, *renderer_);
-  ui_->Draw(*this, *renderer_);
-  renderer_->EndFrame();
-}
-
-void Engine::RunFrames(int n) {
-  for (int i = 0; i < n && !quitRequested_; ++i) Frame();
-}
-
-void Engine::RunSeconds(double seconds) { RunUntil(time_ + seconds); }
-
-void Engine::RunUntil(double t) {
-  while (time_ + kTimeEps < t && !quitRequested_) Frame();
 }
 
 }  // namespace eng

@@ -1,8 +1,8 @@
-#include "engine/core/SceneDump.h"
+#include "engine/runtime/SceneDump.h"
 
 #include <functional>
 
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/render/WorldRenderer.h"
 #include "engine/ui/Ui.h"
 #include "engine/ui/UiSystem.h"

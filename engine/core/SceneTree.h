@@ -1,12 +1,10 @@
 #pragma once
-// The engine: the current scene, the frame loop and its schedulers.
+// The scene tree: the objects of the current scene, their steps, the frame tasks,
+// the deferred calls, the main-thread queue and the game clock.
 //
-// One frame, in order: main-thread queue, input (and UI pointer routing),
-// first-activation steps due, fixed steps (each followed by the physics world step
-// and its trigger dispatch), per-frame steps, frame tasks, deferred calls, tweens,
-// late steps, audio, destruction of what was marked, a pending scene load, render.
+// It knows no subsystem. The runtime (engine/runtime/Engine.h) derives from it, owns
+// the subsystems and runs the frame, calling the step walks below in its order.
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -20,59 +18,30 @@
 
 namespace eng {
 
-class Renderer;
-class Input;
-class UiSystem;
-class TweenManager;
-class AudioBackend;
-class WorldRenderer;
-
-// Physics plugs in here (the world step and its trigger dispatch).
-class PhysicsHook {
- public:
-  virtual ~PhysicsHook() = default;
-  virtual void Step(float dt) = 0;
-  // A press in world space that no UI element took: returns true when a collider took it.
-  virtual bool PointerDown(Vec2 /*world*/) { return false; }
-  virtual void PointerHeld(Vec2 /*world*/) {}
-  virtual void PointerUp(Vec2 /*world*/) {}
-  virtual void Clear() {}
-};
-
-struct EngineConfig {
+// What the scene tree and the services below the subsystems read of the run's settings.
+struct SceneConfig {
   bool headless = true;
-  bool createRenderer = false;  // tests usually need none
-  int width = 1280, height = 720;
+  int width = 1280, height = 720;   // the screen when there is no renderer
   std::uint64_t seed = 1;
   std::filesystem::path assetsDir;  // empty: the built assets folder
   std::filesystem::path dataDir;    // empty: the per-user folder SDL names
-  std::string audioOut;             // headless: mix to this WAV
-  bool recordAudio = true;          // headless: keep the log of audio calls (the tests read it)
-  bool openalAudio = false;         // window runs: real sound
   std::string cloud;                // cloud back end: a folder (empty: default)
   int targetFrameRate = 60;
-  // Headless runs draw only the frames somebody looks at (RenderNow), which keeps a
-  // scripted run fast; a window draws every frame.
-  bool renderEveryFrame = true;
 };
 
-class Engine {
+class SceneTree {
  public:
-  explicit Engine(EngineConfig cfg = {});
-  ~Engine();
-  Engine(const Engine&) = delete;
-  Engine& operator=(const Engine&) = delete;
+  virtual ~SceneTree();
+  SceneTree(const SceneTree&) = delete;
+  SceneTree& operator=(const SceneTree&) = delete;
 
-  static Engine& Get();
-  static Engine* TryGet();
-  const EngineConfig& config() const { return cfg_; }
+  // The scene tree of the running engine.
+  static SceneTree& Get();
+  static SceneTree* TryGet();
+  const SceneConfig& sceneConfig() const { return cfg_; }
 
   // --- scene -------------------------------------------------------------------
   const std::string& sceneName() const { return sceneName_; }
-  // Loads at the end of the current frame, replacing the current scene.
-  bool LoadScene(std::string_view name);
-  // Loads now (start-up, tests).
-  bool LoadSceneNow(std::string_view name);
   const std::vector<std::unique_ptr<Object>>& roots() const { return roots_; }
 
   Object* CreateObject(std::string name, Object* parent = nullptr);
@@ -100,6 +69,8 @@ class Engine {
   }
 
   // --- time ----------------------------------------------------------------------
+  // Game times closer than this are the same moment (the clock sums float steps).
+  static constexpr double kTimeEpsilon = 1e-6;
   double time() const { return time_; }
   float deltaTime() const { return dt_; }
   float fixedDeltaTime() const { return fixedDt_; }
@@ -107,30 +78,15 @@ class Engine {
   void SetFrameRate(int fps);
   int targetFrameRate() const { return targetFrameRate_; }
 
-  // --- frame loop ----------------------------------------------------------------
-  void Frame();
-  void RunFrames(int n);
-  // Runs frames until `seconds` of game time have passed.
-  void RunSeconds(double seconds);
-  // Runs until the game clock reaches `t`.
-  void RunUntil(double t);
   bool quitRequested() const { return quitRequested_; }
   void Quit();  // notifies every component, then the loop ends
 
   // Work from other threads (cloud continuations) lands here, run at frame start.
   void PostToMain(std::function<void()> fn);
 
-  // --- subsystems ------------------------------------------------------------------
-  Renderer* renderer() const { return renderer_.get(); }
-  Input& input() const { return *input_; }
-  UiSystem& ui() const { return *ui_; }
-  TweenManager& tweens() const { return *tweens_; }
-  AudioBackend& audio() const { return *audio_; }
-  WorldRenderer& world() const { return *world_; }
-  void SetPhysics(PhysicsHook* p) { physics_ = p; }
-  PhysicsHook* physics() const { return physics_; }
-  int screenWidth() const;
-  int screenHeight() const;
+  // --- where the scene is shown and what it reads and writes ----------------------
+  virtual int screenWidth() const { return cfg_.width; }
+  virtual int screenHeight() const { return cfg_.height; }
   std::filesystem::path assetsDir() const;
   std::filesystem::path dataDir() const;
 
@@ -146,29 +102,52 @@ class Engine {
   void OnActiveChanged(Object* o, bool nowActive);
   void OnEnabledChanged(Component* c);
 
-  // Called once per frame after render, for the executable (screenshots, dumps).
-  std::function<void()> afterRender;
-  // Draws the current frame into the renderer (also when frames are not drawn by default).
-  void RenderNow() { Render(); }
+ protected:
+  explicit SceneTree(SceneConfig cfg);
+
+  // --- the step walks the runtime's frame is made of ------------------------------
+  // The calls other threads posted since the last frame.
+  void RunPosted();
+  // First-activation steps of components enabled since the last walk.
+  void RunStarts();
+  // The fixed-step clock moves on by the frame's time; then each TakeFixedStep says
+  // whether a fixed step is due and counts it as taken.
+  void AdvanceFixedClock() { fixedAcc_ += dt_; }
+  bool TakeFixedStep();
+  void RunFixedUpdates() { RunStep(&Component::FixedUpdate, false); }
+  void RunUpdates() { RunStep(&Component::Update, true); }
+  void RunTasks();
+  void RunInvokes();
+  void RunLateUpdates() { RunStep(&Component::LateUpdate, true); }
+  // Destruction steps of what was marked, then frees it.
+  void FlushDestroyed();
+  // The frame is over: the frame count and the game clock move on.
+  void EndFrame();
+
+  // Destroys every object now (a scene change).
+  void ClearObjects();
+  // Destroys every object, frame task and deferred call now (shutdown).
+  void ClearAll();
+  // Scene building: creation steps wait until the outermost build ends.
+  void BeginBuild() { ++buildDepth_; }
+  void EndBuild() { --buildDepth_; }
+  // Creation steps of the scene just built, all of them before any first-activation step.
+  void AwakenRoots();
+  void SetSceneName(std::string name) { sceneName_ = std::move(name); }
 
  private:
   friend class Object;
   struct TaskEntry;
   struct InvokeEntry;
-  void RunTasks();
-  void RunInvokes();
-  void RunStarts();
-  void FlushDestroyed();
+  // One step of every enabled component (of those started, when asked).
+  void RunStep(void (Component::*step)(), bool afterStart);
   void DestroyNow(Object* o);
   void DestroyComponentNow(Component* c);
   void Awaken(Object* o);
   void UpdateEnabledState(Component* c);
-  void Render();
-  void ClearScene();
 
-  EngineConfig cfg_;
+  SceneConfig cfg_;
   std::string sceneName_;
-  std::string pendingScene_;
   std::vector<std::unique_ptr<Object>> roots_;
   std::vector<Component*> all_;          // every live component, creation order
   std::vector<Ref<Component>> startQueue_;
@@ -191,14 +170,6 @@ class Engine {
 
   std::mutex postMutex_;
   std::vector<std::function<void()>> posted_;
-
-  std::unique_ptr<Renderer> renderer_;
-  std::unique_ptr<Input> input_;
-  std::unique_ptr<UiSystem> ui_;
-  std::unique_ptr<TweenManager> tweens_;
-  std::unique_ptr<AudioBackend> audio_;
-  std::unique_ptr<WorldRenderer> world_;
-  PhysicsHook* physics_ = nullptr;
 };
 
 // Process-wide statics (singleton caches, the open-panel list) register a reset
@@ -207,14 +178,14 @@ void RegisterStaticReset(std::function<void()> reset);
 void ResetProcessStatics();
 
 // Short forms used throughout the game code.
-inline void Destroy(Object* o) { Engine::Get().Destroy(o); }
-inline void Destroy(Component* c) { Engine::Get().Destroy(c); }
-inline Object* Instantiate(const Template& t, Object* parent = nullptr) { return Engine::Get().Instantiate(t, parent); }
+inline void Destroy(Object* o) { SceneTree::Get().Destroy(o); }
+inline void Destroy(Component* c) { SceneTree::Get().Destroy(c); }
+inline Object* Instantiate(const Template& t, Object* parent = nullptr) { return SceneTree::Get().Instantiate(t, parent); }
 
 namespace Time {
-inline float deltaTime() { return Engine::Get().deltaTime(); }
-inline double time() { return Engine::Get().time(); }
-inline float fixedDeltaTime() { return Engine::Get().fixedDeltaTime(); }
+inline float deltaTime() { return SceneTree::Get().deltaTime(); }
+inline double time() { return SceneTree::Get().time(); }
+inline float fixedDeltaTime() { return SceneTree::Get().fixedDeltaTime(); }
 }  // namespace Time
 
 }  // namespace eng

@@ -1,0 +1,170 @@
+#include "engine/physics/GrainSettling.h"
+
+#include <memory>
+
+#include "engine/physics/PhysicsInternal.h"
+#include "engine/physics/Rigidbody2D.h"
+
+namespace eng {
+
+namespace {
+// Slower than this a grain counts as lying still (a heap's grains tremble at a few
+// centimetres a second and never satisfy Box2D's own sleep).
+constexpr float kSettleSpeed = 0.15f;
+constexpr float kSettleTime = 0.5f;
+// A grain counts as resting on another when its centre is higher by this much.
+constexpr float kAbove = 0.01f;
+
+Rigidbody2D* BodyComponent(b2Body* b) { return reinterpret_cast<Rigidbody2D*>(b->GetUserData().pointer); }
+
+bool Solid(b2Contact* c) { return c->IsTouching() && !c->GetFixtureA()->IsSensor() && !c->GetFixtureB()->IsSensor(); }
+
+bool IsGrain(b2Body* o) {
+  Rigidbody2D* rb = BodyComponent(o);
+  return rb && rb->canSettle();
+}
+
+// How fast the other body moves where it meets the grain.
+bool FasterThan(b2Body* o, b2Vec2 at, float speed) {
+  return o->GetLinearVelocityFromWorldPoint(at).LengthSquared() > speed * speed;
+}
+
+// Lying on the ground, on settled grains or on a body at rest (a parked truck), and
+// touching nothing that moves: a heap settles from the ground up.
+bool RestsStill(b2Body* b) {
+  bool onSomething = false;
+  for (b2ContactEdge* ce = b->GetContactList(); ce; ce = ce->next) {
+    if (!Solid(ce->contact)) continue;
+    b2Body* o = ce->other;
+    if (o->GetType() == b2_staticBody) {
+      onSomething = true;
+    } else if (IsGrain(o)) {
+      if (FasterThan(o, b->GetPosition(), kSettleSpeed)) return false;
+    } else {
+      // A static grain and a kinematic body never meet in Box2D, so on one it would
+      // never notice it moving off.
+      if (o->GetType() == b2_kinematicBody || FasterThan(o, b->GetPosition(), kSettleSpeed)) return false;
+      onSomething = true;
+    }
+  }
+  return onSomething;
+}
+
+}  // namespace
+
+// A body that may shove dirt about: an awake one that is not a grain and moves where
+// it meets the grain or is being driven (a wheel motor turning, a shape posed
+// somewhere new: a truck stopped by the heap it drives into moves no more, but
+// pushes all the same). A parked truck with its brakes on pushes nothing.
+bool GrainSettling::Pusher(b2Body* o, b2Vec2 at, std::uint64_t step) {
+  if (o->GetType() == b2_staticBody || !o->IsAwake() || IsGrain(o)) return false;
+  if (FasterThan(o, at, kSettleSpeed)) return true;
+  if (const Rigidbody2D* rb = BodyComponent(o); rb && rb->reshapedAt_ + 1 >= step) return true;
+  for (b2JointEdge* je = o->GetJointList(); je; je = je->next) {
+    b2Joint* j = je->joint;
+    if (j->GetType() == e_wheelJoint) {
+      auto* w = static_cast<b2WheelJoint*>(j);
+      if (w->IsMotorEnabled() && w->GetMotorSpeed() != 0) return true;
+    } else if (j->GetType() == e_revoluteJoint) {
+      auto* r = static_cast<b2RevoluteJoint*>(j);
+      if (r->IsMotorEnabled() && r->GetMotorSpeed() != 0) return true;
+    }
+  }
+  return false;
+}
+
+GrainSettling& GrainSettling::Of(PhysicsWorld& world) {
+  if (GrainSettling* s = world.FindStepHook<GrainSettling>()) return *s;
+  auto hook = std::make_unique<GrainSettling>();
+  GrainSettling& s = *hook;
+  world.AddStepHook(std::move(hook));
+  return s;
+}
+
+void GrainSettling::AfterStep(PhysicsWorld& world, float dt) {
+  const std::vector<Rigidbody2D*>& bodies = world.impl().bodies;
+  settleNow_.clear();
+  wakeNow_.clear();
+  pushed_.clear();
+  const std::uint64_t step = world.impl().steps;
+  // A push goes through every grain touching a pushed one, so a heap a truck drives
+  // into gives way as a whole, as loose dirt does; settled grains it reaches get up.
+  auto push = [&](Rigidbody2D* rb) {
+    if (rb->pushedAt_ == step) return;
+    rb->pushedAt_ = step;
+    if (rb->settled_) wakeNow_.push_back(rb);
+    else pushed_.push_back(rb);
+  };
+  for (Rigidbody2D* rb : bodies) {
+    if (!rb->canSettle_ || rb->pushedAt_ == step) continue;
+    b2Body* b = rb->LiveBody();
+    // A grain asleep in Box2D touches nothing awake (that would have woken it).
+    if (!b || !b->IsEnabled() || (!rb->settled_ && !b->IsAwake())) continue;
+    for (b2ContactEdge* ce = b->GetContactList(); ce; ce = ce->next)
+      if (Solid(ce->contact) && Pusher(ce->other, b->GetPosition(), step)) {
+        push(rb);
+        break;
+      }
+  }
+  for (std::size_t i = 0; i < pushed_.size(); ++i) {
+    b2Body* b = pushed_[i]->LiveBody();
+    if (!b) continue;
+    for (b2ContactEdge* ce = b->GetContactList(); ce; ce = ce->next)
+      if (Solid(ce->contact) && IsGrain(ce->other)) push(BodyComponent(ce->other));
+  }
+  for (Rigidbody2D* rb : bodies) {
+    if (!rb->canSettle_ || rb->settled_) continue;
+    b2Body* b = rb->LiveBody();
+    if (!b || !b->IsEnabled()) continue;
+    if (rb->pushedAt_ == step || rb->type_ != RigidbodyType2D::Dynamic ||
+        b->GetLinearVelocity().LengthSquared() > kSettleSpeed * kSettleSpeed) {
+      rb->stillFor_ = 0;
+      continue;
+    }
+    rb->stillFor_ += dt;
+    if (rb->stillFor_ >= kSettleTime && RestsStill(b)) settleNow_.push_back(rb);
+  }
+  for (Rigidbody2D* rb : wakeNow_) rb->GetUp();
+  for (Rigidbody2D* rb : settleNow_) rb->Settle();
+}
+
+void WakeGrainsAbove(b2World& world, Rigidbody2D* first) {
+  // Grains above a grain that goes or gets up lose their footing: they get up in
+  // turn, and so on up the heap (never down it, or one touch would wake it all).
+  struct Query final : b2QueryCallback {
+    std::vector<Rigidbody2D*>* found;
+    float aboveY;
+    bool ReportFixture(b2Fixture* f) override {
+      b2Body* o = f->GetBody();
+      Rigidbody2D* rb = BodyComponent(o);
+      if (rb && rb->settled_ && o->GetPosition().y > aboveY) found->push_back(rb);
+      return true;
+    }
+  };
+  std::vector<Rigidbody2D*> work{first}, found;
+  while (!work.empty()) {
+    Rigidbody2D* rb = work.back();
+    work.pop_back();
+    b2Body* b = rb->LiveBody();
+    if (!b) continue;
+    found.clear();
+    Query q;
+    q.found = &found;
+    q.aboveY = b->GetPosition().y + kAbove;
+    const b2Vec2 slack(b2_linearSlop * 4, b2_linearSlop * 4);
+    for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
+      b2AABB box = f->GetAABB(0);
+      box.lowerBound -= slack;
+      box.upperBound += slack;
+      world.QueryAABB(&q, box);
+    }
+    // Changed after the query, not inside Box2D's walk of its tree.
+    for (Rigidbody2D* up : found)
+      if (up->settled_) {
+        up->Rise();
+        work.push_back(up);
+      }
+  }
+}
+
+}  // namespace eng

@@ -1,0 +1,2 @@
+#include "engine/core/Fine.h"
+#  include "engine/render/WorldRenderer.h"

@@ -1,0 +1,2 @@
+#include "engine/render/Texture.h"
+#include "game/core/GameManager.h"

@@ -1,0 +1,3 @@
+#include "engine/physics/Beside.h"
+#include "support/Fixture.h"
+#include "content/Content.h"
