@@ -35,7 +35,7 @@ eng::Text* KeyLabel(Object* o, const std::string& key, int size, Color c = kInk)
 // empty frame), the caption, and the whole row as the button.
 eng::Template MoreAppsItemTemplate() {
   return {"OrvexMoreAppsItem", [](Object& root) {
-            root.AddComponent<eng::RectTransform>()->SetAnchoredBox({0, 1}, {0, 0}, {600, 132}, {0, 1});
+            root.AddComponent<eng::RectTransform>()->SetAnchoredBox({0, 1}, {0, 0}, {600, 128}, {0, 1});
             auto* item = root.AddComponent<kr::OrvexMoreAppsItem>();
             Ref<kr::OrvexMoreAppsItem> ref(item);
             AddButton(&root, "ui/round_card", [ref] {
@@ -69,12 +69,12 @@ void BuildGrownupsCorner(Object* canvas, Object* lobbyPanel) {
   AddGroup(moreObj, true);
   auto* more = moreObj->AddComponent<kr::OrvexMoreApps>();
   more->AppId_Android = cfg.promotion.app_id;
-  more->txt_title = AddText(Box(moreObj, "Title", {0.5f, 1}, {0, -44}, {640, 70}), "More Apps", 46, kInk);
-  Object* view = Box(moreObj, "Scroll View", {0.5f, 0.5f}, {0, -40}, {620, 480});
+  more->txt_title = AddText(Box(moreObj, "Title", {0.5f, 1}, {0, -92}, {600, 56}), "More Apps", 40, kInk);
+  Object* view = Box(moreObj, "Scroll View", {0.5f, 0.5f}, {0, -52}, {620, 436});
   auto* scroll = view->AddComponent<eng::ScrollRect>();
   Object* content = Box(view, "Content", {0.5f, 1}, {0, 0}, {620, 0}, {0.5f, 1});
   auto* lg = content->AddComponent<eng::VerticalLayoutGroup>();
-  lg->spacing = 14;
+  lg->spacing = 10;
   lg->padding = {10, 10, 6, 6};
   lg->childAlignment = eng::ChildAlignment::UpperCenter;
   auto* csf = content->AddComponent<eng::ContentSizeFitter>();

@@ -9,6 +9,7 @@
 #include "engine/cloud/Backend.h"
 #include "engine/cloud/CloudConfig.h"
 #include "engine/cloud/LocalBackend.h"
+#include "engine/cloud/Statics.h"
 #include "engine/core/SceneTree.h"
 #include "engine/core/Log.h"
 
@@ -91,19 +92,13 @@ struct ConfigCache {
   std::mutex m;
   std::map<std::string, std::unique_ptr<CloudConfig>> byDir;  // entries never move
   const CloudConfig* last = nullptr;
+  void Reset() {
+    std::lock_guard lock(m);
+    byDir.clear();
+    last = nullptr;
+  }
 };
-ConfigCache& Cache() {
-  static ConfigCache* c = [] {
-    auto* cache = new ConfigCache();
-    RegisterStaticReset([cache] {
-      std::lock_guard lock(cache->m);
-      cache->byDir.clear();
-      cache->last = nullptr;
-    });
-    return cache;
-  }();
-  return *c;
-}
+ConfigCache& Cache() { return ProcessStatic<ConfigCache>(); }
 }  // namespace
 
 const CloudConfig& Config() {
@@ -179,20 +174,14 @@ struct BackendSlot {
   std::shared_ptr<Backend> testing;
   std::string key;
   std::shared_ptr<Backend> current;
+  void Reset() {
+    std::lock_guard lock(m);
+    testing.reset();
+    current.reset();
+    key.clear();
+  }
 };
-BackendSlot& Slot() {
-  static BackendSlot* s = [] {
-    auto* slot = new BackendSlot();
-    RegisterStaticReset([slot] {
-      std::lock_guard lock(slot->m);
-      slot->testing.reset();
-      slot->current.reset();
-      slot->key.clear();
-    });
-    return slot;
-  }();
-  return *s;
-}
+BackendSlot& Slot() { return ProcessStatic<BackendSlot>(); }
 }  // namespace
 
 void SetBackendForTesting(std::shared_ptr<Backend> b) {
@@ -243,18 +232,12 @@ namespace {
 struct Apps {
   std::mutex m;
   std::map<std::string, std::unique_ptr<App>> byName;
+  void Reset() {
+    std::lock_guard lock(m);
+    byName.clear();
+  }
 };
-Apps& AllApps() {
-  static Apps* a = [] {
-    auto* apps = new Apps();
-    RegisterStaticReset([apps] {
-      std::lock_guard lock(apps->m);
-      apps->byName.clear();
-    });
-    return apps;
-  }();
-  return *a;
-}
+Apps& AllApps() { return ProcessStatic<Apps>(); }
 }  // namespace
 
 App* App::Create(const AppOptions& options, const std::string& name) {

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "engine/cloud/Backend.h"
+#include "engine/cloud/Statics.h"
 #include "engine/core/SceneTree.h"
 
 namespace eng::cloud {
@@ -62,29 +63,10 @@ ListenerRegistration DatabaseReference::AddValueListener(std::function<void(cons
   return ListenerRegistration(std::move(state));
 }
 
-namespace {
-template <class T>
-struct Instances {
-  std::mutex m;
-  std::map<std::pair<const App*, std::string>, std::unique_ptr<T>> all;
-};
-}  // namespace
-
 Database* Database::GetInstance(const App* app, const std::string& url) {
-  static auto* inst = [] {
-    auto* i = new Instances<Database>();
-    RegisterStaticReset([i] {
-      std::lock_guard lock(i->m);
-      i->all.clear();
-    });
-    return i;
-  }();
   if (!app) return nullptr;
   const std::string u = url.empty() ? app->options().database_url : url;
-  std::lock_guard lock(inst->m);
-  auto& slot = inst->all[{app, u}];
-  if (!slot) slot.reset(new Database(app, u));
-  return slot.get();
+  return ProcessStatic<PerApp<Database>>().Get(app, u, [&] { return new Database(app, u); });
 }
 
 DatabaseReference Database::GetReference(const std::string& path) const {

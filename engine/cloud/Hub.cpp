@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/cloud/Statics.h"
 #include "engine/core/SceneTree.h"
 
 namespace eng::cloud::hub {
@@ -60,6 +61,7 @@ class Hub final : public StopFlag {
       if (!m.owner || m.owner->alive) m.fn();
   }
 
+  void Reset() { Stop(); }
   void Stop() {
     {
       std::lock_guard lock(sleepMutex_);
@@ -105,14 +107,7 @@ class Hub final : public StopFlag {
   std::vector<Mail> mail_;
 };
 
-Hub& H() {
-  static Hub* h = [] {
-    auto* hub = new Hub();  // outlives every static that might still post
-    RegisterStaticReset([hub] { hub->Stop(); });
-    return hub;
-  }();
-  return *h;
-}
+Hub& H() { return ProcessStatic<Hub>(); }
 
 void PostPump(std::shared_ptr<int> token) {
   SceneTree* e = SceneTree::TryGet();

@@ -5,24 +5,20 @@
 
 #include "engine/cloud/Backend.h"
 #include "engine/cloud/CloudConfig.h"
+#include "engine/cloud/Statics.h"
 #include "engine/core/SceneTree.h"
 
 namespace eng::cloud {
 
-RemoteConfig& RemoteConfig::DefaultInstance() {
-  static RemoteConfig* rc = [] {
-    auto* r = new RemoteConfig();
-    RegisterStaticReset([r] {
-      std::lock_guard lock(r->m_);
-      r->defaults_.clear();
-      r->active_.clear();
-      r->fetched_.reset();
-      r->info_ = {};
-      r->everFetched_ = false;
-    });
-    return r;
-  }();
-  return *rc;
+RemoteConfig& RemoteConfig::DefaultInstance() { return ProcessStatic<RemoteConfig>(); }
+
+void RemoteConfig::Reset() {
+  std::lock_guard lock(m_);
+  defaults_.clear();
+  active_.clear();
+  fetched_.reset();
+  info_ = {};
+  everFetched_ = false;
 }
 
 std::uint64_t RemoteConfig::NowMs() {

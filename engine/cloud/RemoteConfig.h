@@ -48,7 +48,12 @@ class RemoteConfig {
   // The clock the fetch interval and the status record use (ms since the epoch).
   static std::uint64_t NowMs();
 
+  // Back to no defaults and no values (the process statics' reset).
+  void Reset();
+
  private:
+  template <class T>
+  friend T& ProcessStatic();
   RemoteConfig() = default;
   bool ActivateLocked();
 

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "engine/cloud/Backend.h"
+#include "engine/cloud/Statics.h"
 #include "engine/core/SceneTree.h"
 
 namespace eng::cloud {
@@ -26,20 +27,9 @@ void StorageReference::GetBytesAsync(std::size_t maxBytes, std::function<void(Do
 }
 
 Storage* Storage::GetInstance(const App* app, const std::string& url) {
-  static auto* inst = [] {
-    auto* i = new std::pair<std::mutex, std::map<std::pair<const App*, std::string>, std::unique_ptr<Storage>>>();
-    RegisterStaticReset([i] {
-      std::lock_guard lock(i->first);
-      i->second.clear();
-    });
-    return i;
-  }();
   if (!app) return nullptr;
   const std::string u = url.empty() ? app->options().storage_bucket : url;
-  std::lock_guard lock(inst->first);
-  auto& slot = inst->second[{app, u}];
-  if (!slot) slot.reset(new Storage(app, u));
-  return slot.get();
+  return ProcessStatic<PerApp<Storage>>().Get(app, u, [&] { return new Storage(app, u); });
 }
 
 StorageReference Storage::GetReference(const std::string& path) const {

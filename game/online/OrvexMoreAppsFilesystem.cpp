@@ -1,12 +1,12 @@
 #include "game/online/OrvexMoreAppsFilesystem.h"
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 
 #include "engine/cloud/Backend.h"
 #include "engine/runtime/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/core/Random.h"
 #include "engine/platform/Application.h"
 
 namespace kr {
@@ -54,7 +54,9 @@ bool OrvexMoreAppsFilesystem::Save(const std::string& path, const std::vector<st
     return false;
   }
   fs::path tmp = file;
-  tmp += ".part" + std::to_string(eng::Random::Range(0, 1 << 30));
+  // A name of its own per write; the game's seeded random stays untouched.
+  static std::atomic<unsigned> serial{0};
+  tmp += ".part" + std::to_string(serial++);
   {
     std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
