@@ -9,6 +9,7 @@
 #include "engine/cloud/Backend.h"
 #include "engine/cloud/CloudConfig.h"
 #include "engine/cloud/LocalBackend.h"
+#include "engine/cloud/RestBackend.h"
 #include "engine/cloud/Statics.h"
 #include "engine/core/SceneTree.h"
 #include "engine/core/Log.h"
@@ -78,6 +79,10 @@ CloudConfig ReadConfig(const std::string& dir) {
       TakeApp(j, "promotion", c.promotion);
       Take(j, "remote_config_url", c.remoteConfigUrl);
       Take(j, "installations_url", c.installationsUrl);
+      Take(j, "storage_url", c.storageUrl);
+      std::string backend;
+      Take(j, "backend", backend);
+      c.rest = backend == "rest";
       Take(j, "dependency_status", c.dependencyStatus);
     }
   }
@@ -200,12 +205,16 @@ std::shared_ptr<Backend> CurrentBackend() {
     }
   }
   const std::string& cloud = SceneTree::Get().sceneConfig().cloud;
-  const bool remote = cloud.rfind("https://", 0) == 0 || cloud.rfind("http://", 0) == 0;
-  const std::string key = remote ? cloud : LocalBackendDir();
+  const bool address = cloud.rfind("https://", 0) == 0 || cloud.rfind("http://", 0) == 0;
+  const bool rest = address || Config().rest;
+  const std::string key = (rest ? "rest:" : "local:") + (address ? cloud : LocalBackendDir());
   std::lock_guard lock(s.m);
   if (s.current && s.key == key) return s.current;
   s.key = key;
-  s.current = std::make_shared<LocalBackend>(LocalBackendDir(), Config().dependencyStatus);
+  if (rest)
+    s.current = MakeRestBackend(Config(), address ? cloud : std::string(), SceneTree::Get().dataDir().string());
+  else
+    s.current = std::make_shared<LocalBackend>(LocalBackendDir(), Config().dependencyStatus);
   return s.current;
 }
 

@@ -9,8 +9,11 @@
 //    "promotion_store_url": "https://…",                       the promotion panel's store link
 //    "project":   {"api_key", "app_id", "project_id", "database_url", "storage_bucket"},
 //    "promotion": {"api_key", "app_id", "project_id", "database_url", "storage_bucket"},
-//    "remote_config_url": "https://…", "installations_url": "https://…",  (optional, REST)
+//    "backend": "rest",                  the hosted service instead of this folder
+//    "remote_config_url", "installations_url", "storage_url": "https://…",   (optional)
 //    "dependency_status": "Available"}
+// With `--cloud https://ADDRESS` the hosted service is used too, and ADDRESS stands for
+// every address the file leaves unset (a test server, a proxy).
 // Members that are missing, of the wrong type or too long keep their defaults; a file
 // that is not JSON gives an error line and every default.
 #include <string>
@@ -27,6 +30,8 @@ struct CloudConfig {
   AppOptions promotion;  // the more-apps project (database, storage)
   std::string remoteConfigUrl;
   std::string installationsUrl;
+  std::string storageUrl;
+  bool rest = false;
   std::string dependencyStatus = "Available";
 };
 

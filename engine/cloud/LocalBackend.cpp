@@ -70,7 +70,7 @@ NodeValue LocalBackend::ReadNode(const std::string& path) const {
     return v;
   }
   if (j.is_null()) return v;
-  v.json = j.dump();
+  v.json = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   return v;
 }
 

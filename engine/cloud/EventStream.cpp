@@ -1,0 +1,139 @@
+#include "engine/cloud/EventStream.h"
+
+namespace eng::cloud {
+
+bool EventStreamParser::Feed(std::string_view bytes, std::vector<StreamEvent>& out) {
+  if (broken_) return false;
+  for (char c : bytes) {
+    if (c == '\n' && lastWasCR_) {  // the second half of "\r\n"
+      lastWasCR_ = false;
+      continue;
+    }
+    lastWasCR_ = c == '\r';
+    if (c == '\n' || c == '\r') {
+      Line(out);
+      line_.clear();
+    } else {
+      line_.push_back(c);
+    }
+    if (line_.size() > max_ || data_.size() > max_) {
+      broken_ = true;
+      return false;
+    }
+  }
+  return true;
+}
+
+void EventStreamParser::Line(std::vector<StreamEvent>& out) {
+  if (line_.empty()) {
+    if (hasData_) out.push_back({event_.empty() ? "message" : event_, data_});
+    event_.clear();
+    data_.clear();
+    hasData_ = false;
+    return;
+  }
+  if (line_[0] == ':') return;  // a comment
+  const auto colon = line_.find(':');
+  std::string_view field(line_);
+  std::string_view value;
+  if (colon != std::string::npos) {
+    field = std::string_view(line_).substr(0, colon);
+    value = std::string_view(line_).substr(colon + 1);
+    if (!value.empty() && value[0] == ' ') value.remove_prefix(1);
+  }
+  if (field == "event") {
+    event_ = value;
+  } else if (field == "data") {
+    if (hasData_) data_.push_back('\n');
+    data_.append(value);
+    hasData_ = true;
+  }
+}
+
+namespace {
+// The segments of an event path ("/" is the node itself).
+std::optional<std::vector<std::string>> Segments(const std::string& path) {
+  std::vector<std::string> out;
+  std::string cur;
+  for (char c : path) {
+    if (c == '/') {
+      if (!cur.empty()) out.push_back(std::move(cur));
+      cur.clear();
+    } else {
+      cur.push_back(c);
+    }
+  }
+  if (!cur.empty()) out.push_back(std::move(cur));
+  if (out.size() > NodeState::kMaxDepth) return std::nullopt;
+  return out;
+}
+
+// The child `key` of `node`, made when missing; an array is entered by index.
+nlohmann::json& Child(nlohmann::json& node, const std::string& key) {
+  if (node.is_array()) {
+    std::size_t used = 0;
+    unsigned long i = 0;
+    try {
+      i = std::stoul(key, &used);
+    } catch (...) {
+      used = 0;
+    }
+    if (used == key.size() && i < node.size()) return node[i];
+    nlohmann::json obj = nlohmann::json::object();
+    for (std::size_t k = 0; k < node.size(); ++k) obj[std::to_string(k)] = std::move(node[k]);
+    node = std::move(obj);
+  }
+  if (!node.is_object()) node = nlohmann::json::object();
+  return node[key];
+}
+
+void SetAt(nlohmann::json& root, const std::vector<std::string>& segs, nlohmann::json value) {
+  if (segs.empty()) {
+    root = std::move(value);
+    return;
+  }
+  nlohmann::json* node = &root;
+  for (std::size_t i = 0; i + 1 < segs.size(); ++i) node = &Child(*node, segs[i]);
+  if (value.is_null()) {
+    if (node->is_object()) node->erase(segs.back());
+    return;
+  }
+  Child(*node, segs.back()) = std::move(value);
+}
+}  // namespace
+
+bool NodeState::Apply(const std::string& event, const std::string& data, std::string* why) {
+  auto fail = [why](const char* w) {
+    if (why) *why = w;
+    return false;
+  };
+  nlohmann::json j = nlohmann::json::parse(data, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) return fail("the event data is not a JSON object");
+  auto path = j.find("path");
+  auto value = j.find("data");
+  if (path == j.end() || !path->is_string() || value == j.end()) return fail("the event data has no path and data");
+  auto segs = Segments(path->get<std::string>());
+  if (!segs) return fail("the event path is too deep");
+  if (event == "put") {
+    SetAt(root_, *segs, std::move(*value));
+  } else if (event == "patch") {
+    if (!value->is_object()) return fail("a patch that is not an object");
+    for (auto it = value->begin(); it != value->end(); ++it) {
+      auto child = *segs;
+      child.push_back(it.key());
+      if (child.size() > kMaxDepth) return fail("the event path is too deep");
+      SetAt(root_, child, std::move(it.value()));
+    }
+  } else {
+    return fail("not a put or a patch");
+  }
+  if (root_.is_object() && root_.empty()) root_ = nullptr;
+  return true;
+}
+
+std::optional<std::string> NodeState::Json() const {
+  if (root_.is_null()) return std::nullopt;
+  return root_.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+}  // namespace eng::cloud

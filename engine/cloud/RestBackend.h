@@ -1,0 +1,66 @@
+#pragma once
+// The hosted service over its public REST interfaces, with libcurl:
+// - database: a streaming GET of "<database_url><path>.json" (server-sent events put,
+//   patch, keep-alive, cancel, auth_revoked), redirects followed, reconnected with a
+//   growing pause when the stream drops;
+// - storage: the media download of an object, stopped as soon as it passes its cap;
+// - remote configuration: the installation handshake (a random installation id kept in
+//   the data folder, a token for the run) and then the fetch.
+// Only https is spoken, and plain http to this machine's loopback address (tests).
+// Keys and tokens go in request headers and are never logged.
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "engine/cloud/Backend.h"
+#include "engine/cloud/CloudConfig.h"
+
+namespace eng::cloud {
+
+struct RestSettings {
+  std::chrono::milliseconds connectTimeout{10000};
+  // A transfer that moves less than one byte a second for this long is dropped.
+  std::chrono::milliseconds stallTimeout{30000};
+  // A stream that hears nothing, not even a keep-alive, for this long is dropped.
+  std::chrono::milliseconds streamIdle{90000};
+  std::chrono::milliseconds firstRetry{1000};
+  std::chrono::milliseconds maxRetry{60000};
+  std::chrono::milliseconds defaultThrottle{3600000};
+};
+RestSettings& Rest();  // tests shorten the times
+
+class RestBackend : public Backend {
+ public:
+  // `base`: the address standing for every one the configuration leaves unset (may
+  // be empty). `dataDir`: where the installation id is kept.
+  RestBackend(CloudConfig cfg, std::string base, std::string dataDir);
+
+  DependencyStatus CheckDependencies() override;
+  FetchOutcome FetchRemoteConfig(const AppOptions& project) override;
+  void WatchNode(const AppOptions& app, const std::string& path, const StopFlag& stop,
+                 const std::function<void(const NodeValue&)>& onValue) override;
+  DownloadOutcome Download(const AppOptions& app, const std::string& path, std::size_t maxBytes,
+                           const StopFlag& stop) override;
+
+  // The installation id, made on first use (22 characters of base64url).
+  std::string InstallationId();
+
+  static constexpr std::size_t kMaxEventBytes = 1 << 20;
+  static constexpr std::size_t kMaxResponseBytes = 256 * 1024;
+
+ private:
+  std::string Address(const std::string& configured, const std::string& fallback) const;
+  CloudConfig cfg_;
+  std::string base_;
+  std::string dataDir_;
+  std::mutex m_;
+  std::string fid_, token_;
+};
+
+std::shared_ptr<Backend> MakeRestBackend(const CloudConfig& cfg, const std::string& base, const std::string& dataDir);
+
+// https, or http to 127.0.0.1 / localhost / [::1].
+bool IsAllowedAddress(const std::string& url);
+
+}  // namespace eng::cloud
