@@ -169,6 +169,33 @@ TEST_F(PanelsTest, APanelKeptOffTheListOpensAndClosesButTheBackKeyPassesIt) {
   EXPECT_EQ(Alpha("Panel_PopupInfo"), 0);
 }
 
+// A destroyed panel leaves the list, whether or not its object ever woke (one that never
+// did gets no destruction step); the back key then passes on to the next rule.
+TEST_F(PanelsTest, ADestroyedPanelLeavesTheListEvenIfItNeverWoke) {
+  for (bool everActive : {false, true}) {
+    SCOPED_TRACE(everActive ? "woken" : "never active");
+    eng::Object* o = e().Build("Panel_Extra", [](eng::Object& root) {
+      root.SetActive(false);
+      root.AddComponent<eng::CanvasGroup>()->Hide();
+      root.AddComponent<Panel>();
+    });
+    if (everActive) o->SetActive(true);
+    Panel* extra = o->GetComponent<Panel>();
+    gm->panel_BluePrint->Open();
+    extra->Open();
+    ASSERT_EQ(Panel::openPanels(), (std::vector<Panel*>{gm->panel_BluePrint.get(), extra}));
+    eng::Destroy(o);
+    e().Frame();
+    EXPECT_EQ(Panel::openPanels(), std::vector<Panel*>{gm->panel_BluePrint.get()});
+    Back();  // closes the blueprint list, the one live panel left
+    EXPECT_EQ(Alpha("Panel_BlueprintList"), 0);
+    EXPECT_FALSE(Box()->isOpen());
+    Back();  // nothing left to close: the lobby's quit question
+    ASSERT_TRUE(Box()->isOpen());
+    Box()->OnClick_No();
+  }
+}
+
 // --- the popup's pages -----------------------------------------------------------------------
 
 TEST_F(PanelsTest, SwitchingPagesWhileOpenRedressesThePopupAndKeepsItsPlace) {
