@@ -472,9 +472,9 @@ void Engine::RunInvokes() {
 }
 
 // --- frame ----------------------------------------------------------------------------------
-void Engine::PostToMain(std::function<void()> fn) {
+void Engine::PostToMain(std::shared_ptr<const LifeToken> owner, std::function<void()> fn) {
   std::lock_guard lock(postMutex_);
-  posted_.push_back(std::move(fn));
+  posted_.push_back({std::move(owner), std::move(fn)});
 }
 
 void Engine::RunStarts() {
@@ -497,12 +497,13 @@ void Engine::Quit() {
 }
 
 void Engine::Frame() {
-  std::vector<std::function<void()>> posted;
+  std::vector<PostedCall> posted;
   {
     std::lock_guard lock(postMutex_);
     posted.swap(posted_);
   }
-  for (auto& fn : posted) fn();
+  for (auto& call : posted)
+    if (call.owner && call.owner->alive && call.fn) call.fn();
   // Sounds started in this frame are stamped with this frame's time.
   audio_->Update(time_);
 

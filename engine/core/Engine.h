@@ -116,8 +116,11 @@ class Engine {
   bool quitRequested() const { return quitRequested_; }
   void Quit();  // notifies every component, then the loop ends
 
-  // Work from other threads (cloud continuations) lands here, run at frame start.
-  void PostToMain(std::function<void()> fn);
+  // Work from other threads (cloud continuations) lands here, run at frame start on
+  // the main thread, and only while its owner lives: a call whose owner died is
+  // dropped. Take the owner's token on the main thread (lifeToken()) when the work
+  // starts; a worker holds only that token.
+  void PostToMain(std::shared_ptr<const LifeToken> owner, std::function<void()> fn);
 
   // --- subsystems ------------------------------------------------------------------
   Renderer* renderer() const { return renderer_.get(); }
@@ -189,7 +192,11 @@ class Engine {
   bool quitRequested_ = false;
 
   std::mutex postMutex_;
-  std::vector<std::function<void()>> posted_;
+  struct PostedCall {
+    std::shared_ptr<const LifeToken> owner;
+    std::function<void()> fn;
+  };
+  std::vector<PostedCall> posted_;
 
   std::unique_ptr<Renderer> renderer_;
   std::unique_ptr<Input> input_;

@@ -2,6 +2,7 @@
 // Ref<T>: a reference to a scene object or component that knows when its target has
 // been destroyed. A destroyed target reads as absent (null), so no raw pointer
 // outlives a destroy as long as components keep Refs, not pointers, across frames.
+#include <atomic>
 #include <cassert>
 #include <cstddef>
 #include <memory>
@@ -9,8 +10,10 @@
 
 namespace eng {
 
+// Dies with its target, on the main thread. Atomic because other threads may hold a
+// token (a worker's result waits for its owner) and ask whether the owner still lives.
 struct LifeToken {
-  bool alive = true;
+  std::atomic<bool> alive{true};
 };
 
 // Everything a Ref can point at carries a token that dies with it.
@@ -20,10 +23,10 @@ class Lifetime {
   Lifetime(const Lifetime&) = delete;
   Lifetime& operator=(const Lifetime&) = delete;
   const std::shared_ptr<LifeToken>& lifeToken() const { return token_; }
-  bool alive() const { return token_->alive; }
+  bool alive() const { return token_->alive.load(); }
 
   // Called by the engine when the target is destroyed; Refs read absent from then on.
-  void KillToken() { token_->alive = false; }
+  void KillToken() { token_->alive.store(false); }
 
  private:
   std::shared_ptr<LifeToken> token_;

@@ -88,7 +88,7 @@ const std::vector<eng::AudioClip>& GameManager::clips_BGM() {
 void GameManager::Start() {
   eng::Application::SetSleepTimeout(eng::Application::kNeverSleep);
   eng::Application::SetTargetFrameRate(60);
-  eng::cloud::CheckAndFixDependenciesAsync([](eng::cloud::DependencyStatus status) {
+  eng::cloud::CheckAndFixDependenciesAsync(lifeToken(), [](eng::cloud::DependencyStatus status) {
     if (status == eng::cloud::DependencyStatus::Available) {
       if (OrvexMoreApps* m = OrvexMoreApps::Instance()) m->Init();
     } else {
