@@ -1,8 +1,10 @@
 // The game's spine on the real main scene: screens, fades, the back key, quitting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "content/Content.h"
 #include "engine/input/Input.h"
@@ -43,6 +45,72 @@ TEST_F(FlowTest, ATransitionRunsItsHalfWayActionWhenTheScreenIsWhite) {
   EXPECT_EQ(Alpha("Panel_BlueprintList"), 1);
   e().RunSeconds(0.5);
   EXPECT_FLOAT_EQ(Fade(), 0);
+}
+
+// One transition at a time, in game time. A second request joins the running one: asked
+// while the white comes in, its action waits at the same half-way point; asked while the
+// white goes (at 0.75 s, opacity 0.25), the white turns back and the action runs when it
+// is full again, 0.375 s later. Every action runs once, in order, under full white, and
+// the screen is clear half a second after the last one.
+TEST_F(FlowTest, ARequestDuringATransitionJoinsItUnderFullWhite) {
+  struct Case {
+    const char* name;
+    double askAt, lastHalfAt;
+  };
+  for (Case c : {Case{"while the white comes in", 0.2, 0.5}, Case{"while the white goes", 0.75, 1.125}}) {
+    SCOPED_TRACE(c.name);
+    kr::ScreenTransition* t = gm->transition.get();
+    ASSERT_NE(t, nullptr);
+    struct Ran {
+      int which;
+      float alpha;
+      double at;
+    };
+    std::vector<Ran> ran;
+    const double t0 = e().time();
+    auto action = [&](int which) {
+      return [&, which] { ran.push_back({which, Fade(), e().time() - t0}); };
+    };
+    t->PlayTransition(action(1));
+    e().RunUntil(t0 + c.askAt);
+    ASSERT_TRUE(t->isRunning());
+    t->PlayTransition(action(2));
+    float lowest = 1;
+    while (ran.size() < 2 && e().time() < t0 + 3) {
+      e().Frame();
+      lowest = std::min(lowest, Fade());
+    }
+    ASSERT_EQ(ran.size(), 2u);
+    EXPECT_EQ(ran[0].which, 1);
+    EXPECT_EQ(ran[1].which, 2);
+    for (const Ran& r : ran) EXPECT_EQ(r.alpha, 1.0f) << "action " << r.which;
+    EXPECT_NEAR(ran[1].at, c.lastHalfAt, 1.5 / 60);
+    EXPECT_GT(lowest, 0.2f) << "the white never left the screen between the two";
+    e().RunSeconds(0.45);
+    EXPECT_GT(Fade(), 0);
+    EXPECT_TRUE(t->isRunning());
+    e().RunSeconds(0.1);
+    EXPECT_EQ(Fade(), 0);
+    EXPECT_FALSE(t->isRunning());
+    EXPECT_EQ(ran.size(), 2u);
+  }
+}
+
+// A mission that is done as soon as it starts asks for the next transition from inside
+// the half-way action that created it: the building site appears under full white and
+// the white then clears, with no hard cut.
+TEST_F(FlowTest, AMissionDoneAtOnceShowsTheSiteUnderFullWhite) {
+  gm->PlayGame();
+  e().RunSeconds(1.1);
+  gm->Select_BlueScreen(0);
+  gm->Select_Mission(0);
+  const double t0 = e().time();
+  while (!e().Find("Build") && e().time() < t0 + 3) e().Frame();
+  ASSERT_NE(e().Find("Build"), nullptr);
+  EXPECT_EQ(Fade(), 1.0f) << "the frame the site first shows";
+  e().RunSeconds(0.55);
+  EXPECT_EQ(Fade(), 0);
+  EXPECT_NE(e().Find("Build"), nullptr);
 }
 
 TEST_F(FlowTest, TheWholeRoadBuildsABuildingInThreeMissions) {
