@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <vector>
 
 #include "content/Content.h"
@@ -23,7 +24,7 @@ class FlowTest : public test::MainSceneTest {
  protected:
   kr::MessageBox* Box() { return e().FindObjectOfType<kr::MessageBox>(); }
   kr::BuildManager* Build() { return e().FindObjectOfType<kr::BuildManager>(); }
-  float Fade() { return e().Find("ScreenTransition")->GetComponent<eng::Image>()->color.a; }
+  float Fade() { return test::Need<eng::Image>(e(), "ScreenTransition").color.a; }
   bool InLobby() { return Alpha("MainPanel") == 1 && e().Find("Lobby") && Alpha("GoToMain") == 0; }
 };
 
@@ -33,6 +34,28 @@ TEST_F(FlowTest, TheLobbyShowsAtStartAsTheSceneLaysItOut) {
   EXPECT_EQ(Alpha("Panel_MisstionList"), 0);
   EXPECT_FALSE(e().Find("Build"));
   EXPECT_EQ(gm->currentMission(), nullptr);
+}
+
+// An object renamed in the scene fails the one test that looks for it, naming it, and
+// the test binary goes on with the next test.
+TEST_F(FlowTest, AMissingObjectFailsItsTestWithTheName) {
+  test::Need(e(), "GoToMain").setName("GoHome");
+  struct Case {
+    std::function<void()> use;
+    const char* says;
+  };
+  const Case cases[] = {
+      {[&] { Alpha("GoToMain"); }, "no active object named 'GoToMain' in the scene"},
+      {[&] { Click("MainPanel"); }, "the object 'MainPanel' has no Button"},
+  };
+  for (const Case& c : cases) {
+    try {
+      c.use();
+      ADD_FAILURE() << "no failure for: " << c.says;
+    } catch (const test::MissingObject& m) {
+      EXPECT_STREQ(m.what(), c.says);
+    }
+  }
 }
 
 TEST_F(FlowTest, ATransitionRunsItsHalfWayActionWhenTheScreenIsWhite) {
@@ -121,7 +144,7 @@ TEST_F(FlowTest, TheWholeRoadBuildsABuildingInThreeMissions) {
   EXPECT_EQ(kr::Panel::openPanels().size(), 2u);
   const float expected[] = {0.34f, 0.68f, 1.0f};
   for (int round = 0; round < 3; ++round) {
-    auto* item = e().Find("Item_Mission_0")->GetComponent<kr::Item_Mission>();
+    auto* item = &test::Need<kr::Item_Mission>(e(), "Item_Mission_0");
     ASSERT_GE(item->curMission, 0);
     item->OnClick();
     // Mission templates without objectives finish at once: fade, mission, fade, site.
@@ -158,7 +181,7 @@ TEST_F(FlowTest, BackClosesTheListsThenAsksToGoHome) {
   EXPECT_FALSE(Box()->isOpen());
   Back();
   ASSERT_TRUE(Box()->isOpen());
-  EXPECT_TRUE(e().Find("YesNo")->activeSelf());
+  EXPECT_TRUE(test::Need(e(), "YesNo").activeSelf());
   Click("Btn_No");
   EXPECT_FALSE(Box()->isOpen());
   EXPECT_FALSE(InLobby());

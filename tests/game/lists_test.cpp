@@ -160,7 +160,7 @@ TEST_F(ListsTest, ABlueprintPassesItsOwnIndexAndHidesTheIntroduction) {
     SCOPED_TRACE(i);
     blueprints->Open();
     EXPECT_EQ(blueprints->txt_introduce->color.a, 1);
-    e().Find("Item_Blueprint_" + std::to_string(i))->GetComponent<eng::Button>()->Click();
+    test::Need<eng::Button>(e(), "Item_Blueprint_" + std::to_string(i)).Click();
     EXPECT_EQ(site->spr_Building->sprite, site->sprite_builds[std::size_t(i)]);
     EXPECT_EQ(blueprints->txt_introduce->color.a, 0);
     EXPECT_EQ(missions->canvasGroup()->alpha, 1);
@@ -177,7 +177,7 @@ TEST_F(ListsTest, AMissionItemStartsItsDealtMissionAndNothingBeforeItsFirstDeal)
   button->Click();
   e().RunSeconds(1.2);
   EXPECT_EQ(gm->currentMission(), nullptr);
-  EXPECT_EQ(e().Find("ScreenTransition")->GetComponent<eng::Image>()->color.a, 0) << "no fade started";
+  EXPECT_EQ(test::Need<eng::Image>(e(), "ScreenTransition").color.a, 0) << "no fade started";
 
   missions->Open();
   const int dealt = item->curMission;

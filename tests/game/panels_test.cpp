@@ -58,12 +58,12 @@ class PanelsTest : public test::EngineTest {
   }
 
   eng::Object* Obj(const std::string& path) {
-    eng::Object* o = e().Find("Panel_PopupInfo")->Find(path);
+    eng::Object* o = test::Need(e(), "Panel_PopupInfo").Find(path);
     EXPECT_NE(o, nullptr) << path;
     return o;
   }
   float Alpha(eng::Object* o) { return o->GetComponent<eng::CanvasGroup>()->alpha; }
-  float Alpha(const char* root) { return Alpha(e().Find(root)); }
+  float Alpha(const char* root) { return Alpha(&test::Need(e(), root)); }
   bool Shows(const char* page) {
     eng::Object* o = Obj(page);
     eng::GroupState g = eng::EffectiveGroup(o);

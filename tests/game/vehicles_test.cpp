@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -126,6 +128,29 @@ class VehiclesLookTest : public VehiclesTest {
       sr->sortingOrder = 0;
     }
   }
+  // Pixels of the last frame drawn with the dirt's fill colours (the metaball fill in
+  // its shades, 0xa86a3a at full light), inside a box given in world space. Boxes stay
+  // above the grass: the soil of the ground picture below it is brown too.
+  int DirtPixels(Vec2 worldMin, Vec2 worldMax) {
+    const Vec2 a = ScreenOf(worldMin), b = ScreenOf(worldMax);
+    SDL_Rect rect{int(std::min(a.x, b.x)), int(std::min(a.y, b.y)), int(std::abs(b.x - a.x)),
+                  int(std::abs(b.y - a.y))};
+    EXPECT_TRUE(rect.x >= 0 && rect.y >= 0 && rect.x + rect.w <= e().screenWidth() && rect.y + rect.h <= e().screenHeight())
+        << "the box is off the screen";
+    std::vector<std::uint32_t> px(std::size_t(rect.w) * std::size_t(rect.h));
+    EXPECT_EQ(SDL_RenderReadPixels(e().renderer()->sdl(), &rect, SDL_PIXELFORMAT_RGBA8888, px.data(), rect.w * 4), 0);
+    int n = 0;
+    for (std::uint32_t p : px) {
+      const int r = int(p >> 24), g = int((p >> 16) & 0xff), bl = int((p >> 8) & 0xff);
+      n += r >= 110 && r <= 210 && g * 100 >= r * 52 && g * 100 <= r * 74 && bl * 100 <= r * 48;
+    }
+    return n;
+  }
+  // The box a pour from this spawner falls through: from its mouth down to the grass.
+  int PourPixels(const eng::MetaballSpawner* s) {
+    const Vec2 mouth = s->transform().position();
+    return DirtPixels({mouth.x - 0.5f, kGroundTop + 0.05f}, {mouth.x + 0.5f, mouth.y});
+  }
   std::string Shot(const char* name) {
     e().RenderNow();
     const auto path = test::TempDir(name) / (std::string(name) + ".png");
@@ -136,7 +161,8 @@ class VehiclesLookTest : public VehiclesTest {
 };
 
 // Every wheel rests on the ground and no body sinks into it, with the pictures where
-// the physics is; the screenshots are for a person to look at.
+// the physics is; then the pours and the tipped load show where they fall. The
+// screenshots are there for a person to look at as well.
 TEST_F(VehiclesLookTest, AllFourStandOnTheirWheels) {
   DrawGround();
   std::vector<Object*> vehicles = {content::BuildKopu(nullptr, {-6.5f, -1.2f}), content::BuildTiko(nullptr, {-0.5f, -1.2f}),
@@ -153,25 +179,39 @@ TEST_F(VehiclesLookTest, AllFourStandOnTheirWheels) {
     EXPECT_GT(v->GetComponent<eng::PolygonCollider2D>()->bounds().y, kGroundTop + 0.1f);
   }
   Shot("vehicles_rest");
-
-  // At work: Kopu scooped and glad, Tiko and Zeli pouring, Rumo tipping its load.
   auto* kopu = vehicles[0]->GetComponent<kr::Vehicle_Kopu>();
+  eng::MetaballSpawner* tiko = vehicles[1]->GetComponent<kr::Vehicle_Tiko>()->spawner.get();
+  eng::MetaballSpawner* zeli = vehicles[2]->GetComponent<kr::Vehicle_Zeli>()->spawner.get();
   auto* rumo = vehicles[3]->GetComponent<kr::Vehicle_Rumo>();
+  ASSERT_TRUE(tiko && zeli && rumo->spawner);
+  for (auto* s : {tiko, zeli}) EXPECT_EQ(PourPixels(s), 0) << "no dirt under a closed chute";
+  const Vec2 rumoMouth = rumo->spawner.get()->transform().position();
+  // Behind Rumo (mirrored: to its right), where its load lands when it tips.
+  const Vec2 tipMin{rumoMouth.x - 0.5f, kGroundTop + 0.05f}, tipMax{rumoMouth.x + 2.5f, kGroundTop + 0.8f};
+  eng::Camera::main()->transform().setPosition({8, 0});
+  e().RenderNow();
+  EXPECT_EQ(DirtPixels(tipMin, tipMax), 0);
+  eng::Camera::main()->transform().setPosition({0, 0});
+
+  // At work: Kopu scooped and glad, Tiko and Zeli pouring: dirt falls from both chutes.
   kopu->PlayShovel(false);
   kopu->PlayAnimation("positive");
-  vehicles[1]->GetComponent<kr::Vehicle_Tiko>()->spawner->SetStop(false);
-  vehicles[2]->GetComponent<kr::Vehicle_Zeli>()->spawner->SetStop(false);
+  tiko->SetStop(false);
+  zeli->SetStop(false);
   rumo->SetMoveAction(true);
   e().RunSeconds(0.3);
   Shot("vehicles_glad");
+  for (auto* s : {tiko, zeli}) EXPECT_GT(PourPixels(s), 400) << s->gameObject()->Path();
   e().RunSeconds(1.0);
-  vehicles[1]->GetComponent<kr::Vehicle_Tiko>()->spawner->SetStop(true);
-  vehicles[2]->GetComponent<kr::Vehicle_Zeli>()->spawner->SetStop(true);
+  tiko->SetStop(true);
+  zeli->SetStop(true);
   e().RunSeconds(2.0);
+  // Rumo tips its load: it lies on the ground behind the truck.
   rumo->SetMissionAction(true);
   e().RunSeconds(3.5);
   eng::Camera::main()->transform().setPosition({8, 0});
   Shot("vehicles_work");
+  EXPECT_GT(DirtPixels(tipMin, tipMax), 1500);
 }
 
 // --- driving (the base drive step) ----------------------------------------------------------
@@ -231,44 +271,43 @@ TEST_F(DriveTest, HoldingTheRightHalfDrivesRightAndTheReleaseBrakes) {
   EXPECT_EQ(EngineSounds(eng::AudioEvent::Pitch).size(), pitches);
 }
 
-TEST_F(DriveTest, AVehicleMeetsSettledDirtAsItMeetsLooseDirt) {
-  // The same settled heap, once kept settled and once shaken loose just before, must
-  // give way to a truck alike: it gets at least as far into the one as into the other.
-  float reached[2] = {0, 0};
-  for (int keep = 0; keep < 2; ++keep) {
-    if (keep) {  // a fresh playground, the same heap
-      TearDown();
-      SetUp();
-    }
-    auto* zeli = Make<kr::Vehicle_Zeli>(content::BuildZeli);
-    zeli->SetMoveAction(true);
-    Object* hopper = e().CreateObject("Hopper");
-    auto* s = hopper->AddComponent<eng::MetaballSpawner>();
-    s->emissionInterval = 0.01f;
-    s->launchVelocity = {0, -1};
-    s->SetStop(false);
-    for (int f = 0; f < 60; ++f) {
-      hopper->transform().setPosition({5.0f + 1.5f * std::sin(float(f) * 0.2f), -1.0f});
-      e().Frame();
-    }
-    s->SetStop(true);
-    e().RunSeconds(4.0);
-    std::vector<eng::Rigidbody2D*> grains;
-    for (auto& o : s->pool())
-      if (o->activeSelf()) grains.push_back(o->GetComponent<eng::Rigidbody2D>());
-    int settled = 0;
-    for (auto* g : grains) settled += g->isSettled();
-    EXPECT_GT(settled, int(grains.size()) * 3 / 4);
-    if (!keep)
-      for (auto* g : grains) g->setCanSettle(false);
-    Down(1000);
-    e().RunSeconds(3.0);
-    Up(1000);
-    reached[keep] = zeli->transform().position().x;
+// The same heap poured and left to settle, then kept settled or shaken loose just
+// before a truck drives into it: settled dirt gives way as loose dirt does, so either
+// way the truck gets past the heap's crest (about x = 5; its foot is at about x = 3).
+// Each way in a world of its own.
+class HeapDriveTest : public VehiclesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HeapDriveTest, AVehicleMeetsSettledDirtAsItMeetsLooseDirt) {
+  const bool keepSettled = GetParam();
+  auto* zeli = Make<kr::Vehicle_Zeli>(content::BuildZeli);
+  zeli->SetMoveAction(true);
+  Object* hopper = e().CreateObject("Hopper");
+  auto* s = hopper->AddComponent<eng::MetaballSpawner>();
+  s->emissionInterval = 0.01f;
+  s->launchVelocity = {0, -1};
+  s->SetStop(false);
+  for (int f = 0; f < 60; ++f) {
+    hopper->transform().setPosition({5.0f + 1.5f * std::sin(float(f) * 0.2f), -1.0f});
+    e().Frame();
   }
-  EXPECT_GT(reached[0], 3.0f);  // into the heap, whose foot is at about x = 3
-  EXPECT_GT(reached[1], reached[0] - 0.5f);
+  s->SetStop(true);
+  e().RunSeconds(4.0);
+  std::vector<eng::Rigidbody2D*> grains;
+  for (auto& o : s->pool())
+    if (o->activeSelf()) grains.push_back(o->GetComponent<eng::Rigidbody2D>());
+  int settled = 0;
+  for (auto* g : grains) settled += g->isSettled();
+  EXPECT_GT(settled, int(grains.size()) * 3 / 4);
+  if (!keepSettled)
+    for (auto* g : grains) g->setCanSettle(false);
+  Down(1000);
+  e().RunSeconds(3.0);
+  Up(1000);
+  EXPECT_GT(zeli->transform().position().x, 6.0f);
 }
+
+INSTANTIATE_TEST_SUITE_P(SettledOrLoose, HeapDriveTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Settled" : "Loose"; });
 
 TEST_F(DriveTest, AReleaseWhileDrivingIsOffIsMissedUntilTheNextRelease) {
   auto* zeli = Make<kr::Vehicle_Zeli>(content::BuildZeli);

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "engine/audio/AudioBackend.h"
 #include "engine/core/Engine.h"
@@ -37,6 +39,28 @@ inline std::uint32_t ScreenPixel(eng::Engine& e, int x, int yUp) {
   SDL_Rect rect{x, r->height() - 1 - yUp, 1, 1};
   SDL_RenderReadPixels(r->sdl(), &rect, SDL_PIXELFORMAT_RGBA8888, &px, 4);
   return px;
+}
+
+// An object a test relies on is missing (renamed or gone from the scene). Thrown out of
+// the test body, GoogleTest fails that one test with this text and goes on.
+class MissingObject : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The first active object of that name, and a component on it, for a test that needs
+// them: a missing one ends the running test with the name instead of a null dereference
+// that would bring the whole test binary down.
+inline eng::Object& Need(eng::Engine& e, std::string_view name) {
+  eng::Object* o = e.Find(name);
+  if (!o) throw MissingObject("no active object named '" + std::string(name) + "' in the scene");
+  return *o;
+}
+template <class T>
+T& Need(eng::Engine& e, std::string_view name) {
+  T* c = Need(e, name).GetComponent<T>();
+  if (!c) throw MissingObject("the object '" + std::string(name) + "' has no " + T::kTypeName);
+  return *c;
 }
 
 class EngineTest : public ::testing::Test {
