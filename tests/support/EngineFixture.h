@@ -16,6 +16,7 @@
 #include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/resources/Resources.h"
+#include "support/TempRoot.h"
 
 namespace test {
 
@@ -24,7 +25,7 @@ inline std::filesystem::path TempDir(const std::string& tag) {
   std::string name = tag + "_" + (info ? std::string(info->test_suite_name()) + "_" + info->name() : "x");
   for (char& c : name)
     if (c == '/') c = '_';
-  auto p = std::filesystem::temp_directory_path() / "kelvorigs-tests" / name;
+  auto p = TempRoot("tests") / name;
   std::filesystem::remove_all(p);
   std::filesystem::create_directories(p);
   return p;
