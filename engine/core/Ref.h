@@ -3,7 +3,6 @@
 // been destroyed. A destroyed target reads as absent (null), so no raw pointer
 // outlives a destroy as long as components keep Refs, not pointers, across frames.
 #include <atomic>
-#include <cassert>
 #include <cstddef>
 #include <memory>
 #include <type_traits>
@@ -41,13 +40,10 @@ class Ref {
   template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
   Ref(const Ref<U>& o) : Ref(static_cast<T*>(o.get())) {}
 
+  // The target, or null once it has been destroyed. This is the only way in: there is
+  // no -> or *, so every use says what happens when the target is gone and a dead
+  // reference is never dereferenced, in a release build as in a debug one.
   T* get() const { return (ptr_ && token_ && token_->alive) ? ptr_ : nullptr; }
-  T* operator->() const {
-    T* p = get();
-    assert(p && "Ref used after its target was destroyed");
-    return p;
-  }
-  T& operator*() const { return *operator->(); }
   explicit operator bool() const { return get() != nullptr; }
   bool operator==(std::nullptr_t) const { return get() == nullptr; }
   bool operator==(const Ref& o) const { return get() == o.get(); }

@@ -139,7 +139,7 @@ void GameManager::Update() {
     if (MessageBox* m = msgBox())
       m->AddMessage(LocalizationManager::Instance()->Get("UIText_AppQuit"), MessageBox::Type::YESorNO,
                     [r = eng::Ref<GameManager>(this)](bool yes) {
-                      if (r) r->Rest_QuitApp(yes);
+                      if (auto* self = r.get()) self->Rest_QuitApp(yes);
                     });
   }
 }
@@ -181,7 +181,7 @@ void GameManager::CreateMission(int index) {
   curmission = clone ? clone->GetComponent<Mission>() : nullptr;
   if (Mission* m = curmission.get())
     m->StartMission([r = eng::Ref<GameManager>(this)] {
-      if (r) r->CompleteMission();
+      if (auto* self = r.get()) self->CompleteMission();
     });
 }
 
@@ -231,7 +231,7 @@ void GameManager::OnClick_GoToHome() {
   if (MessageBox* m = msgBox())
     m->AddMessage(LocalizationManager::Instance()->Get("UIText_ExitMission"), MessageBox::Type::YESorNO,
                   [r = eng::Ref<GameManager>(this)](bool yes) {
-                    if (r) r->Resp_GoToHome(yes);
+                    if (auto* self = r.get()) self->Resp_GoToHome(yes);
                   });
 }
 

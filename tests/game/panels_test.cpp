@@ -134,9 +134,9 @@ TEST_F(PanelsTest, OpeningAnOpenPanelAgainRegistersItOnce) {
 }
 
 TEST_F(PanelsTest, TheBackKeyClosesThePanelsInReverseOrderOfOpening) {
-  gm->panel_BluePrint->Open();
+  gm->panel_BluePrint.get()->Open();
   popup->Open_Language();
-  gm->panel_Mission->Open();
+  gm->panel_Mission.get()->Open();
   ASSERT_EQ(Panel::openPanels().size(), 3u);
 
   Back();
@@ -153,7 +153,7 @@ TEST_F(PanelsTest, TheBackKeyClosesThePanelsInReverseOrderOfOpening) {
 
 TEST_F(PanelsTest, APanelKeptOffTheListOpensAndClosesButTheBackKeyPassesIt) {
   popup->AddOpenPanels = false;
-  gm->panel_BluePrint->Open();
+  gm->panel_BluePrint.get()->Open();
   popup->Open_Setting();
   EXPECT_EQ(Alpha("Panel_PopupInfo"), 1);
   EXPECT_EQ(Panel::openPanels(), std::vector<Panel*>{gm->panel_BluePrint.get()});
@@ -181,7 +181,7 @@ TEST_F(PanelsTest, ADestroyedPanelLeavesTheListEvenIfItNeverWoke) {
     });
     if (everActive) o->SetActive(true);
     Panel* extra = o->GetComponent<Panel>();
-    gm->panel_BluePrint->Open();
+    gm->panel_BluePrint.get()->Open();
     extra->Open();
     ASSERT_EQ(Panel::openPanels(), (std::vector<Panel*>{gm->panel_BluePrint.get(), extra}));
     eng::Destroy(o);
@@ -253,7 +253,7 @@ TEST_F(PanelsTest, TheSettingsPageShowsTheStoredSwitches) {
     EXPECT_EQ(Switch("Toggle_Sound")->isOn(), c.sound);
     // The picture says it too: a crossed-out note while the music is off.
     eng::Toggle* music = Switch("Toggle_Music");
-    EXPECT_EQ(music->targetImage->sprite, c.music ? music->spriteOn : music->spriteOff);
+    EXPECT_EQ(music->targetImage.get()->sprite, c.music ? music->spriteOn : music->spriteOff);
     popup->Close();
   }
 }

@@ -75,7 +75,7 @@ class VehiclesTest : public test::EngineTest {
   // Every wheel's motor; all equal for a vehicle that hands one motor to all.
   static std::vector<eng::JointMotor2D> Motors(kr::VehicleBase* v) {
     std::vector<eng::JointMotor2D> out;
-    for (auto& w : v->Wheels()) out.push_back(w->motor());
+    for (auto& w : v->Wheels()) out.push_back(w.get()->motor());
     return out;
   }
   static void ExpectMotors(kr::VehicleBase* v, float speed) {
@@ -254,7 +254,7 @@ TEST_F(DriveTest, HoldingTheRightHalfDrivesRightAndTheReleaseBrakes) {
   const float x0 = zeli->transform().position().x;
   Down(1000);
   e().RunSeconds(1.0);
-  const float speed = zeli->rigidbody2D->velocity().Length();
+  const float speed = zeli->rigidbody2D.get()->velocity().Length();
   EXPECT_GT(zeli->transform().position().x, x0 + 1.0f);
   // The engine's pitch rises with the chassis' speed.
   ASSERT_FALSE(EngineSounds(eng::AudioEvent::Pitch).empty());
@@ -265,7 +265,7 @@ TEST_F(DriveTest, HoldingTheRightHalfDrivesRightAndTheReleaseBrakes) {
   ExpectMotors(zeli, 0);
   const std::size_t pitches = EngineSounds(eng::AudioEvent::Pitch).size();
   e().RunSeconds(2.0);
-  EXPECT_LT(zeli->rigidbody2D->velocity().Length(), 0.2f);
+  EXPECT_LT(zeli->rigidbody2D.get()->velocity().Length(), 0.2f);
   // The engine goes on looping at the pitch it had.
   EXPECT_TRUE(EngineSounds(eng::AudioEvent::Stop).empty());
   EXPECT_EQ(EngineSounds(eng::AudioEvent::Pitch).size(), pitches);
@@ -294,7 +294,7 @@ TEST_P(HeapDriveTest, AVehicleMeetsSettledDirtAsItMeetsLooseDirt) {
   e().RunSeconds(4.0);
   std::vector<eng::Rigidbody2D*> grains;
   for (auto& o : s->pool())
-    if (o->activeSelf()) grains.push_back(o->GetComponent<eng::Rigidbody2D>());
+    if (o.get()->activeSelf()) grains.push_back(o.get()->GetComponent<eng::Rigidbody2D>());
   int settled = 0;
   for (auto* g : grains) settled += g->isSettled();
   EXPECT_GT(settled, int(grains.size()) * 3 / 4);
@@ -379,16 +379,16 @@ TEST_F(VehicleBaseTest, TurningEffectsOffSilencesTheEngineAtItsNextAccess) {
 
 TEST_F(VehicleBaseTest, FixBodyHoldsTheChassisAndReleasesEveryConstraint) {
   auto* zeli = Make<kr::Vehicle_Zeli>(content::BuildZeli);
-  zeli->rigidbody2D->setConstraints(eng::RigidbodyConstraints2D::FreezeRotation);  // as a scene might
+  zeli->rigidbody2D.get()->setConstraints(eng::RigidbodyConstraints2D::FreezeRotation);  // as a scene might
   zeli->FixBody(true);
-  EXPECT_EQ(zeli->rigidbody2D->constraints(), eng::RigidbodyConstraints2D::FreezeAll);
+  EXPECT_EQ(zeli->rigidbody2D.get()->constraints(), eng::RigidbodyConstraints2D::FreezeAll);
   zeli->SetMoveAction(true);
   const Vec2 p0 = zeli->transform().position();
   Down(1200);
   e().RunSeconds(1.0);
   EXPECT_NEAR(zeli->transform().position().x, p0.x, 0.01f);
   zeli->FixBody(false);
-  EXPECT_EQ(zeli->rigidbody2D->constraints(), eng::RigidbodyConstraints2D::None);
+  EXPECT_EQ(zeli->rigidbody2D.get()->constraints(), eng::RigidbodyConstraints2D::None);
   e().RunSeconds(1.0);
   EXPECT_GT(zeli->transform().position().x, p0.x + 0.5f);
 }
@@ -435,14 +435,14 @@ TEST_F(VehicleBaseTest, TheRightArrowDriverSwitchesMotorsAndLeavesTheVehicleAlon
   e().input().PushKeyDown("Right");
   e().Frame();
   for (auto& w : kopu->Wheels()) {
-    EXPECT_TRUE(w->useMotor());
-    EXPECT_EQ(w->motor().motorSpeed, 150.0f);
-    EXPECT_EQ(w->motor().maxMotorTorque, 10000.0f);
+    EXPECT_TRUE(w.get()->useMotor());
+    EXPECT_EQ(w.get()->motor().motorSpeed, 150.0f);
+    EXPECT_EQ(w.get()->motor().maxMotorTorque, 10000.0f);
   }
   e().RunSeconds(1.0);
   e().input().PushKeyUp("Right");
   e().Frame();
-  for (auto& w : kopu->Wheels()) EXPECT_FALSE(w->useMotor());
+  for (auto& w : kopu->Wheels()) EXPECT_FALSE(w.get()->useMotor());
   EXPECT_FALSE(kopu->GetMoveAction());
   EXPECT_FALSE(kopu->move);
   EXPECT_EQ(kopu->currentMotor().motorSpeed, 0.0f);
@@ -456,7 +456,7 @@ class KopuTest : public VehiclesTest {
     VehiclesTest::SetUp();
     kopu = Make<kr::Vehicle_Kopu>(content::BuildKopu, {-3, -1.2f});
   }
-  float Angle() { return kopu->tf_shovel->transform().localRotation(); }
+  float Angle() { return kopu->tf_shovel.get()->transform().localRotation(); }
   // Frames run until `done` holds (at most two seconds of them).
   template <class F>
   int FramesUntil(F done) {
@@ -467,7 +467,7 @@ class KopuTest : public VehiclesTest {
     }
     return n;
   }
-  float DirtHeight() { return kopu->tf_dirtimg->transform().localScale().y; }
+  float DirtHeight() { return kopu->tf_dirtimg.get()->transform().localScale().y; }
   kr::Vehicle_Kopu* kopu = nullptr;
 };
 
@@ -479,7 +479,7 @@ TEST_F(KopuTest, TheShovelClosesInAFifthAndOpensInTwoFifthsOfASecond) {
   // Each task takes its first pass at once; the frame count allows for the float sum
   // of the frame times landing a hair under 1.
   kopu->PlayShovel(false);
-  EXPECT_FALSE(kopu->collider_shovel->isTrigger());
+  EXPECT_FALSE(kopu->collider_shovel.get()->isTrigger());
   EXPECT_NEAR(Angle(), kr::ShovelAngle(-25, -120, 1.0f / 12), 1e-3f);
   EXPECT_NEAR(DirtHeight(), 1.0f / 12, 1e-4f);
   int frames = FramesUntil([&] { return Angle() == -120.0f; });
@@ -492,21 +492,21 @@ TEST_F(KopuTest, TheShovelClosesInAFifthAndOpensInTwoFifthsOfASecond) {
 
   kopu->colMeta = 7;
   kopu->PlayShovel(true);
-  EXPECT_TRUE(kopu->collider_shovel->isTrigger());
+  EXPECT_TRUE(kopu->collider_shovel.get()->isTrigger());
   e().RunFrames(4);  // t about 0.21: no pour yet, the dirt untouched
-  EXPECT_TRUE(kopu->spawner->stop());
+  EXPECT_TRUE(kopu->spawner.get()->stop());
   EXPECT_FLOAT_EQ(DirtHeight(), 1);
   e().RunFrames(3);  // t about 0.33
-  EXPECT_FALSE(kopu->spawner->stop());
+  EXPECT_FALSE(kopu->spawner.get()->stop());
   EXPECT_NEAR(DirtHeight(), 1 - 8.0f / 24, 1e-3f);
   frames = FramesUntil([&] { return Angle() == -25.0f; });
   EXPECT_TRUE(frames == 16 || frames == 17) << frames;  // 0.4 s in all
   EXPECT_TRUE(kopu->openTaskRunning());
   EXPECT_EQ(kopu->colMeta, 7);
-  EXPECT_FALSE(kopu->spawner->stop());
+  EXPECT_FALSE(kopu->spawner.get()->stop());
   e().Frame();  // the frame after t reached 1 ends the pour
   EXPECT_FALSE(kopu->openTaskRunning());
-  EXPECT_TRUE(kopu->spawner->stop());
+  EXPECT_TRUE(kopu->spawner.get()->stop());
   EXPECT_EQ(kopu->colMeta, 0);
   EXPECT_LT(DirtHeight(), 0.05f);  // left at the step before the last
 }
@@ -534,7 +534,7 @@ TEST_F(KopuTest, TheTwentiethForeignParticleClosesTheShovel) {
   foreign->particleTemplate = content::DirtParticleTemplate("Dirt_Tiko");
   foreign->poolSize = 22;
   e().Frame();
-  auto particle = [](eng::MetaballSpawner* s, int i) { return s->pool()[std::size_t(i)]->GetComponent<eng::MetaballParticle>(); };
+  auto particle = [](eng::MetaballSpawner* s, int i) { return s->pool()[std::size_t(i)].get()->GetComponent<eng::MetaballParticle>(); };
 
   // Its own dirt is neither shortened nor counted.
   kopu->CollisionMetaball(particle(kopu->spawner.get(), 0));
@@ -554,7 +554,7 @@ TEST_F(KopuTest, TheTwentiethForeignParticleClosesTheShovel) {
 }
 
 TEST_F(KopuTest, LooseDirtFallingIntoTheOpenShovelFillsIt) {
-  const eng::Rect bucket = kopu->collider_shovel->bounds();
+  const eng::Rect bucket = kopu->collider_shovel.get()->bounds();
   Object* other = e().CreateObject("OtherSpawner");
   other->transform().setPosition(bucket.Center() + Vec2{0, 1.0f});
   auto* foreign = other->AddComponent<eng::MetaballSpawner>();
@@ -584,7 +584,7 @@ TEST_F(KopuTest, TheShovelSpeaksAtMostOnceInThreeSeconds) {
 
 TEST_F(KopuTest, TheArmEndFollowsTheDragATenthAtATimeInsideItsBox) {
   kopu->SetMissionAction(true);
-  eng::Transform& arm = kopu->tf_arm->transform();
+  eng::Transform& arm = kopu->tf_arm.get()->transform();
   const Vec2 start = arm.position();
   const Vec2 target = arm.parent()->TransformPoint({5, 1});
   Down(ScreenOf(target).x, ScreenOf(target).y);
@@ -632,8 +632,8 @@ TEST_F(KopuTest, APressOnTheVehicleHopsOnlyWhileItMayDrive) {
     const Vec2 at = ScreenOf(body.Center() + Vec2{0, body.h * 0.25f});
     Down(at.x, at.y);
     e().Frame();
-    if (c.moveAction) EXPECT_GT(v->rigidbody2D->velocity().y, 0.8f);
-    else EXPECT_NEAR(v->rigidbody2D->velocity().y, 0.0f, 0.1f);
+    if (c.moveAction) EXPECT_GT(v->rigidbody2D.get()->velocity().y, 0.8f);
+    else EXPECT_NEAR(v->rigidbody2D.get()->velocity().y, 0.0f, 0.1f);
     Up(at.x, at.y);
     e().RunSeconds(1.0);
     v->SetMoveAction(false);
@@ -671,7 +671,7 @@ TEST_F(KopuTest, ATipStayingInTheZoneWhileTheArmMovesIsOneEntry) {
   e().RunSeconds(0.5);
   ASSERT_EQ(receiver->added.size(), 1u);
   for (int i = 0; i < 20; ++i) {
-    kopu->tf_arm->transform().setLocalPosition(kopu->tf_arm->transform().localPosition() + Vec2{0.02f, 0});
+    kopu->tf_arm.get()->transform().setLocalPosition(kopu->tf_arm.get()->transform().localPosition() + Vec2{0.02f, 0});
     e().Frame();
   }
   EXPECT_EQ(receiver->added.size(), 1u);
@@ -715,7 +715,7 @@ TEST_F(TikoTest, WithoutItsMissionActionPressesDoNothing) {
   const float x0 = tiko->transform().position().x;
   Down(1200);
   e().RunSeconds(1.0);
-  EXPECT_TRUE(tiko->spawner->stop());
+  EXPECT_TRUE(tiko->spawner.get()->stop());
   EXPECT_TRUE(VoiceTimes("Tiko").empty());
   ExpectMotors(tiko, 0);
   EXPECT_NEAR(tiko->transform().position().x, x0, 0.02f);
@@ -732,11 +732,11 @@ TEST_F(TikoTest, ItPoursWhileDrivingForwardByItsMirror) {
     tiko->SetMissionAction(true);
     Down(300);
     e().Frame();
-    EXPECT_EQ(tiko->spawner->stop(), !c.pourLeft);
+    EXPECT_EQ(tiko->spawner.get()->stop(), !c.pourLeft);
     ExpectMotors(tiko, -1000);
     Move(900);
     e().Frame();
-    EXPECT_EQ(tiko->spawner->stop(), !c.pourRight);
+    EXPECT_EQ(tiko->spawner.get()->stop(), !c.pourRight);
     ExpectMotors(tiko, 1000);
     Up(900);
     e().Frame();
@@ -759,12 +759,12 @@ TEST_F(TikoTest, TheReleaseStopsThePourAndTheTalkAndBrakes) {
     EXPECT_GE(voices[i] - voices[i - 1], 2.0 - 1e-3);
     EXPECT_LE(voices[i] - voices[i - 1], 4.0 + 1.0 / 60);
   }
-  EXPECT_FALSE(tiko->spawner->stop());
-  EXPECT_GT(tiko->spawner->AliveCount(), 10);
+  EXPECT_FALSE(tiko->spawner.get()->stop());
+  EXPECT_GT(tiko->spawner.get()->AliveCount(), 10);
 
   Up(1000);
   e().Frame();
-  EXPECT_TRUE(tiko->spawner->stop());
+  EXPECT_TRUE(tiko->spawner.get()->stop());
   ExpectMotors(tiko, 0);
   e().RunSeconds(5.0);
   EXPECT_EQ(VoiceTimes("Tiko").size(), voices.size());
@@ -782,11 +782,11 @@ TEST_F(TikoTest, TheMoveActionAlwaysLeavesTheJobOnAndTheEngineFollows) {
   // It still drives and pours under its job.
   Down(1000);
   e().Frame();
-  EXPECT_FALSE(tiko->spawner->stop());
+  EXPECT_FALSE(tiko->spawner.get()->stop());
   ExpectMotors(tiko, 1000);
 
   tiko->SetMissionAction(false);  // everything stops at once
-  EXPECT_TRUE(tiko->spawner->stop());
+  EXPECT_TRUE(tiko->spawner.get()->stop());
   ExpectMotors(tiko, 0);
   const std::size_t voices = VoiceTimes("Tiko").size();
   e().RunSeconds(5.0);
@@ -804,23 +804,23 @@ TEST_F(ZeliTest, APressOnZeliPoursOnlyDuringItsJob) {
   const Vec2 on = ScreenOf(body.Center() + Vec2{0, body.h * 0.25f});
   Down(on.x, on.y);
   e().Frame();
-  EXPECT_TRUE(zeli->spawner->stop());
-  zeli->spawner->SetStop(false);  // whatever poured meanwhile, the end of the press stops it
+  EXPECT_TRUE(zeli->spawner.get()->stop());
+  zeli->spawner.get()->SetStop(false);  // whatever poured meanwhile, the end of the press stops it
   Up(on.x, on.y);
   e().Frame();
-  EXPECT_TRUE(zeli->spawner->stop());
+  EXPECT_TRUE(zeli->spawner.get()->stop());
 
   zeli->SetMissionAction(true);
   Down(on.x, on.y);
   e().Frame();
-  EXPECT_FALSE(zeli->spawner->stop());
+  EXPECT_FALSE(zeli->spawner.get()->stop());
   EXPECT_EQ(VoiceTimes("Zeli").size(), 1u);
   Move(10, 10);
   e().RunSeconds(4.5);
   EXPECT_GE(VoiceTimes("Zeli").size(), 2u);
   Up(10, 10);  // far from Zeli
   e().Frame();
-  EXPECT_TRUE(zeli->spawner->stop());
+  EXPECT_TRUE(zeli->spawner.get()->stop());
   const std::size_t voices = VoiceTimes("Zeli").size();
   e().RunSeconds(5.0);
   EXPECT_EQ(VoiceTimes("Zeli").size(), voices);
@@ -828,17 +828,17 @@ TEST_F(ZeliTest, APressOnZeliPoursOnlyDuringItsJob) {
 
 TEST_F(ZeliTest, SwitchingTheJobOnClearsAwayTheDirtPouredBefore) {
   auto* zeli = Make<kr::Vehicle_Zeli>(content::BuildZeli);
-  zeli->spawner->SetStop(false);
+  zeli->spawner.get()->SetStop(false);
   e().RunSeconds(1.0);
-  zeli->spawner->SetStop(true);
-  const int poured = zeli->spawner->AliveCount();
+  zeli->spawner.get()->SetStop(true);
+  const int poured = zeli->spawner.get()->AliveCount();
   ASSERT_GT(poured, 10);
   zeli->SetMissionAction(true);
-  EXPECT_TRUE(zeli->spawner->stop());
+  EXPECT_TRUE(zeli->spawner.get()->stop());
   e().RunSeconds(0.45);
-  EXPECT_EQ(zeli->spawner->AliveCount(), poured);
+  EXPECT_EQ(zeli->spawner.get()->AliveCount(), poured);
   e().RunSeconds(2.6);
-  EXPECT_EQ(zeli->spawner->AliveCount(), 0);
+  EXPECT_EQ(zeli->spawner.get()->AliveCount(), 0);
 }
 
 // --- Rumo -------------------------------------------------------------------------------------
@@ -858,13 +858,13 @@ TEST_P(RumoTest, TheUnloadingCycleReportsAfterNineSeconds) {
     rumo->SetMissionAction(false);
   }
   e().RunUntil(t0 + 3.05);
-  EXPECT_NEAR(rumo->tf_trunk->transform().localPosition().x, -2.93f, 1e-3f);
+  EXPECT_NEAR(rumo->tf_trunk.get()->transform().localPosition().x, -2.93f, 1e-3f);
   e().RunUntil(t0 + 8.95);
   EXPECT_TRUE(receiver->completes.empty());
   e().RunUntil(t0 + 9.1);
   ASSERT_EQ(receiver->completes.size(), 1u);
   EXPECT_NEAR(receiver->completes[0], t0 + 9.0, 2.0 / 60);
-  EXPECT_NEAR(rumo->tf_trunk->transform().localPosition().x, -0.668f, 1e-3f);
+  EXPECT_NEAR(rumo->tf_trunk.get()->transform().localPosition().x, -0.668f, 1e-3f);
 
   // The talk ran through the cycle and ended with it.
   const std::vector<double> voices = VoiceTimes("Rumo");
@@ -880,17 +880,17 @@ TEST_F(VehiclesTest, RumoWithoutAnObjectiveFinishesItsCycleQuietly) {
   auto* rumo = Make<kr::Vehicle_Rumo>(content::BuildRumo);
   rumo->SetMissionAction(true);
   e().RunSeconds(9.5);
-  EXPECT_NEAR(rumo->tf_trunk->transform().localPosition().x, -0.668f, 1e-3f);
+  EXPECT_NEAR(rumo->tf_trunk.get()->transform().localPosition().x, -0.668f, 1e-3f);
 }
 
 TEST_F(VehiclesTest, RumosLoadKeepsPouringOnceTheMoveActionWasOn) {
   auto* rumo = Make<kr::Vehicle_Rumo>(content::BuildRumo);
   rumo->SetMoveAction(true);
-  EXPECT_FALSE(rumo->spawner->stop());
+  EXPECT_FALSE(rumo->spawner.get()->stop());
   rumo->SetMoveAction(false);
-  EXPECT_FALSE(rumo->spawner->stop());
+  EXPECT_FALSE(rumo->spawner.get()->stop());
   e().RunSeconds(2.0);
-  EXPECT_GT(rumo->spawner->AliveCount(), 5);
+  EXPECT_GT(rumo->spawner.get()->AliveCount(), 5);
 }
 
 }  // namespace
