@@ -102,6 +102,12 @@ TEST_F(CoreTest, ActiveInHierarchyFollowsParents) {
   EXPECT_TRUE(c->activeInHierarchy());
 }
 
+// A Ref hands out its target only through get(), which reads null once the target is
+// gone: there is no -> or * to dereference a dead one with, in any build.
+template <class R>
+concept Dereferenceable = requires(const R& r) { r.operator->(); } || requires(const R& r) { *r; };
+static_assert(!Dereferenceable<eng::Ref<eng::Object>> && !Dereferenceable<eng::Ref<Probe>>);
+
 TEST_F(CoreTest, DestroyHappensAtTheEndOfTheFrameAndRefsReadAbsent) {
   eng::Object* o = e().CreateObject("victim");
   auto* p = o->AddComponent<Probe>();
@@ -114,6 +120,7 @@ TEST_F(CoreTest, DestroyHappensAtTheEndOfTheFrameAndRefsReadAbsent) {
   EXPECT_FALSE(ro);
   EXPECT_FALSE(rp);
   EXPECT_TRUE(rp == nullptr);
+  EXPECT_EQ(rp.get(), nullptr);
   EXPECT_EQ(Only("OnDestroy"), (std::vector<std::string>{"c.OnDestroy", "p.OnDestroy"}));  // children first
   EXPECT_EQ(e().Find("victim"), nullptr);
 }
