@@ -46,7 +46,7 @@ TEST_F(FlowTest, AMissingObjectFailsItsTestWithTheName) {
   };
   const Case cases[] = {
       {[&] { Alpha("GoToMain"); }, "no active object named 'GoToMain' in the scene"},
-      {[&] { Click("MainPanel"); }, "the object 'MainPanel' has no Button"},
+      {[&] { Click("MainPanel"); }, "the object 'Canvas/MainPanel' has no Button"},
   };
   for (const Case& c : cases) {
     try {

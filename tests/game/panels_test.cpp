@@ -59,10 +59,10 @@ class PanelsTest : public test::EngineTest {
 
   eng::Object* Obj(const std::string& path) {
     eng::Object* o = test::Need(e(), "Panel_PopupInfo").Find(path);
-    EXPECT_NE(o, nullptr) << path;
+    if (!o) throw test::MissingObject("no object at Panel_PopupInfo/" + path);
     return o;
   }
-  float Alpha(eng::Object* o) { return o->GetComponent<eng::CanvasGroup>()->alpha; }
+  float Alpha(eng::Object* o) { return test::Need<eng::CanvasGroup>(*o).alpha; }
   float Alpha(const char* root) { return Alpha(&test::Need(e(), root)); }
   bool Shows(const char* page) {
     eng::Object* o = Obj(page);
@@ -73,11 +73,11 @@ class PanelsTest : public test::EngineTest {
     eng::Object* o = Obj(page);
     return Alpha(o) == 0 && !o->GetComponent<eng::CanvasGroup>()->blocksRaycasts;
   }
-  eng::Toggle* Switch(const std::string& name) { return Obj("Page_Setting/" + name)->GetComponent<eng::Toggle>(); }
-  eng::Toggle* Choice(const std::string& name) { return Obj("Page_Language/" + name)->GetComponent<eng::Toggle>(); }
-  std::string TitleText() { return Obj("Title")->GetComponent<eng::Text>()->text; }
-  eng::Color TitleShadow() { return Obj("Title")->GetComponent<eng::Shadow>()->effectColor; }
-  eng::Color BoardColour() { return Obj("Board")->GetComponent<eng::Image>()->color; }
+  eng::Toggle* Switch(const std::string& name) { return &test::Need<eng::Toggle>(*Obj("Page_Setting/" + name)); }
+  eng::Toggle* Choice(const std::string& name) { return &test::Need<eng::Toggle>(*Obj("Page_Language/" + name)); }
+  std::string TitleText() { return test::Need<eng::Text>(*Obj("Title")).text; }
+  eng::Color TitleShadow() { return test::Need<eng::Shadow>(*Obj("Title")).effectColor; }
+  eng::Color BoardColour() { return test::Need<eng::Image>(*Obj("Board")).color; }
 
   eng::SaveFile Settings() { return eng::SaveFile(e().dataDir(), kr::SaveConstData::FilePath); }
   kr::MessageBox* Box() { return e().FindObjectOfType<kr::MessageBox>(); }
@@ -325,7 +325,7 @@ TEST_F(PanelsTest, ALanguageChoiceLogsItsNameRelabelsAndStores) {
     EXPECT_EQ(kr::LocalizationManager::Instance()->CurLanguage(), c.language);
     EXPECT_EQ(kr::SettingInfo::Instance()->Load_LanguageState(), c.language);
     EXPECT_EQ(TitleText(), c.title);
-    EXPECT_EQ(Obj("Page_Setting/Toggle_Music/Label")->GetComponent<eng::Text>()->text, c.music);
+    EXPECT_EQ(test::Need<eng::Text>(*Obj("Page_Setting/Toggle_Music/Label")).text, c.music);
     for (const char* other : {"Toggle_Korean", "Toggle_English", "Toggle_Indonesian"})
       if (std::string(other) != c.toggle) EXPECT_FALSE(Choice(other)->isOn()) << other;
   }

@@ -58,10 +58,14 @@ inline eng::Object& Need(eng::Engine& e, std::string_view name) {
   return *o;
 }
 template <class T>
-T& Need(eng::Engine& e, std::string_view name) {
-  T* c = Need(e, name).GetComponent<T>();
-  if (!c) throw MissingObject("the object '" + std::string(name) + "' has no " + T::kTypeName);
+T& Need(eng::Object& o) {
+  T* c = o.GetComponent<T>();
+  if (!c) throw MissingObject("the object '" + o.Path() + "' has no " + T::kTypeName);
   return *c;
+}
+template <class T>
+T& Need(eng::Engine& e, std::string_view name) {
+  return Need<T>(Need(e, name));
 }
 
 class EngineTest : public ::testing::Test {
