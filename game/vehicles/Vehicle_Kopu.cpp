@@ -22,6 +22,14 @@ float ShovelAngle(float from, float to, float t) {
   return from + d * eng::Clamp01(t);
 }
 
+namespace {
+// The turn the shovel starts from (0 without a shovel).
+float LocalRotation(const eng::Ref<eng::Object>& o) {
+  const eng::Object* p = o.get();
+  return p ? p->transform().localRotation() : 0.0f;
+}
+}  // namespace
+
 void Vehicle_Kopu::Update() {
   DriveStep();
   ArmStep();
@@ -65,8 +73,7 @@ void Vehicle_Kopu::PlayShovel(bool open) {
 
 eng::Task Vehicle_Kopu::AnimateShovelOpen() {
   const float angle_to = kOpenAngle;
-  const eng::Object* shovelAtStart = tf_shovel.get();
-  const float angle_from = shovelAtStart ? shovelAtStart->transform().localRotation() : 0.0f;
+  const float angle_from = LocalRotation(tf_shovel);
   float t = 0;
   if (auto* col = collider_shovel.get()) col->setIsTrigger(true);
   PlayVoiceFX();
@@ -89,8 +96,7 @@ eng::Task Vehicle_Kopu::AnimateShovelOpen() {
 
 eng::Task Vehicle_Kopu::AnimateShovelClose() {
   const float angle_to = kCloseAngle;
-  const eng::Object* shovelAtStart = tf_shovel.get();
-  const float angle_from = shovelAtStart ? shovelAtStart->transform().localRotation() : 0.0f;
+  const float angle_from = LocalRotation(tf_shovel);
   float t = 0;
   if (auto* col = collider_shovel.get()) col->setIsTrigger(false);
   PlayVoiceFX();
