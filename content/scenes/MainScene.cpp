@@ -120,7 +120,7 @@ void BuildMain(eng::Engine& e) {
     p->GetComponent<eng::Image>()->preserveAspect = true;
   }
   Control(mainPanel, "Btn_Play", "ui/btn_play", {0.5f, 0.5f}, {260, -60}, {280, 280}, [gmRef] {
-    if (gmRef) gmRef->PlayGame();
+    if (auto* gm = gmRef.get()) gm->PlayGame();
   });
 
   // Lists.
@@ -155,8 +155,9 @@ void BuildMain(eng::Engine& e) {
     AddButton(item, "ui/round_card")->gameObject()->GetComponent<eng::Image>()->preserveAspect = false;
     auto* im = item->AddComponent<kr::Item_Mission>();
     Object* pic = Box(item, "Picture", {0.5f, 0.5f}, {0, 0}, {300, 225});
-    im->img_mission = AddImage(pic, "missions/Mission_0");
-    im->img_mission->raycastTarget = false;
+    auto* picture = AddImage(pic, "missions/Mission_0");
+    picture->raycastTarget = false;
+    im->img_mission = picture;
     for (int m = 0; m < 6; ++m) im->spr_missions.push_back(eng::Resources::LoadSprite("missions/Mission_" + std::to_string(m)));
     im->audio_pop = eng::Resources::LoadAudioClip("AudioFiles/fx/pop");
     auto* pop = item->AddComponent<eng::TweenAnimation>();
@@ -174,7 +175,7 @@ void BuildMain(eng::Engine& e) {
   AddGroup(home, false);
   gm->gotomain = home->AddComponent<kr::GoToMain>();
   Control(home, "Btn_Home", "ui/btn_home", {0, 1}, {96, -96}, {150, 150}, [gmRef] {
-    if (gmRef) gmRef->OnClick_GoToHome();
+    if (auto* gm = gmRef.get()) gm->OnClick_GoToHome();
   });
 
   // The finish control of a complete building.
@@ -182,16 +183,16 @@ void BuildMain(eng::Engine& e) {
   build->canvasGroup = AddGroup(buildUi, false);
   Ref<kr::BuildManager> buildRef(build);
   Control(buildUi, "Btn_BuildEnd", "ui/btn_finish", {1, 0}, {-160, 160}, {240, 240}, [buildRef] {
-    if (buildRef) buildRef->OnClick_BuildEnd();
+    if (auto* build = buildRef.get()) build->OnClick_BuildEnd();
   });
 
   // The popup with its settings and language pages.
   Ref<kr::Panel_PopupInfo> popRef(BuildPopup(canvas));
   Control(mainPanel, "Btn_Setting", "ui/btn_setting", {1, 1}, {-96, -96}, {150, 150}, [popRef] {
-    if (popRef) popRef->Open_Setting();
+    if (auto* pop = popRef.get()) pop->Open_Setting();
   });
   Control(mainPanel, "Btn_Language", "ui/btn_language", {1, 1}, {-266, -96}, {150, 150}, [popRef] {
-    if (popRef) popRef->Open_Language();
+    if (auto* pop = popRef.get()) pop->Open_Language();
   });
 
   // The vehicles' speech bubble, over the play but under questions.
@@ -202,8 +203,9 @@ void BuildMain(eng::Engine& e) {
   dbObj->GetComponent<eng::Image>()->raycastTarget = false;
   for (const char* who : {"Kopu", "Zeli", "Tiko", "Rumo", "End"})
     db->sprites_dialogue.push_back(eng::Resources::LoadSprite(std::string("portraits/") + who));
-  db->img_dialogue = AddImage(Box(dbObj, "Portrait", {0, 0.5f}, {125, 8}, {170, 170}), "portraits/Kopu");
-  db->img_dialogue->preserveAspect = true;
+  auto* portrait = AddImage(Box(dbObj, "Portrait", {0, 0.5f}, {125, 8}, {170, 170}), "portraits/Kopu");
+  portrait->preserveAspect = true;
+  db->img_dialogue = portrait;
   db->txt_msg = AddText(Box(dbObj, "Text", {0, 0.5f}, {455, 8}, {470, 170}), "", 40, Color::Hex(0x3a2a1a),
                         eng::TextAlign::MiddleLeft);
   db->ac_show = eng::Resources::LoadAudioClip("AudioFiles/fx/dialogue_pop");
@@ -218,14 +220,14 @@ void BuildMain(eng::Engine& e) {
   Ref<kr::MessageBox> mbRef(mb);
   Object* yesNo = Box(mbObj, "YesNo", {0.5f, 0.5f}, {0, -110}, {600, 170});
   Control(yesNo, "Btn_Yes", "ui/btn_yes", {0.5f, 0.5f}, {-150, 0}, {200, 160}, [mbRef] {
-    if (mbRef) mbRef->OnClick_Yes();
+    if (auto* mb = mbRef.get()) mb->OnClick_Yes();
   });
   Control(yesNo, "Btn_No", "ui/btn_no", {0.5f, 0.5f}, {150, 0}, {200, 160}, [mbRef] {
-    if (mbRef) mbRef->OnClick_No();
+    if (auto* mb = mbRef.get()) mb->OnClick_No();
   });
   Object* ok = Box(mbObj, "OK", {0.5f, 0.5f}, {0, -110}, {600, 170});
   Control(ok, "Btn_OK", "ui/btn_ok", {0.5f, 0.5f}, {0, 0}, {200, 160}, [mbRef] {
-    if (mbRef) mbRef->OnClick_OK();
+    if (auto* mb = mbRef.get()) mb->OnClick_OK();
   });
   mb->btngroups = {yesNo, ok};
 

@@ -46,11 +46,11 @@ DependencyStatus ConfiguredStatus(const std::string& dir) {
 }
 }  // namespace
 
-void CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> done) {
+void CheckAndFixDependenciesAsync(std::shared_ptr<const LifeToken> owner, std::function<void(DependencyStatus)> done) {
   SceneTree& e = SceneTree::Get();
   const DependencyStatus s = ConfiguredStatus(LocalBackendDir());
   // The real SDK answers from a worker; its continuation comes back on the main thread.
-  e.PostToMain([done = std::move(done), s] {
+  e.PostToMain(std::move(owner), [done = std::move(done), s] {
     if (done) done(s);
   });
 }

@@ -3,7 +3,10 @@
 // (on the main thread, at the start of a later frame) with the status set in the
 // local back end's configuration, the success value by default.
 #include <functional>
+#include <memory>
 #include <string>
+
+#include "engine/core/Ref.h"
 
 namespace eng::cloud {
 
@@ -24,6 +27,7 @@ const char* DependencyStatusName(DependencyStatus s);
 // {"dependency_status": "UnavailableOther"}. Missing or bad files mean defaults.
 std::string LocalBackendDir();
 
-void CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> done);
+// `done` runs on the main thread unless `owner` has died by then.
+void CheckAndFixDependenciesAsync(std::shared_ptr<const LifeToken> owner, std::function<void(DependencyStatus)> done);
 
 }  // namespace eng::cloud

@@ -425,18 +425,20 @@ void SceneTree::RunInvokes() {
 }
 
 // --- frame ----------------------------------------------------------------------------------
-void SceneTree::PostToMain(std::function<void()> fn) {
+void SceneTree::PostToMain(std::shared_ptr<const LifeToken> owner, std::function<void()> fn) {
   std::lock_guard lock(postMutex_);
-  posted_.push_back(std::move(fn));
+  posted_.push_back({std::move(owner), std::move(fn)});
 }
 
 void SceneTree::RunPosted() {
-  std::vector<std::function<void()>> posted;
+  std::vector<PostedCall> posted;
   {
     std::lock_guard lock(postMutex_);
     posted.swap(posted_);
   }
-  for (auto& fn : posted) fn();
+  // A call whose owner died before this frame is dropped.
+  for (auto& call : posted)
+    if (call.owner && call.owner->alive && call.fn) call.fn();
 }
 
 void SceneTree::RunStarts() {

@@ -14,11 +14,13 @@
 #include <cmath>
 #include <vector>
 
+#include "support/TempRoot.h"
+
 namespace {
 namespace fs = std::filesystem;
 
 fs::path Temp(const std::string& name) {
-  fs::path p = fs::temp_directory_path() / "kelvorigs-cli" / name;
+  fs::path p = test::TempRoot("cli") / name;
   fs::remove_all(p);
   fs::create_directories(p);
   return p;
