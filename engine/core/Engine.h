@@ -32,10 +32,11 @@ class PhysicsHook {
  public:
   virtual ~PhysicsHook() = default;
   virtual void Step(float dt) = 0;
-  // A press in world space that no UI element took: returns true when a collider took it.
-  virtual bool PointerDown(Vec2 /*world*/) { return false; }
-  virtual void PointerHeld(Vec2 /*world*/) {}
-  virtual void PointerUp(Vec2 /*world*/) {}
+  // A press in world space that no UI element took: returns true when a collider took
+  // it. Each pointer id holds its own press.
+  virtual bool PointerDown(Vec2 /*world*/, int /*pointer*/ = 0) { return false; }
+  virtual void PointerHeld(Vec2 /*world*/, int /*pointer*/ = 0) {}
+  virtual void PointerUp(Vec2 /*world*/, int /*pointer*/ = 0) {}
   virtual void Clear() {}
 };
 

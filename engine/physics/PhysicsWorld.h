@@ -66,9 +66,11 @@ class PhysicsWorld final : public PhysicsHook {
   // trigger, then the one drawn highest (sorting order of the nearest drawable on
   // the object or above it), then the newest. Its object's components get
   // OnMouseDown; while held, OnMouseDrag; on release, wherever it happens, OnMouseUp.
-  bool PointerDown(Vec2 world) override;
-  void PointerHeld(Vec2 world) override;
-  void PointerUp(Vec2 world) override;
+  // Each pointer keeps its own pressed object, and an object that one pointer holds
+  // is passed over by the others: the press goes to the next collider under it.
+  bool PointerDown(Vec2 world, int pointer = 0) override;
+  void PointerHeld(Vec2 world, int pointer = 0) override;
+  void PointerUp(Vec2 world, int pointer = 0) override;
   void Clear() override;
 
   // --- queries (see the transforms as they are now) --------------------------------

@@ -1,6 +1,7 @@
 #pragma once
 // Lays out every canvas, routes the pointer to the topmost touchable element (then to
 // world colliders) and draws the interface over the world.
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -20,7 +21,7 @@ class UiSystem {
   void Layout(Engine& e);
   void RoutePointer(Engine& e);
   void Draw(Engine& e, Renderer& r);
-  void Clear() { pressed_.reset(); worldPressed_ = false; }
+  void Clear() { presses_.clear(); }
   // Canvases in the order they were enabled; drawn by sorting order, ties in that order.
   void AddCanvas(Canvas* c);
   void RemoveCanvas(Canvas* c);
@@ -34,8 +35,12 @@ class UiSystem {
  private:
   std::vector<Canvas*> Canvases(Engine& e);
   std::vector<Canvas*> canvases_;
-  Ref<Object> pressed_;
-  bool worldPressed_ = false;
+  // What each pointer pressed: a UI element, or the world.
+  struct Press {
+    Ref<Object> ui;
+    bool world = false;
+  };
+  std::map<int, Press> presses_;
   std::uint64_t layoutFrame_ = ~0ull;
 };
 
