@@ -19,6 +19,7 @@
 #include "engine/platform/Language.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/UiSystem.h"
+#include "game/core/GameManager.h"
 
 namespace {
 
@@ -35,12 +36,13 @@ struct Options {
   std::vector<Timed> screenshots, dumps;
   std::uint64_t seed = 1;
   int width = 1280, height = 720;
+  int site = -1;  // --site N: the site of blueprint N, complete
 };
 
 const char* kUsage =
     "usage: kelvorigs [--headless] [--seconds N] [--input FILE] [--screenshot T:PATH]...\n"
     "                 [--dump T:PATH]... [--log FILE] [--seed N] [--size WxH] [--data-dir DIR]\n"
-    "                 [--lang CODE] [--cloud DIR|URL] [--audio-out FILE.wav] [--scene NAME]\n";
+    "                 [--lang CODE] [--cloud DIR|URL] [--audio-out FILE.wav] [--scene NAME] [--site N]\n";
 
 bool ParseTimed(const std::string& v, Timed& out) {
   auto colon = v.find(':');
@@ -117,6 +119,11 @@ std::string ParseArgs(int argc, char** argv, Options& o) {
       if (!value(o.audioOut)) return "--audio-out needs a .wav file";
     } else if (a == "--scene") {
       if (!value(o.scene)) return "--scene needs a scene name";
+    } else if (a == "--site") {
+      char extra = 0;
+      if (!value(v) || std::sscanf(v.c_str(), "%d%c", &o.site, &extra) != 1 || o.site < 0)
+        return "--site needs a blueprint number, got '" + v + "'";
+      o.scene = "Main";
     } else {
       return "unknown argument '" + a + "'";
     }
@@ -230,6 +237,10 @@ int main(int argc, char** argv) {
       std::cerr << "kelvorigs: no scene named '" << o.scene << "'\n";
       return 2;
     }
+    if (o.site >= 0 && !kr::GameManager::Instance()->OpenFinishedSite(o.site)) {
+      std::cerr << "kelvorigs: --site: no blueprint " << o.site << "\n";
+      return 2;
+    }
     if (o.headless) {
       while (!e.quitRequested() && (o.seconds < 0 || e.time() + 1e-6 < o.seconds)) e.Frame();
     } else {
@@ -257,20 +268,9 @@ int main(int argc, char** argv) {
             case SDL_FINGERDOWN:
             case SDL_FINGERUP:
             case SDL_FINGERMOTION: {
-              // The first finger is the primary pointer.
-              static SDL_FingerID primary = -1;
-              const eng::Vec2 p{ev.tfinger.x * e.screenWidth(), ev.tfinger.y * e.screenHeight()};
-              if (ev.type == SDL_FINGERDOWN && primary < 0) {
-                primary = ev.tfinger.fingerId;
-                e.input().PushPointerDown(p);
-              } else if (ev.tfinger.fingerId == primary) {
-                if (ev.type == SDL_FINGERUP) {
-                  primary = -1;
-                  e.input().PushPointerUp(p);
-                } else {
-                  e.input().PushPointerMove(p);
-                }
-              }
+              using T = eng::Input::Touch;
+              const T what = ev.type == SDL_FINGERDOWN ? T::Down : ev.type == SDL_FINGERUP ? T::Up : T::Move;
+              e.input().PushTouch(what, ev.tfinger.fingerId, {ev.tfinger.x * e.screenWidth(), ev.tfinger.y * e.screenHeight()});
               break;
             }
             case SDL_KEYDOWN:

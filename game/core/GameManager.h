@@ -79,6 +79,9 @@ class GameManager : public MonoSingleton<GameManager> {
   void ReturnLobby();
   void OnClick_GoToHome();
   void SettingMainPanel();
+  // Straight to the site of blueprint `index` with its building complete, as after
+  // three missions (the command line's quick way in); false for no such blueprint.
+  bool OpenFinishedSite(int index);
 
   Mission* currentMission() const { return curmission.get(); }
   int currentMissionIndex() const { return curmissionIndex; }
