@@ -13,33 +13,15 @@ namespace {
 
 using eng::Vec2;
 
+// (Lines with a bad finger are in the script parser's table of bad lines.)
 TEST(InputScriptFingerTest, DownMoveAndUpTakeAnOptionalFinger) {
-  struct Case {
-    const char* text;
-    int finger;         // of the one event
-    const char* error;  // empty: parses
-  } cases[] = {
-      {"1 down 10 20\n", 0, ""},
-      {"1 move 10 20 finger 1\n", 1, ""},
-      {"1 up 10 20 finger 9\n", 9, ""},
-      {"1 down 10 20 finger\n", 0, "input script line 1: expected 'finger N'"},
-      {"1 down 10 20 finger x\n", 0, "input script line 1: expected 'finger N'"},
-      {"1 down 10 20 finger 10\n", 0, "input script line 1: expected 'finger N'"},
-      {"1 down 10 20 toe 1\n", 0, "input script line 1: expected 'finger N'"},
-      {"1 down 10 20 finger 1 2\n", 0, "input script line 1: unexpected text after the finger"},
-  };
-  for (auto& c : cases) {
-    std::string err;
-    auto s = eng::InputScript::Parse(c.text, err);
-    if (*c.error) {
-      EXPECT_FALSE(s) << c.text;
-      EXPECT_EQ(err.rfind(c.error, 0), 0u) << err;
-    } else {
-      ASSERT_TRUE(s) << err;
-      ASSERT_EQ(s->events.size(), 1u);
-      EXPECT_EQ(s->events[0].finger, c.finger) << c.text;
-    }
-  }
+  std::string err;
+  auto s = eng::InputScript::Parse("1 down 10 20\n2 move 10 20 finger 1\n3 up 10 20 finger 9\n", err);
+  ASSERT_TRUE(s) << err;
+  ASSERT_EQ(s->events.size(), 3u);
+  EXPECT_EQ(s->events[0].finger, 0);
+  EXPECT_EQ(s->events[1].finger, 1);
+  EXPECT_EQ(s->events[2].finger, 9);
 }
 
 class PointerTest : public test::EngineTest {
