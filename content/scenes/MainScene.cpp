@@ -161,6 +161,8 @@ void BuildMain(eng::Engine& e) {
     if (popRef) popRef->Open_Language();
   });
 
+  BuildKeepsakes(canvas, mainPanel);
+
   // The vehicles' speech bubble, over the play but under questions.
   Object* dbObj = Box(canvas, "DialogueBox", {0, 1}, {190, -16}, {720, 230}, {0, 1});
   AddGroup(dbObj, false);

@@ -223,6 +223,8 @@ kr::BuildManager* BuildSite(eng::Engine& e, eng::Camera* cam) {
   build->as_Consturct = sound("ConstructSound", "AudioFiles/fx/construct");
   build->as_Clap = sound("ClapSound", "AudioFiles/fx/clap");
   build->as_pan = sound("PanSound", "AudioFiles/fx/pan");
+  for (const char* who : {"Kopu", "Zeli", "Tiko", "Rumo"})
+    build->spr_friends.push_back(eng::Resources::LoadSprite(std::string("portraits/") + who));
   site->SetActive(false);
   return build;
 }

@@ -17,6 +17,7 @@ class Camera;
 namespace kr {
 class Panel_PopupInfo;
 class BuildManager;
+class Panel_Keepsakes;
 }
 namespace content {
 // The lobby's popup (settings and language pages), built under the main canvas.
@@ -28,4 +29,6 @@ inline std::string BuildingPath(int i) { return "buildings/Build_" + std::to_str
 // The building site, hidden, its buses and toys seen through `cam`; the finish
 // control is the caller's.
 kr::BuildManager* BuildSite(eng::Engine& e, eng::Camera* cam);
+// The keepsake strip under the canvas, and its control in the lobby's panel.
+kr::Panel_Keepsakes* BuildKeepsakes(eng::Object* canvas, eng::Object* lobbyPanel);
 }  // namespace content

@@ -6,6 +6,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 #include "game/audio/BGM_Manager.h"
+#include "game/building/Keepsake.h"
 #include "game/building/MiniBus.h"
 #include "game/core/GameManager.h"
 #include "game/settings/SettingInfo.h"
@@ -101,6 +102,9 @@ eng::Task BuildManager::BuildAnimation(eng::Vec2 targetsize) {
 }
 
 void BuildManager::OnClick_BuildEnd() {
+  // The picture first: the site as the child left it, before the confetti.
+  if (eng::Object* site = obj_Build.get())
+    if (eng::Camera* cam = eng::Camera::main()) Keepsake::Save(*site, *cam, spr_friends);
   if (auto* g = canvasGroup.get()) g->Hide();
   Play_Ending();
   Invoke("ReturnLobby", kEndingSeconds);

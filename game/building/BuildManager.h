@@ -35,6 +35,7 @@ class BuildManager : public eng::Component {
   std::vector<eng::Ref<eng::ParticleSystem>> particles_ending;
   eng::Ref<eng::CanvasGroup> canvasGroup;  // holds the finish control
   eng::Ref<eng::AudioSource> as_Consturct, as_Clap, as_pan;
+  std::vector<eng::SpritePtr> spr_friends;  // the four friends on the keepsake picture
 
   DialogueBox* dialogueBox();
   float buildRatio() const { return ratio; }
@@ -42,6 +43,7 @@ class BuildManager : public eng::Component {
   void Setting_Building(int index);
   void Show();
   void Hide();
+  // Saves the keepsake picture, plays the ending and returns to the lobby 6 s later.
   void OnClick_BuildEnd();
 
   static constexpr float kGrowSeconds = 2.0f;
