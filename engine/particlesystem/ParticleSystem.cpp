@@ -147,6 +147,12 @@ void ParticleSystem::Simulate(float dt) {
 
 void ParticleSystem::Update() { Simulate(Time::deltaTime()); }
 
+bool ParticleSystem::AppendLook(std::vector<std::uint32_t>& key, const Camera&) {
+  if (!particles_.empty()) return false;
+  key.push_back(0);
+  return true;
+}
+
 void ParticleSystem::Draw(Renderer& r, const Camera& cam) {
   if (particles_.empty()) return;
   Texture* tex = sprite ? sprite->texture.get() : nullptr;

@@ -118,6 +118,8 @@ class ParticleSystem : public WorldDrawable {
   void Update() override;
   void OnDisable() override;
   void Draw(Renderer& r, const Camera& cam) override;
+  // Without particles it draws nothing, which scenery behind it may count on.
+  bool AppendLook(std::vector<std::uint32_t>& key, const Camera& cam) override;
 
  private:
   // Every system of the subtree, this one first.

@@ -11,6 +11,7 @@
 #include "engine/particlesystem/ParticleSystem.h"
 #include "game/audio/BGM_Manager.h"
 #include "game/building/BuildManager.h"
+#include "game/building/BuildingGuide.h"
 #include "game/building/DragItem.h"
 #include "game/building/MiniBus.h"
 #include "game/localization/LocalizationManager.h"
@@ -245,6 +246,43 @@ TEST_F(BuildingTest, WithEffectsOffTheSiteIsSilentAndWithoutADialogueBoxItGoesOn
   EXPECT_EQ(Waiting(), 0);  // the buses left all the same
   e().RunSeconds(3.0);
   EXPECT_EQ(Waiting(), 2);
+}
+
+TEST_F(BuildingTest, EachBuildingPictureIsAWholeTextureAt100PixelsAUnitStandingOnItsBase) {
+  ASSERT_EQ(build->sprite_builds.size(), 4u);
+  for (std::size_t i = 0; i < build->sprite_builds.size(); ++i) {
+    SCOPED_TRACE(i);
+    const eng::SpritePtr& s = build->sprite_builds[i];
+    ASSERT_TRUE(s && s->texture);
+    const eng::Texture& t = *s->texture;
+    EXPECT_EQ(s->rect, (eng::Rect{0, 0, float(t.width()), float(t.height())}));
+    EXPECT_EQ(s->pixelsPerUnit, 100);
+    EXPECT_EQ(s->pivot, (eng::Vec2{0.5f, 0}));
+    // Solid from the bottom row up, so the growth starts on the ground with dust.
+    EXPECT_GT(t.CountOpaqueInRow(0), t.width() / 2);
+    EXPECT_GT(t.CountOpaqueInRow(t.height() / 2), t.width() / 4);
+  }
+}
+
+TEST_F(BuildingTest, TheGuideIsALightOutlineOfTheWholeBuilding) {
+  build->Setting_Building(0);
+  auto* guide = static_cast<kr::BuildingGuide*>(build->spr_BuildingGuide.get());
+  const eng::SpritePtr& outline = guide->outline();
+  ASSERT_TRUE(outline && outline->texture);
+  const eng::Texture& pic = *build->sprite_builds[0]->texture;
+  const eng::Texture& out = *outline->texture;
+  ASSERT_EQ(out.width(), pic.width());
+  ASSERT_EQ(out.height(), pic.height());
+  EXPECT_EQ(outline->size(), build->sprite_builds[0]->size());
+  // Same silhouette; light along its edge, fainter inside, nothing outside.
+  const int mid = pic.height() / 2;
+  int firstSolid = 0;
+  while (pic.AlphaAt(firstSolid, mid) == 0) ++firstSolid;
+  EXPECT_EQ(out.AlphaAt(firstSolid - 1, mid), 0);
+  EXPECT_GT(out.AlphaAt(firstSolid, mid), 200);
+  EXPECT_LT(out.AlphaAt(pic.width() / 2, mid), 80);
+  EXPECT_GT(out.AlphaAt(pic.width() / 2, mid), 0);
+  for (int row : {0, mid, pic.height() - 10}) EXPECT_EQ(out.CountOpaqueInRow(row), pic.CountOpaqueInRow(row)) << row;
 }
 
 }  // namespace
