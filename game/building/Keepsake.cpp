@@ -4,6 +4,10 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <mutex>
 #include <cstdio>
 #include <string>
 #include <system_error>
@@ -20,7 +24,13 @@ namespace kr::Keepsake {
 namespace fs = std::filesystem;
 
 namespace {
-std::uint64_t g_generation = 0;
+std::atomic<std::uint64_t> g_generation{0};
+// Pictures are encoded and written one after another on a worker (a PNG takes
+// longer than a frame); the last write, and the number it took in which folder.
+std::mutex g_mutex;
+std::shared_future<void> g_lastWrite;
+fs::path g_reservedFolder;
+long g_reserved = 0;
 
 // The number in "keepsake_000123.png", or -1 for any other name.
 long Number(const fs::path& p) {
@@ -31,10 +41,10 @@ long Number(const fs::path& p) {
   return n;
 }
 
-std::vector<std::pair<long, fs::path>> Numbered() {
+std::vector<std::pair<long, fs::path>> Numbered(const fs::path& folder) {
   std::vector<std::pair<long, fs::path>> out;
   std::error_code ec;
-  for (fs::directory_iterator it(Folder(), ec), end; !ec && it != end; it.increment(ec))
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
     if (long n = Number(it->path()); n >= 0 && it->is_regular_file(ec)) out.push_back({n, it->path()});
   std::sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.first > b.first; });
   return out;
@@ -71,11 +81,42 @@ fs::path Folder() { return eng::Engine::Get().dataDir() / "keepsakes"; }
 
 std::vector<fs::path> List() {
   std::vector<fs::path> out;
-  for (auto& [n, p] : Numbered()) out.push_back(p);
+  for (auto& [n, p] : Numbered(Folder())) out.push_back(p);
   return out;
 }
 
-std::uint64_t Generation() { return g_generation; }
+std::uint64_t Generation() { return g_generation.load(); }
+
+void Flush() {
+  std::shared_future<void> last;
+  {
+    std::lock_guard lock(g_mutex);
+    last = g_lastWrite;
+  }
+  if (last.valid()) last.wait();
+}
+
+namespace {
+// On the worker: the picture whole under its own name, or nothing; then the newest kKept stay.
+void Write(std::vector<std::uint32_t> px, fs::path folder, fs::path file) {
+  std::error_code ec;
+  fs::path part = file;
+  part += ".part";
+  if (!WritePng(px, part)) {
+    fs::remove(part, ec);
+    return;
+  }
+  fs::rename(part, file, ec);
+  if (ec) {
+    Fail(file.string() + ": " + ec.message());
+    fs::remove(part, ec);
+    return;
+  }
+  const auto all = Numbered(folder);
+  for (std::size_t i = kKept; i < all.size(); ++i) fs::remove(all[i].second, ec);
+  ++g_generation;
+}
+}  // namespace
 
 fs::path Save(const eng::Object& site, const eng::Camera& cam, const std::vector<eng::SpritePtr>& friends) {
   std::vector<std::uint32_t> px(std::size_t(kWidth) * kHeight, 0xff000000u | 0xf5d89fu);  // the sky's blue
@@ -108,33 +149,33 @@ fs::path Save(const eng::Object& site, const eng::Camera& cam, const std::vector
     DrawSprite(dst, *f->texture, q, uv, eng::Color::White());
   }
 
+  const fs::path folder = Folder();
   std::error_code ec;
-  fs::create_directories(Folder(), ec);
+  fs::create_directories(folder, ec);
   if (ec) {
-    Fail(Folder().string() + ": " + ec.message());
+    Fail(folder.string() + ": " + ec.message());
     return {};
   }
-  const auto existing = Numbered();
-  const long next = existing.empty() ? 1 : existing.front().first + 1;
+  // A fresh process state (the tests') starts with every write done.
+  static const bool flushOnReset = (eng::RegisterStaticReset([] { Flush(); }), true);
+  (void)flushOnReset;
+  std::lock_guard lock(g_mutex);
+  // The next number after the newest picture, counting one still being written.
+  const auto existing = Numbered(folder);
+  long next = existing.empty() ? 1 : existing.front().first + 1;
+  const bool writing = g_lastWrite.valid() && g_lastWrite.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
+  if (writing && folder == g_reservedFolder) next = std::max(next, g_reserved + 1);
+  g_reservedFolder = folder;
+  g_reserved = next;
   char name[32];
   std::snprintf(name, sizeof name, "keepsake_%06ld.png", next);
-  const fs::path file = Folder() / name;
-  fs::path part = file;
-  part += ".part";
-  if (!WritePng(px, part)) {
-    fs::remove(part, ec);
-    return {};
-  }
-  fs::rename(part, file, ec);
-  if (ec) {
-    Fail(file.string() + ": " + ec.message());
-    fs::remove(part, ec);
-    return {};
-  }
-  ++g_generation;
-  // The newest kKept stay; older ones go.
-  const auto all = Numbered();
-  for (std::size_t i = kKept; i < all.size(); ++i) fs::remove(all[i].second, ec);
+  const fs::path file = folder / name;
+  std::shared_future<void> before = g_lastWrite;
+  g_lastWrite = std::async(std::launch::async, [px = std::move(px), folder, file, before]() mutable {
+                  if (before.valid()) before.wait();
+                  Write(std::move(px), folder, file);
+                  SDL_TLSCleanup();  // the error text SDL keeps for this thread, which SDL did not start
+                }).share();
   return file;
 }
 

@@ -33,6 +33,7 @@ class KeepsakeTest : public test::MainSceneTest {
     build->Show();
     e().RunSeconds(5.2);
     Click("Btn_BuildEnd");
+    kr::Keepsake::Flush();
   }
   std::vector<std::string> Names() {
     std::vector<std::string> n;
@@ -69,6 +70,7 @@ TEST_F(KeepsakeTest, TheFinishPressSavesThePictureOfTheSiteWithTheFourFriends) {
   // The same site without its building and without the friends, to tell what they add.
   build->spr_Building->sprite = nullptr;
   const fs::path bare = kr::Keepsake::Save(*build->obj_Build, *eng::Camera::main(), {});
+  kr::Keepsake::Flush();
   const auto with = Pixels(folder / "keepsake_000001.png"), without = Pixels(bare);
   ASSERT_EQ(with.size(), std::size_t(kr::Keepsake::kWidth) * kr::Keepsake::kHeight);
   ASSERT_EQ(without.size(), with.size());
@@ -101,6 +103,14 @@ TEST_F(KeepsakeTest, OnlyTheNewestTwelveAreKept) {
   EXPECT_EQ(names.back(), "keepsake_000003.png");
   EXPECT_FALSE(fs::exists(folder / "keepsake_000002.png"));
   EXPECT_TRUE(fs::exists(folder / "notes.txt"));
+}
+
+TEST_F(KeepsakeTest, PicturesAskedForWhileOneIsBeingWrittenTakeNumbersOfTheirOwn) {
+  Finish();
+  for (int i = 0; i < 3; ++i) kr::Keepsake::Save(*build->obj_Build, *eng::Camera::main(), build->spr_friends);
+  kr::Keepsake::Flush();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"keepsake_000004.png", "keepsake_000003.png", "keepsake_000002.png",
+                                               "keepsake_000001.png"}));
 }
 
 TEST_F(KeepsakeTest, APictureThatCannotBeWrittenLeavesNothingHalfDoneAndOneErrorLine) {
