@@ -207,8 +207,8 @@ kr::BuildManager* BuildSite(eng::Engine& e, eng::Camera* cam) {
   bounds->lid = lid;
   (void)floor;
 
-  build->minibus.push_back(Bus(e, site, "MiniBus_0", -6.3f, -13.0f, cam));
-  build->minibus.push_back(Bus(e, site, "MiniBus_1", -2.5f, -13.5f, cam));
+  build->minibus.push_back(Bus(e, site, "MiniBus_0", -5.2f, -13.0f, cam));
+  build->minibus.push_back(Bus(e, site, "MiniBus_1", -1.9f, -13.5f, cam));
   build->obj_DragitemRoot = e.CreateObject("DragItemsRoot", site);
 
   build->particles_ending.push_back(Confetti(e, site));
