@@ -36,14 +36,15 @@ struct Options {
   std::vector<Timed> screenshots, dumps;
   std::uint64_t seed = 1;
   int width = 1280, height = 720;
-  int mission = -1;
+  int mission = -1;  // --mission N: straight into mission N
+  int site = -1;     // --site N: the site of blueprint N, complete
 };
 
 const char* kUsage =
     "usage: kelvorigs [--headless] [--seconds N] [--input FILE] [--screenshot T:PATH]...\n"
     "                 [--dump T:PATH]... [--log FILE] [--seed N] [--size WxH] [--data-dir DIR]\n"
     "                 [--lang CODE] [--cloud DIR|URL] [--audio-out FILE.wav] [--scene NAME]\n"
-    "                 [--mission N]\n";
+    "                 [--mission N] [--site N]\n";
 
 bool ParseTimed(const std::string& v, Timed& out) {
   auto colon = v.find(':');
@@ -123,6 +124,11 @@ std::string ParseArgs(int argc, char** argv, Options& o) {
     } else if (a == "--mission") {
       if (!value(v) || v.size() != 1 || v[0] < '0' || v[0] > '5') return "--mission needs a mission number 0 to 5";
       o.mission = v[0] - '0';
+      o.scene = "Main";
+    } else if (a == "--site") {
+      char extra = 0;
+      if (!value(v) || std::sscanf(v.c_str(), "%d%c", &o.site, &extra) != 1 || o.site < 0)
+        return "--site needs a blueprint number, got '" + v + "'";
       o.scene = "Main";
     } else {
       return "unknown argument '" + a + "'";
@@ -239,6 +245,10 @@ int main(int argc, char** argv) {
       std::cerr << "kelvorigs: no scene named '" << o.scene << "'\n";
       return 2;
     }
+    if (o.site >= 0 && !kr::GameManager::Instance()->OpenFinishedSite(o.site)) {
+      std::cerr << "kelvorigs: --site: no blueprint " << o.site << "\n";
+      return 2;
+    }
     if (o.headless) {
       while (!e.quitRequested() && (o.seconds < 0 || e.time() + 1e-6 < o.seconds)) e.Frame();
     } else {
@@ -266,20 +276,9 @@ int main(int argc, char** argv) {
             case SDL_FINGERDOWN:
             case SDL_FINGERUP:
             case SDL_FINGERMOTION: {
-              // The first finger is the primary pointer.
-              static SDL_FingerID primary = -1;
-              const eng::Vec2 p{ev.tfinger.x * e.screenWidth(), ev.tfinger.y * e.screenHeight()};
-              if (ev.type == SDL_FINGERDOWN && primary < 0) {
-                primary = ev.tfinger.fingerId;
-                e.input().PushPointerDown(p);
-              } else if (ev.tfinger.fingerId == primary) {
-                if (ev.type == SDL_FINGERUP) {
-                  primary = -1;
-                  e.input().PushPointerUp(p);
-                } else {
-                  e.input().PushPointerMove(p);
-                }
-              }
+              using T = eng::Input::Touch;
+              const T what = ev.type == SDL_FINGERDOWN ? T::Down : ev.type == SDL_FINGERUP ? T::Up : T::Move;
+              e.input().PushTouch(what, ev.tfinger.fingerId, {ev.tfinger.x * e.screenWidth(), ev.tfinger.y * e.screenHeight()});
               break;
             }
             case SDL_KEYDOWN:

@@ -21,12 +21,7 @@ using namespace ui;
 using eng::Color;
 using eng::Ref;
 
-constexpr int kBlueprints = 4;
 constexpr int kMissionItems = 3;
-constexpr float kGroundY = -3.0f;
-constexpr float kSiteBuildingX = 2.6f;  // right of centre: the speech bubble sits top-left
-
-std::string BuildingPath(int i) { return "buildings/Build_" + std::to_string(i); }
 
 // A label that shows the text of `key` in the current language.
 eng::Text* AddLabel(Object* o, const std::string& key, int size, Color c = Color::Hex(0x3a2a1a)) {
@@ -58,7 +53,7 @@ void BuildMain(eng::Engine& e) {
   auto* gm = gmObj->AddComponent<kr::GameManager>();
   Ref<kr::GameManager> gmRef(gm);
 
-  // --- world: the lobby's scenery and the building site ---------------------------------
+  // --- world: the lobby's scenery and the building site (MainSite.cpp) --------------------
   eng::Object* lobby = e.CreateObject("Lobby");
   AddSprite(e.CreateObject("Background", lobby), "lobby/background", {0.5f, 0.5f}, -10, 80)
       ->gameObject()->transform().setLocalPosition({0, 1.5f});
@@ -68,36 +63,7 @@ void BuildMain(eng::Engine& e) {
   gm->spr_building = AddSprite(lobbyBuilding, BuildingPath(1), {0.5f, 0.0f}, 0);
   gm->obj_Lobby = lobby;
 
-  eng::Object* site = e.CreateObject("BuildSite");
-  auto* build = site->AddComponent<kr::BuildManager>();
-  eng::Object* siteRoot = e.CreateObject("Build", site);
-  AddSprite(e.CreateObject("SiteBackground", siteRoot), "lobby/background", {0.5f, 0.5f}, -10, 80)
-      ->gameObject()->transform().setLocalPosition({0, 1.5f});
-  AddSprite(e.CreateObject("SiteGround", siteRoot), "site/ground", {0.5f, 1.0f}, -5)
-      ->gameObject()->transform().setLocalPosition({0, kGroundY + 0.6f});
-  eng::Object* guide = e.CreateObject("BuildingGuide", siteRoot);
-  guide->transform().setLocalPosition({kSiteBuildingX, kGroundY});
-  auto* guideSr = guide->AddComponent<eng::SpriteRenderer>();
-  guideSr->color = Color{1, 1, 1, 0.25f};
-  eng::Object* growing = e.CreateObject("Building", siteRoot);
-  growing->transform().setLocalPosition({kSiteBuildingX, kGroundY});
-  auto* growSr = growing->AddComponent<eng::SpriteRenderer>();
-  growSr->drawMode = eng::SpriteRenderer::DrawMode::Cropped;
-  growSr->sortingOrder = 1;
-  build->obj_Build = siteRoot;
-  build->spr_Building = growSr;
-  build->spr_BuildingGuide = guideSr;
-  for (int i = 0; i < kBlueprints; ++i) build->sprite_builds.push_back(eng::Resources::LoadSprite(BuildingPath(i), {0.5f, 0.0f}, 100));
-  auto sound = [&](const char* name, const char* clip) {
-    auto* a = e.CreateObject(name, site)->AddComponent<eng::AudioSource>();
-    a->clip = eng::Resources::LoadAudioClip(clip);
-    a->playOnAwake = false;
-    return a;
-  };
-  build->as_Consturct = sound("ConstructSound", "AudioFiles/fx/construct");
-  build->as_Clap = sound("ClapSound", "AudioFiles/fx/clap");
-  build->as_pan = sound("PanSound", "AudioFiles/fx/pan");
-  siteRoot->SetActive(false);
+  kr::BuildManager* build = BuildSite(e, cam->GetComponent<eng::Camera>());
   gm->mng_Build = build;
 
   // --- interface ----------------------------------------------------------------------------
@@ -194,6 +160,8 @@ void BuildMain(eng::Engine& e) {
   Control(mainPanel, "Btn_Language", "ui/btn_language", {1, 1}, {-266, -96}, {150, 150}, [popRef] {
     if (auto* pop = popRef.get()) pop->Open_Language();
   });
+
+  BuildKeepsakes(canvas, mainPanel);
 
   // The vehicles' speech bubble, over the play but under questions.
   Object* dbObj = Box(canvas, "DialogueBox", {0, 1}, {190, -16}, {720, 230}, {0, 1});

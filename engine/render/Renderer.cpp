@@ -254,6 +254,45 @@ SDL_Texture* Renderer::Upload(Texture* t) {
   return t->gpu();
 }
 
+void Renderer::DrawQuadBatch(Texture* tex, const BatchQuad* quads, std::size_t count) {
+  if (count == 0) return;
+  EnsureCleared();
+  auto col = [](Color c) {
+    return SDL_Color{Uint8(std::clamp(c.r, 0.f, 1.f) * 255), Uint8(std::clamp(c.g, 0.f, 1.f) * 255),
+                     Uint8(std::clamp(c.b, 0.f, 1.f) * 255), Uint8(std::clamp(c.a, 0.f, 1.f) * 255)};
+  };
+  SDL_Surface* surf = tex ? tex->surface() : nullptr;
+  const bool cpu = target_ && software_ && (!tex || (surf && surf->format->format == SDL_PIXELFORMAT_RGBA32 && !SDL_MUSTLOCK(surf)));
+  if (cpu) {
+    SDL_RenderFlush(sdl_);
+    const soft::Pixels dst{static_cast<std::uint32_t*>(target_->pixels), target_->w, target_->h, target_->pitch / 4};
+    const soft::ConstPixels src = surf ? soft::ConstPixels{static_cast<const std::uint32_t*>(surf->pixels), surf->w,
+                                                           surf->h, surf->pitch / 4}
+                                       : soft::ConstPixels{};
+    for (std::size_t i = 0; i < count; ++i) {
+      const BatchQuad& b = quads[i];
+      if (b.tint.a <= 0.0f) continue;
+      Vec2 q[4];
+      for (int k = 0; k < 4; ++k) q[k] = {b.p[k].x, float(h_) - b.p[k].y};
+      const SDL_Color c = col(b.tint);
+      soft::DrawQuad(dst, surf ? &src : nullptr, q, b.uv, soft::Tint{c.r, c.g, c.b, c.a});
+    }
+    return;
+  }
+  std::vector<SDL_Vertex> v;
+  std::vector<int> idx;
+  v.reserve(count * 4);
+  idx.reserve(count * 6);
+  for (std::size_t i = 0; i < count; ++i) {
+    const BatchQuad& b = quads[i];
+    const int base = int(v.size());
+    const SDL_Color c = col(b.tint);
+    for (int k = 0; k < 4; ++k) v.push_back({{b.p[k].x, float(h_) - b.p[k].y}, c, {b.uv[k].x, b.uv[k].y}});
+    for (int k : {0, 1, 2, 0, 2, 3}) idx.push_back(base + k);
+  }
+  SDL_RenderGeometry(sdl_, Upload(tex), v.data(), int(v.size()), idx.data(), int(idx.size()));
+}
+
 void Renderer::DrawQuad(Texture* tex, const Vec2 p[4], const Vec2 uv[4], Color tint) {
   if (tint.a <= 0.0f) return;
   EnsureCleared();

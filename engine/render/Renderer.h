@@ -23,6 +23,13 @@ namespace eng {
 class Texture;
 class FontCache;
 
+// One quad of a batch: corners and texture coordinates as DrawQuad takes them.
+struct BatchQuad {
+  Vec2 p[4];
+  Vec2 uv[4];
+  Color tint;
+};
+
 enum class TextAlign { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
 
 class Renderer {
@@ -43,6 +50,9 @@ class Renderer {
   // p0 lower-left, p1 lower-right, p2 upper-right, p3 upper-left. uv in 0..1 of the
   // texture (v = 0 at the top row). A null texture draws a solid quad.
   void DrawQuad(Texture* tex, const Vec2 p[4], const Vec2 uv[4], Color tint);
+  // Many quads of one picture (or solid, with none) in one go, for particles: a
+  // single geometry call in a window, the CPU rasteriser straight into an offscreen frame.
+  void DrawQuadBatch(Texture* tex, const BatchQuad* quads, std::size_t count);
   // A filled circle-ish polygon, for blobs and debug.
   void DrawDisc(Vec2 centre, float radius, Color c, int segments = 16);
   // Text laid out in a screen rectangle (y-up), wrapped to its width. Returns the

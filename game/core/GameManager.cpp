@@ -276,6 +276,16 @@ void GameManager::Active_Lobby(bool active) {
   if (eng::Object* o = obj_Lobby.get()) o->SetActive(active);
 }
 
+bool GameManager::OpenFinishedSite(int index) {
+  BuildManager* b = mng_Build.get();
+  if (!b || index < 0 || index >= int(b->sprite_builds.size())) return false;
+  Active_Lobby(false);
+  b->Setting_Building(index);
+  b->setBuildRatio(1);
+  b->Show();
+  return true;
+}
+
 void GameManager::SettingMainPanel() {
   if (eng::RectTransform* rt = rt_mainpanel.get()) rt->offsetMin = {rt->offsetMin.x, 0};
 }

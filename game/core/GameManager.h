@@ -92,6 +92,9 @@ class GameManager : public MonoSingleton<GameManager> {
   void ReturnLobby();
   void OnClick_GoToHome();
   void SettingMainPanel();
+  // Straight to the site of blueprint `index` with its building complete, as after
+  // three missions (the command line's quick way in); false for no such blueprint.
+  bool OpenFinishedSite(int index);
 
   // Asked for before the main scene loads (the command line's --mission N): the game
   // opens straight in that mission on blueprint 0, as if both were picked in the lists.

@@ -182,6 +182,43 @@ TEST(CliTest, HomeAndBackLeadToTheLobbyFromEveryScreen) {
   }
 }
 
+TEST(CliTest, SiteStartsAtAFinishedBuildingWhereTwoFingersThrowTwoToys) {
+  fs::path d = Temp("site");
+  const std::string script = std::string(KR_SOURCE_DIR) + "/tests/app/scripts/site_toys.txt";
+  std::string dumps;
+  for (const char* t : {"5.5", "7.0", "8.5"}) dumps += std::string(" --dump ") + t + ":" + (d / (std::string(t) + ".json")).string();
+  RunResult r = Kelvorigs("--headless --site 2 --seconds 8.6 --data-dir " + (d / "data").string() + " --input " + script + dumps, d);
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto dump = [&](const char* t) { return nlohmann::json::parse(std::ifstream(d / (std::string(t) + ".json"))); };
+  // The toys' screen places, under the loading places or under DragItemsRoot.
+  auto toys = [](const nlohmann::json& j, const std::string& under) {
+    std::vector<std::pair<double, double>> at;
+    for (const auto& o : j["objects"])
+      if (o["name"] == "DragItem" && o["path"].get<std::string>().find(under) != std::string::npos)
+        at.push_back({o["screen"][0], o["screen"][1]});
+    return at;
+  };
+  nlohmann::json waiting = dump("5.5");
+  EXPECT_EQ((*FindObject(waiting, "BuildUI"))["alpha"], 1.0);
+  EXPECT_EQ((*FindObject(waiting, "MainPanel"))["alpha"], 0.0);
+  EXPECT_EQ(toys(waiting, "LoadingPlace").size(), 2u);
+  const auto thrown = toys(dump("7.0"), "DragItemsRoot");
+  ASSERT_EQ(thrown.size(), 2u);  // both fingers took theirs
+  for (auto [x, y] : thrown) {
+    EXPECT_GT(x, 500);  // thrown to the right of both buses
+    EXPECT_LE(x, 1280);
+    EXPECT_GE(y, 0);
+    EXPECT_LE(y, 720);
+  }
+  EXPECT_EQ((*FindObject(dump("8.5"), "BuildUI"))["alpha"], 0.0);  // finish pressed at 7.5
+
+  for (const char* bad : {"9", "x", "-1"}) {
+    RunResult b = Kelvorigs(std::string("--headless --seconds 1 --site ") + bad + " --data-dir " + (d / "data").string(), d);
+    EXPECT_EQ(b.status, 2) << bad;
+    EXPECT_NE(b.err.find("--site"), std::string::npos) << b.err;
+  }
+}
+
 }  // namespace
 
 TEST(CliTest, TheDumpGivesEachObjectsWorldRotation) {

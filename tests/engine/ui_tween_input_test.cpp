@@ -157,6 +157,10 @@ TEST(InputScriptTest, BadLinesAreNamed) {
       {"1 down 10\n", "input script line 1: expected X Y"},
       {"1 back\n2 jump\n", "input script line 2: unknown event 'jump'"},
       {"-1 back\n", "input script line 1: bad time"},
+      {"1 down 10 20 finger\n", "input script line 1: expected 'finger N'"},
+      {"1 down 10 20 finger 10\n", "input script line 1: expected 'finger N'"},
+      {"1 move 10 20 toe 1\n", "input script line 1: expected 'finger N'"},
+      {"1 up 10 20 finger 1 2\n", "input script line 1: unexpected text after the finger"},
   };
   for (auto& c : cases) {
     std::string err;
