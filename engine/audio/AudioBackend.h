@@ -52,6 +52,9 @@ class RecordingAudioBackend : public AudioBackend {
   void Update(double gameTime) override;
   void Shutdown() override;
 
+  // True when a WAV file was asked for and could not be written whole (logged).
+  bool outputFailed() const;
+
   const std::vector<AudioEvent>& Events() const { return events_; }
   void ClearEvents() { events_.clear(); }
 

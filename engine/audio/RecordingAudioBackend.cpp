@@ -69,6 +69,7 @@ struct RecordingAudioBackend::Impl {
   // headless run never holds its whole sound in memory.
   std::string wavPath;
   SNDFILE* out = nullptr;
+  bool outFailed = false;
   std::vector<float> mix;
   std::vector<short> pcm;
 
@@ -124,6 +125,7 @@ struct RecordingAudioBackend::Impl {
       }
       if (sf_writef_short(out, pcm.data(), sf_count_t(chunk)) != sf_count_t(chunk)) {
         Log::Error("Audio: cannot write " + wavPath + ": " + sf_strerror(out));
+        outFailed = true;
         CloseOutput();
       }
       clock += (long long)chunk;
@@ -147,7 +149,10 @@ struct RecordingAudioBackend::Impl {
   }
 
   void CloseOutput() {
-    if (out) sf_close(out);
+    if (out && sf_close(out) != 0 && !outFailed) {
+      Log::Error("Audio: cannot finish " + wavPath);
+      outFailed = true;
+    }
     out = nullptr;
   }
 };
@@ -161,8 +166,13 @@ RecordingAudioBackend::RecordingAudioBackend(std::string wavOut) : impl_(std::ma
   info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
   impl_->out = sf_open(impl_->wavPath.c_str(), SFM_WRITE, &info);
   // Without the file we still record: the run goes on, only the listening copy is lost.
-  if (!impl_->out) Log::Error("Audio: cannot write " + impl_->wavPath + ": " + sf_strerror(nullptr));
+  if (!impl_->out) {
+    Log::Error("Audio: cannot write " + impl_->wavPath + ": " + sf_strerror(nullptr));
+    impl_->outFailed = true;
+  }
 }
+
+bool RecordingAudioBackend::outputFailed() const { return impl_->outFailed; }
 
 RecordingAudioBackend::~RecordingAudioBackend() { Shutdown(); }
 

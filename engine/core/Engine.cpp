@@ -12,6 +12,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/WorldRenderer.h"
+#include "engine/savefile/DataFolder.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/UiSystem.h"
 
@@ -145,7 +146,13 @@ std::filesystem::path Engine::dataDir() const {
     SDL_free(pref);
     return p;
   }
-  return std::filesystem::temp_directory_path() / "kelvorigs";
+  // No HOME and no XDG_DATA_HOME: a private folder of this user, chosen once per run.
+  static const std::filesystem::path fallback = [] {
+    std::error_code ec;
+    std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
+    return PrivateDataFolderIn(ec ? std::filesystem::path("/tmp") : tmp);
+  }();
+  return fallback;
 }
 
 // --- scene -------------------------------------------------------------------------------

@@ -1,67 +1,11 @@
 #include "engine/input/Input.h"
 
-#include <sstream>
+#include <algorithm>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 
 namespace eng {
-
-std::optional<InputScript> InputScript::Parse(const std::string& text, std::string& error) {
-  InputScript s;
-  std::istringstream in(text);
-  std::string line;
-  int n = 0;
-  while (std::getline(in, line)) {
-    ++n;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    auto hash = line.find('#');
-    if (hash != std::string::npos) line.erase(hash);
-    std::istringstream ls(line);
-    std::string tstr, verb;
-    if (!(ls >> tstr)) continue;  // blank or comment
-    auto fail = [&](const std::string& why) {
-      error = "input script line " + std::to_string(n) + ": " + why + ": '" + line + "'";
-      return std::nullopt;
-    };
-    ScriptEvent ev;
-    ev.line = n;
-    try {
-      std::size_t used = 0;
-      ev.time = std::stod(tstr, &used);
-      if (used != tstr.size() || ev.time < 0) return fail("bad time");
-    } catch (...) {
-      return fail("bad time");
-    }
-    if (!(ls >> verb)) return fail("missing event");
-    if (verb == "tap" || verb == "key") {
-      std::string rest;
-      std::getline(ls, rest);
-      auto b = rest.find_first_not_of(" \t");
-      auto e = rest.find_last_not_of(" \t");
-      if (b == std::string::npos) return fail("missing name");
-      ev.name = rest.substr(b, e - b + 1);
-      ev.kind = verb == "tap" ? ScriptEvent::Tap : ScriptEvent::Key;
-    } else if (verb == "down" || verb == "move" || verb == "up") {
-      float x, y;
-      if (!(ls >> x >> y)) return fail("expected X Y");
-      std::string extra;
-      if (ls >> extra) return fail("unexpected text after X Y");
-      ev.pos = {x, y};
-      ev.kind = verb == "down" ? ScriptEvent::Down : verb == "move" ? ScriptEvent::Move : ScriptEvent::Up;
-    } else if (verb == "back") {
-      std::string extra;
-      if (ls >> extra) return fail("unexpected text after back");
-      ev.kind = ScriptEvent::Back;
-    } else {
-      return fail("unknown event '" + verb + "'");
-    }
-    s.events.push_back(ev);
-  }
-  std::stable_sort(s.events.begin(), s.events.end(),
-                   [](const ScriptEvent& a, const ScriptEvent& b) { return a.time < b.time; });
-  return s;
-}
 
 void Input::PushPointerDown(Vec2 p) { pending_.push_back({Pending::Down, p, {}}); }
 void Input::PushPointerMove(Vec2 p) { pending_.push_back({Pending::Move, p, {}}); }
@@ -82,14 +26,12 @@ void Input::BeginFrame(Engine& e) {
   const double now = e.time() + 1e-6;
 
   // Script events due now become pending window-like events.
-  for (auto it = tapReleases_.begin(); it != tapReleases_.end();) {
-    if (it->first <= now) {
-      pending_.push_back({Pending::Up, it->second.pos, {}});
-      it = tapReleases_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  auto kept = std::remove_if(tapReleases_.begin(), tapReleases_.end(), [&](const auto& release) {
+    if (release.first > now) return false;
+    pending_.push_back({Pending::Up, release.second.pos, {}});
+    return true;
+  });
+  tapReleases_.erase(kept, tapReleases_.end());
   while (scriptNext_ < script_.events.size() && script_.events[scriptNext_].time <= now) {
     const ScriptEvent& ev = script_.events[scriptNext_++];
     switch (ev.kind) {

@@ -1,6 +1,7 @@
 #pragma once
 // Input of one frame: the primary pointer (mouse or first touch), keys, the back key
 // (Escape, and the Android back key), fed by the window's events or by a script.
+#include <deque>
 #include <functional>
 #include <optional>
 #include <set>
@@ -8,28 +9,12 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/input/InputScript.h"
 
 namespace eng {
 
 class Engine;
 class Object;
-
-// One line of an input script: "T tap NAME", "T down X Y", "T move X Y", "T up X Y",
-// "T back", "T key NAME"; T in seconds of game time, X Y in screen pixels from the
-// top-left corner (as in a screenshot).
-struct ScriptEvent {
-  enum Kind { Tap, Down, Move, Up, Back, Key } kind;
-  double time = 0;
-  Vec2 pos;          // top-left pixels
-  std::string name;  // tap target or key name
-  int line = 0;
-};
-
-struct InputScript {
-  std::vector<ScriptEvent> events;
-  // Parses a whole script; on a bad line returns nullopt with `error` naming the line.
-  static std::optional<InputScript> Parse(const std::string& text, std::string& error);
-};
 
 class Input {
  public:
@@ -65,7 +50,7 @@ class Input {
     std::string key;
   };
   void ToYUp(Vec2 topLeft, Engine& e);
-  std::vector<Pending> pending_;
+  std::deque<Pending> pending_;  // drained from the front, so many events at one time cost linear time
   InputScript script_;
   std::size_t scriptNext_ = 0;
   std::vector<std::pair<double, ScriptEvent>> tapReleases_;
