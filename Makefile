@@ -10,6 +10,11 @@ FUZZ_TARGETS := csv text_table savefile input_script
 # each for FUZZ_SECONDS and keeps what it learns in $(FUZZ)/corpus.
 FUZZ_RUNS    ?= 20000
 FUZZ_SECONDS ?= 60
+# `make soak`: this much game time of random play per scene; the peak memory may grow by
+# at most SOAK_GROWTH_MB from the end of a ten-minute warm-up to the end.
+SOAK_SECONDS   ?= 3600
+SOAK_GROWTH_MB ?= 8
+SOAK_ENV := SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
 
 .PHONY: setup build play test test-main test-asan test-fuzz fuzz fuzz-build soak bench clean
 
@@ -64,6 +69,12 @@ fuzz: fuzz-build
 	done
 
 test: test-main test-asan test-fuzz
+
+soak: build
+	cmake --build $(BUILD) -j $(JOBS) --target kr_soak
+	@for s in Main Playground; do \
+	  $(SOAK_ENV) $(BUILD)/tests/kr_soak --scene $$s --seconds $(SOAK_SECONDS) --max-growth-mb $(SOAK_GROWTH_MB) || exit 1; \
+	done
 
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks

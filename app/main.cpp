@@ -269,7 +269,7 @@ int main(int argc, char** argv) {
       outputsOk = TakeDue(e, o.dumps, false) && outputsOk;
     };
     if (!e.LoadSceneNow(o.scene)) {
-      std::cerr << "kelvorigs: no scene named '" << o.scene << "'\n";
+      std::cerr << "kelvorigs: no scene named " << Quoted(o.scene) << "\n";
       return 2;
     }
     if (o.headless) {

@@ -4,6 +4,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Parse.h"
 
 namespace eng {
 
@@ -38,7 +39,8 @@ void Input::BeginFrame(Engine& e) {
       case ScriptEvent::Tap: {
         std::optional<Vec2> at = resolveTap ? resolveTap(ev.name) : std::nullopt;
         if (!at) {
-          scriptError_ = "input script line " + std::to_string(ev.line) + ": no active object named '" + ev.name + "'";
+          scriptError_ =
+              "input script line " + std::to_string(ev.line) + ": no active object named '" + Clip(ev.name) + "'";
           Log::Error(scriptError_);
           e.Quit();
           return;

@@ -115,6 +115,11 @@ Loaded Load(const SaveFile& file) {
       return Loaded{false, false, Json::object()};
     case FileReadStatus::TooLarge: break;
     case FileReadStatus::Ok:
+      // The JSON parser takes a NUL byte for the end of the text and would drop the rest.
+      if (text.find('\0') != std::string::npos) {
+        why = "not valid JSON";
+        break;
+      }
       if (NestedDeeperThan(text, SaveFile::kMaxDepth)) {
         why = "nested deeper than " + std::to_string(SaveFile::kMaxDepth) + " levels";
         break;

@@ -87,11 +87,18 @@ TEST(CliTest, BadArgumentsAndScriptsAreClearErrorsWithStatus2) {
     EXPECT_EQ(r.status, 2) << c.args << "\n" << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
   }
-  // A huge argument is echoed cut short.
-  RunResult r = Kelvorigs("--lang " + std::string(100'000, 'q'), d);
-  EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find("unknown language code 'qqqq"), std::string::npos) << r.err.substr(0, 200);
-  EXPECT_LT(r.err.size(), 1000u);
+  // A huge argument or script name is echoed cut short.
+  std::ofstream(d / "huge.txt") << "0 tap " << std::string(10'000'000, 'n') << "\n";
+  const std::pair<std::string, std::string> huge[] = {
+      {"--lang " + std::string(100'000, 'q'), "unknown language code 'qqqq"},
+      {"--headless --seconds 1 --input " + (d / "huge.txt").string(), "no active object named 'nnnn"},
+  };
+  for (const auto& [args, message] : huge) {
+    RunResult r = Kelvorigs(args + " --data-dir " + (d / "data").string(), d);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(message), std::string::npos) << r.err.substr(0, 200);
+    EXPECT_LT(r.err.size(), 1000u);
+  }
 }
 
 TEST(CliTest, OutputsDueAtTheLastMomentAreWritten) {

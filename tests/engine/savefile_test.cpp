@@ -87,6 +87,7 @@ const Fault kFaults[] = {
     {"truncatedAfterValue", R"({"BGMState": false)", true},
     {"arrayNotObject", R"([true, 23])", true},
     {"bareNumber", "23", true},
+    {"nulThenMore", std::string("{\"BGMState\": false}\0{\"x\": 1}", 28), true},
 };
 
 TEST_F(SaveFileTest, FaultsReadAsDefaultsAndBrokenFilesAreMovedAsideOnce) {

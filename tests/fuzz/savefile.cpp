@@ -55,9 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::ofstream(dir / "setting", std::ios::binary) << bytes;
   eng::Log::Clear();
 
-  // What the file holds as the save file should see it: an object within the depth limit.
+  // What the file holds as the save file should see it: JSON text (which has no NUL
+  // byte) of an object within the depth limit.
   Json before = Json::parse(bytes, nullptr, false);
-  const bool good = before.is_object() && Depth(before) <= eng::SaveFile::kMaxDepth;
+  const bool good = bytes.find('\0') == std::string::npos && before.is_object() &&
+                    Depth(before) <= eng::SaveFile::kMaxDepth;
 
   eng::SaveFile file(dir, "setting");
   const bool fx = file.GetBool("AudioFXState", true);
