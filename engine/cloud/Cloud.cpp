@@ -1,9 +1,9 @@
 #include "engine/cloud/Cloud.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "engine/core/FileRead.h"
 #include "engine/core/SceneTree.h"
 #include "engine/core/Log.h"
 
@@ -30,12 +30,19 @@ std::string LocalBackendDir() {
 }
 
 namespace {
+// Missing, unreadable or broken files mean the defaults; trouble is one error line.
 DependencyStatus ConfiguredStatus(const std::string& dir) {
-  std::ifstream in(dir + "/config.json");
-  if (!in) return DependencyStatus::Available;
-  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+  const std::string path = dir + "/config.json";
+  std::string text, why;
+  const FileReadStatus r = ReadRegularFile(path, 1 << 20, text, why);
+  if (r == FileReadStatus::Missing) return DependencyStatus::Available;
+  if (r != FileReadStatus::Ok) {
+    Log::Error("Cloud configuration " + path + " cannot be read (" + why + "); using defaults");
+    return DependencyStatus::Available;
+  }
+  nlohmann::json j = nlohmann::json::parse(text, nullptr, false);
   if (j.is_discarded() || !j.is_object()) {
-    Log::Error("Cloud configuration " + dir + "/config.json is not valid JSON; using defaults");
+    Log::Error("Cloud configuration " + path + " is not valid JSON; using defaults");
     return DependencyStatus::Available;
   }
   auto it = j.find("dependency_status");

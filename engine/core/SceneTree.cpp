@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/DataFolder.h"
 
 namespace eng {
 
@@ -123,7 +124,13 @@ std::filesystem::path SceneTree::dataDir() const {
     SDL_free(pref);
     return p;
   }
-  return std::filesystem::temp_directory_path() / "kelvorigs";
+  // No HOME and no XDG_DATA_HOME: a private folder of this user, chosen once per run.
+  static const std::filesystem::path fallback = [] {
+    std::error_code ec;
+    std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
+    return PrivateDataFolderIn(ec ? std::filesystem::path("/tmp") : tmp);
+  }();
+  return fallback;
 }
 
 // --- scene -------------------------------------------------------------------------------

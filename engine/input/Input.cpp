@@ -1,81 +1,13 @@
 #include "engine/input/Input.h"
 
 #include <algorithm>
-#include <sstream>
+#include <iterator>
 
 #include "engine/core/SceneTree.h"
 #include "engine/core/Log.h"
+#include "engine/core/Parse.h"
 
 namespace eng {
-
-namespace {
-// The rest of a pointer line after X Y: nothing, or "finger N" with N from 0 to 9.
-// Returns what is wrong with it, or nothing.
-std::string ReadFinger(std::istream& in, int& finger) {
-  std::string word, extra;
-  if (!(in >> word)) return {};
-  int n = -1;
-  if (word != "finger" || !(in >> n) || n < 0 || n > 9) return "expected 'finger N' (N from 0 to 9) after X Y";
-  if (in >> extra) return "unexpected text after the finger";
-  finger = n;
-  return {};
-}
-}  // namespace
-
-std::optional<InputScript> InputScript::Parse(const std::string& text, std::string& error) {
-  InputScript s;
-  std::istringstream in(text);
-  std::string line;
-  int n = 0;
-  while (std::getline(in, line)) {
-    ++n;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    auto hash = line.find('#');
-    if (hash != std::string::npos) line.erase(hash);
-    std::istringstream ls(line);
-    std::string tstr, verb;
-    if (!(ls >> tstr)) continue;  // blank or comment
-    auto fail = [&](const std::string& why) {
-      error = "input script line " + std::to_string(n) + ": " + why + ": '" + line + "'";
-      return std::nullopt;
-    };
-    ScriptEvent ev;
-    ev.line = n;
-    try {
-      std::size_t used = 0;
-      ev.time = std::stod(tstr, &used);
-      if (used != tstr.size() || ev.time < 0) return fail("bad time");
-    } catch (...) {
-      return fail("bad time");
-    }
-    if (!(ls >> verb)) return fail("missing event");
-    if (verb == "tap" || verb == "key") {
-      std::string rest;
-      std::getline(ls, rest);
-      auto b = rest.find_first_not_of(" \t");
-      auto e = rest.find_last_not_of(" \t");
-      if (b == std::string::npos) return fail("missing name");
-      ev.name = rest.substr(b, e - b + 1);
-      ev.kind = verb == "tap" ? ScriptEvent::Tap : ScriptEvent::Key;
-    } else if (verb == "down" || verb == "move" || verb == "up") {
-      float x, y;
-      if (!(ls >> x >> y)) return fail("expected X Y");
-      if (std::string why = ReadFinger(ls, ev.finger); !why.empty()) return fail(why);
-      ev.pos = {x, y};
-      ev.kind = verb == "down" ? ScriptEvent::Down : verb == "move" ? ScriptEvent::Move : ScriptEvent::Up;
-    } else if (verb == "back") {
-      std::string extra;
-      if (ls >> extra) return fail("unexpected text after back");
-      ev.kind = ScriptEvent::Back;
-    } else {
-      return fail("unknown event '" + verb + "'");
-    }
-    s.events.push_back(ev);
-  }
-  std::stable_sort(s.events.begin(), s.events.end(),
-                   [](const ScriptEvent& a, const ScriptEvent& b) { return a.time < b.time; });
-  return s;
-}
 
 void Input::PushPointerDown(Vec2 p, int pointer) { pending_.push_back({Pending::Down, p, {}, pointer}); }
 void Input::PushPointerMove(Vec2 p, int pointer) { pending_.push_back({Pending::Move, p, {}, pointer}); }
@@ -140,21 +72,20 @@ void Input::BeginFrame(SceneTree& e) {
   const double now = e.time() + SceneTree::kTimeEpsilon;
 
   // Script events due now become pending window-like events.
-  for (auto it = tapReleases_.begin(); it != tapReleases_.end();) {
-    if (it->first <= now) {
-      pending_.push_back({Pending::Up, it->second.pos, {}});
-      it = tapReleases_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  auto kept = std::remove_if(tapReleases_.begin(), tapReleases_.end(), [&](const auto& release) {
+    if (release.first > now) return false;
+    pending_.push_back({Pending::Up, release.second.pos, {}});
+    return true;
+  });
+  tapReleases_.erase(kept, tapReleases_.end());
   while (scriptNext_ < script_.events.size() && script_.events[scriptNext_].time <= now) {
     const ScriptEvent& ev = script_.events[scriptNext_++];
     switch (ev.kind) {
       case ScriptEvent::Tap: {
         std::optional<Vec2> at = resolveTap ? resolveTap(ev.name) : std::nullopt;
         if (!at) {
-          scriptError_ = "input script line " + std::to_string(ev.line) + ": no active object named '" + ev.name + "'";
+          scriptError_ =
+              "input script line " + std::to_string(ev.line) + ": no active object named '" + Clip(ev.name) + "'";
           Log::Error(scriptError_);
           e.Quit();
           return;
@@ -183,10 +114,15 @@ void Input::BeginFrame(SceneTree& e) {
   // frame; an event that must wait holds back the later ones of its own pointer or
   // key, and those alone.
   const float height = float(e.screenHeight());
+  // The walk stops once a few events wait, so a script of many events at one time
+  // costs linear time, not a walk over all of them in every frame.
+  constexpr std::size_t kMaxWaiting = 64;
   std::vector<Pending> waiting;
   std::set<int> heldBack;
   std::set<std::string> keysHeldBack;
-  for (Pending& p : pending_) {
+  std::size_t walked = 0;
+  for (; walked < pending_.size() && waiting.size() < kMaxWaiting; ++walked) {
+    Pending& p = pending_[walked];
     const bool pointerEvent = p.kind == Pending::Down || p.kind == Pending::Move || p.kind == Pending::Up;
     if (pointerEvent ? heldBack.count(p.pointer) > 0 : keysHeldBack.count(p.key) > 0) {
       waiting.push_back(std::move(p));
@@ -224,7 +160,8 @@ void Input::BeginFrame(SceneTree& e) {
       keysHeld_.erase(p.key);
     }
   }
-  pending_ = std::move(waiting);
+  pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(walked));
+  pending_.insert(pending_.begin(), std::make_move_iterator(waiting.begin()), std::make_move_iterator(waiting.end()));
   // A pointer that was never pressed leaves no state behind.
   std::erase_if(pointers_, [](const Pointer& p) { return !p.held && !p.up; });
 }

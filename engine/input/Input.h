@@ -6,6 +6,7 @@
 // reads and mousePosition are pointer 0's. Further fingers take the lowest id that
 // is free. Each pointer makes at most one press or release per frame, so a press
 // and its release are seen in different frames even when both arrived together.
+#include <deque>
 #include <functional>
 #include <optional>
 #include <set>
@@ -13,30 +14,12 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/input/InputScript.h"
 
 namespace eng {
 
 class SceneTree;
 class Object;
-
-// One line of an input script: "T tap NAME", "T down X Y", "T move X Y", "T up X Y",
-// "T back", "T key NAME"; T in seconds of game time, X Y in screen pixels from the
-// top-left corner (as in a screenshot). down, move and up take an optional
-// "finger N" after X Y (finger 0 without it).
-struct ScriptEvent {
-  enum Kind { Tap, Down, Move, Up, Back, Key } kind;
-  double time = 0;
-  Vec2 pos;          // top-left pixels
-  std::string name;  // tap target or key name
-  int line = 0;
-  int finger = 0;
-};
-
-struct InputScript {
-  std::vector<ScriptEvent> events;
-  // Parses a whole script; on a bad line returns nullopt with `error` naming the line.
-  static std::optional<InputScript> Parse(const std::string& text, std::string& error);
-};
 
 // One pointer as this frame sees it, in pixels, y-up from the lower-left corner.
 struct Pointer {
@@ -92,7 +75,7 @@ class Input {
     int pointer = 0;
   };
   Pointer& PointerState(int id);
-  std::vector<Pending> pending_;
+  std::deque<Pending> pending_;  // drained from the front, so many events at one time cost linear time
   std::vector<Pointer> pointers_;
   std::vector<std::pair<long long, int>> fingers_;  // device finger -> pointer id
   Pointer routed_;

@@ -428,6 +428,34 @@ int Renderer::DrawText(const std::string& s, Rect rect, int px, Color c, TextAli
   return px;
 }
 
+namespace {
+// PNG into memory first: the file is then written with every error checked, so a full
+// disk is a failed screenshot, not a silently empty file.
+bool EncodePng(SDL_Surface* surface, std::string& out) {
+  SDL_RWops* rw = SDL_AllocRW();
+  if (!rw) return false;
+  rw->type = SDL_RWOPS_UNKNOWN;
+  rw->hidden.unknown.data1 = &out;
+  rw->write = [](SDL_RWops* ctx, const void* data, size_t size, size_t num) -> size_t {
+    static_cast<std::string*>(ctx->hidden.unknown.data1)->append(static_cast<const char*>(data), size * num);
+    return num;
+  };
+  rw->close = [](SDL_RWops* ctx) -> int {
+    SDL_FreeRW(ctx);
+    return 0;
+  };
+  return IMG_SavePNG_RW(surface, rw, 1) == 0 && !out.empty();
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  ok = (std::fclose(f) == 0) && ok;
+  return ok;
+}
+}  // namespace
+
 bool Renderer::SaveScreenshot(const std::string& path) {
   EnsureCleared();
   SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, w_, h_, 32, SDL_PIXELFORMAT_RGBA32);
@@ -438,7 +466,8 @@ bool Renderer::SaveScreenshot(const std::string& path) {
     auto* px = static_cast<Uint8*>(shot->pixels);
     for (int y = 0; y < h_; ++y)
       for (int x = 0; x < w_; ++x) px[y * shot->pitch + x * 4 + 3] = 255;
-    ok = IMG_SavePNG(shot, path.c_str()) == 0;
+    std::string png;
+    ok = EncodePng(shot, png) && WriteWholeFile(path, png);
   }
   SDL_FreeSurface(shot);
   if (!ok) Log::Error("Could not save screenshot " + path);

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <sstream>
 
+#include "engine/core/FileRead.h"
+#include "engine/core/Log.h"
 #include "engine/core/SceneTree.h"
 
 namespace eng::Resources {
@@ -87,11 +87,12 @@ std::vector<AudioClip> LoadAllAudioClips(std::string_view folder) {
 std::optional<std::string> LoadText(std::string_view path) {
   auto f = Resolve(path, {".csv", ".txt", ".json", ""});
   if (!f) return std::nullopt;
-  std::ifstream in(*f, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  std::string text, why;
+  if (ReadRegularFile(*f, std::size_t(64) << 20, text, why) != FileReadStatus::Ok) {
+    if (!why.empty()) Log::Error("Resources: cannot read " + f->string() + " (" + why + ")");
+    return std::nullopt;
+  }
+  return text;
 }
 
 void Clear() {
