@@ -41,7 +41,10 @@ std::string FindFontFile() {
   return {};
 }
 
-// Fonts by pixel size and rendered text by content; the text cache is bounded.
+// Fonts by pixel size and rendered text by content; both text caches are bounded.
+// A text is kept as white glyphs with their coverage in alpha; its colour and alpha
+// are laid on where it is drawn, so one picture serves every colour and every step
+// of a fade.
 class FontCache {
  public:
   explicit FontCache(SDL_Renderer* r) : r_(r) {
@@ -50,7 +53,7 @@ class FontCache {
     if (file_.empty()) Log::Error("No font with Hangul found; texts are not drawn (set KELVORIGS_FONT)");
   }
   ~FontCache() {
-    for (auto& e : texts_) SDL_DestroyTexture(e.tex);
+    for (auto& e : texts_) Free(e);
     for (auto& [k, f] : fonts_) TTF_CloseFont(f);
   }
   TTF_Font* Font(int px) {
@@ -63,54 +66,74 @@ class FontCache {
   }
   struct Entry {
     std::string key;
-    SDL_Texture* tex;
+    SDL_Surface* pixels;        // RGBA32
+    mutable SDL_Texture* tex = nullptr;  // uploaded on first draw through SDL
     int w, h;
   };
   const Entry* Text(const std::string& s, int px, int wrap, int align) {
-    std::string key = std::to_string(px) + "|" + std::to_string(wrap) + "|" + std::to_string(align) + "|" + s;
+    std::string key = Key(s, px, wrap) + std::to_string(align);
     if (auto hit = index_.find(key); hit != index_.end()) {
       texts_.splice(texts_.begin(), texts_, hit->second);  // most recently used first
       return &texts_.front();
     }
-    TTF_Font* f = Font(px);
-    if (!f) return nullptr;
-    SDL_Color white{255, 255, 255, 255};
-    // Wrapped lines follow the label's own alignment (centred labels stay centred).
-    TTF_SetFontWrappedAlign(f, align == 0 ? TTF_WRAPPED_ALIGN_LEFT : align == 1 ? TTF_WRAPPED_ALIGN_CENTER : TTF_WRAPPED_ALIGN_RIGHT);
-    SDL_Surface* surf = TTF_RenderUTF8_Blended_Wrapped(f, s.c_str(), white, Uint32(std::max(1, wrap)));
+    SDL_Surface* surf = Render(s, px, wrap, align);
     if (!surf) return nullptr;
-    SDL_Texture* t = SDL_CreateTextureFromSurface(r_, surf);
-    Entry e{key, t, surf->w, surf->h};
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(surf);
-    if (!t) return nullptr;
-    texts_.push_front(e);
+    if (!rgba) return nullptr;
+    texts_.push_front(Entry{key, rgba, nullptr, rgba->w, rgba->h});
     index_[texts_.front().key] = texts_.begin();
     while (texts_.size() > 256) {
-      SDL_DestroyTexture(texts_.back().tex);
+      Free(texts_.back());
       index_.erase(texts_.back().key);
       texts_.pop_back();
     }
     return &texts_.front();
   }
-  // Height of s wrapped at `wrap` pixels, without keeping the texture.
-  int Measure(const std::string& s, int px, int wrap, int* widthOut) {
-    TTF_Font* f = Font(px);
-    if (!f) return 0;
-    SDL_Color white{255, 255, 255, 255};
-    SDL_Surface* surf = TTF_RenderUTF8_Blended_Wrapped(f, s.c_str(), white, Uint32(std::max(1, wrap)));
-    if (!surf) return 0;
-    int h = surf->h;
-    if (widthOut) *widthOut = surf->w;
-    SDL_FreeSurface(surf);
-    return h;
+  SDL_Texture* Upload(const Entry& e) {
+    if (!e.tex) e.tex = SDL_CreateTextureFromSurface(r_, e.pixels);
+    return e.tex;
+  }
+  // Size of s wrapped at `wrap` pixels (0 x 0 when it cannot be drawn). Best fit asks
+  // this every frame, so the answers are kept.
+  struct Size {
+    int w, h;
+  };
+  Size Measure(const std::string& s, int px, int wrap) {
+    std::string key = Key(s, px, wrap);
+    if (auto hit = sizes_.find(key); hit != sizes_.end()) return hit->second;
+    Size size{0, 0};
+    if (SDL_Surface* surf = Render(s, px, wrap, 0)) {
+      size = {surf->w, surf->h};
+      SDL_FreeSurface(surf);
+    }
+    if (sizes_.size() >= 4096) sizes_.clear();
+    sizes_.emplace(std::move(key), size);
+    return size;
   }
 
  private:
+  static std::string Key(const std::string& s, int px, int wrap) {
+    return std::to_string(px) + "|" + std::to_string(wrap) + "|" + s + "|";
+  }
+  SDL_Surface* Render(const std::string& s, int px, int wrap, int align) {
+    TTF_Font* f = Font(px);
+    if (!f) return nullptr;
+    SDL_Color white{255, 255, 255, 255};
+    // Wrapped lines follow the label's own alignment (centred labels stay centred).
+    TTF_SetFontWrappedAlign(f, align == 0 ? TTF_WRAPPED_ALIGN_LEFT : align == 1 ? TTF_WRAPPED_ALIGN_CENTER : TTF_WRAPPED_ALIGN_RIGHT);
+    return TTF_RenderUTF8_Blended_Wrapped(f, s.c_str(), white, Uint32(std::max(1, wrap)));
+  }
+  static void Free(Entry& e) {
+    if (e.tex) SDL_DestroyTexture(e.tex);
+    SDL_FreeSurface(e.pixels);
+  }
   SDL_Renderer* r_;
   std::string file_;
   std::map<int, TTF_Font*> fonts_;
   std::list<Entry> texts_;
   std::unordered_map<std::string, std::list<Entry>::iterator> index_;
+  std::unordered_map<std::string, Size> sizes_;
 };
 
 Renderer::Renderer() = default;
@@ -370,9 +393,8 @@ int Renderer::DrawText(const std::string& s, Rect rect, int px, Color c, TextAli
   const int wrap = std::max(1, int(rect.w));
   if (bestFit) {
     while (px > minSize) {
-      int w = 0;
-      int h = fonts_->Measure(s, px, wrap, &w);
-      if (h <= int(rect.h) + 1 && w <= wrap) break;
+      const FontCache::Size size = fonts_->Measure(s, px, wrap);
+      if (size.h <= int(rect.h) + 1 && size.w <= wrap) break;
       px = std::max(minSize, px - std::max(1, px / 12));
     }
   }
@@ -382,10 +404,26 @@ int Renderer::DrawText(const std::string& s, Rect rect, int px, Color c, TextAli
   float x = rect.x + (col == 0 ? 0 : col == 1 ? (rect.w - e->w) * 0.5f : rect.w - e->w);
   float topY = rect.y + rect.h;  // y-up
   float y = row == 0 ? topY : row == 1 ? rect.y + (rect.h + e->h) * 0.5f : rect.y + e->h;
+  const Uint8 r = Uint8(std::clamp(c.r, 0.f, 1.f) * 255), g = Uint8(std::clamp(c.g, 0.f, 1.f) * 255),
+              b = Uint8(std::clamp(c.b, 0.f, 1.f) * 255), a = Uint8(std::clamp(c.a, 0.f, 1.f) * 255);
+  if (drawTextInFrame && target_ && software_) {
+    // Straight into the frame as a tinted picture, at whole pixels as SDL places a copy:
+    // SDL's colour- and alpha-modulated blit costs many times more per pixel.
+    SDL_RenderFlush(sdl_);
+    const soft::Pixels dst{static_cast<std::uint32_t*>(target_->pixels), target_->w, target_->h, target_->pitch / 4};
+    const soft::ConstPixels src{static_cast<const std::uint32_t*>(e->pixels->pixels), e->w, e->h, e->pixels->pitch / 4};
+    const float x0 = std::floor(x), y0 = std::floor(float(h_) - y);
+    const Vec2 q[4] = {{x0, y0 + float(e->h)}, {x0 + float(e->w), y0 + float(e->h)}, {x0 + float(e->w), y0}, {x0, y0}};
+    const Vec2 uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    soft::DrawQuad(dst, &src, q, uv, soft::Tint{r, g, b, a});
+    return px;
+  }
+  SDL_Texture* t = fonts_->Upload(*e);
+  if (!t) return px;
   SDL_FRect dst{x, float(h_) - y, float(e->w), float(e->h)};
-  SDL_SetTextureColorMod(e->tex, Uint8(c.r * 255), Uint8(c.g * 255), Uint8(c.b * 255));
-  SDL_SetTextureAlphaMod(e->tex, Uint8(std::clamp(c.a, 0.f, 1.f) * 255));
-  SDL_RenderCopyF(sdl_, e->tex, nullptr, &dst);
+  SDL_SetTextureColorMod(t, r, g, b);
+  SDL_SetTextureAlphaMod(t, a);
+  SDL_RenderCopyF(sdl_, t, nullptr, &dst);
   return px;
 }
 

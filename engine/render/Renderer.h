@@ -49,6 +49,10 @@ class Renderer {
   // pixel size the font ended with (best fit shrinks it to fit the height).
   int DrawText(const std::string& utf8, Rect rect, int pixelSize, Color c, TextAlign align, bool bestFit, int minSize);
 
+  // Offscreen software frames draw text straight into the frame, tinted as a picture
+  // is; off, text goes through SDL's own modulated copy, as in a window.
+  bool drawTextInFrame = true;
+
   bool SaveScreenshot(const std::string& pngPath);
   // For drawing straight through SDL: the frame's clear is done first.
   SDL_Renderer* sdl() {
