@@ -15,6 +15,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/SoftRaster.h"
+#include "engine/render/SoftScale.h"
 #include "engine/render/Texture.h"
 
 namespace eng {
@@ -140,7 +141,7 @@ Renderer::Renderer() = default;
 
 Renderer::~Renderer() {
   fonts_.reset();
-  for (auto& [k, v] : scaled_) SDL_DestroyTexture(v.gpu);
+  for (auto& [k, v] : scaled_) v.Free();
   scaled_.clear();
   ++Texture::CurrentRendererGeneration();
   if (sdl_) SDL_DestroyRenderer(sdl_);
@@ -223,21 +224,34 @@ bool Renderer::RestoreBackdrop() {
   return true;
 }
 
-SDL_Texture* Renderer::ScaledCopy(Texture* t, int w, int h, int flip) {
+void Renderer::ScaledCopyEntry::Free() {
+  if (gpu) SDL_DestroyTexture(gpu);
+  if (pixels) SDL_FreeSurface(pixels);
+  gpu = nullptr;
+  pixels = nullptr;
+}
+
+const Renderer::ScaledCopyEntry* Renderer::ScaledCopy(Texture* t, int w, int h, int flip) {
   ScaledKey key{t, w, h, flip};
   auto it = scaled_.find(key);
   if (it != scaled_.end() && it->second.owner.lock().get() == t && it->second.version == t->version())
-    return it->second.gpu;
+    return &it->second;
   if (it != scaled_.end()) {
-    SDL_DestroyTexture(it->second.gpu);
+    it->second.Free();
     scaled_.erase(it);
   }
   if (!t->surface()) return nullptr;
   SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
   if (!out) return nullptr;
   SDL_Surface* src = t->surface();
-  SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
-  if (SDL_SoftStretchLinear(src, nullptr, out, nullptr) != 0) SDL_BlitScaled(src, nullptr, out, nullptr);
+  if (src->format->format == SDL_PIXELFORMAT_RGBA32 && !SDL_MUSTLOCK(src)) {
+    // Ours, on several threads for a large picture (the lobby's scenery is one).
+    soft::Scale({static_cast<const std::uint32_t*>(src->pixels), src->w, src->h, src->pitch / 4},
+                {static_cast<std::uint32_t*>(out->pixels), w, h, out->pitch / 4});
+  } else {
+    SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
+    if (SDL_SoftStretchLinear(src, nullptr, out, nullptr) != 0) SDL_BlitScaled(src, nullptr, out, nullptr);
+  }
   if (flip) {
     auto* px = static_cast<Uint32*>(out->pixels);
     const int pitch = out->pitch / 4;
@@ -246,16 +260,21 @@ SDL_Texture* Renderer::ScaledCopy(Texture* t, int w, int h, int flip) {
     if (flip & SDL_FLIP_VERTICAL)
       for (int y = 0; y < h / 2; ++y) std::swap_ranges(px + y * pitch, px + y * pitch + w, px + (h - 1 - y) * pitch);
   }
-  SDL_Texture* g = SDL_CreateTextureFromSurface(sdl_, out);
-  SDL_FreeSurface(out);
-  if (!g) return nullptr;
+  // Offscreen software frames copy from the pixels themselves; others upload them.
+  ScaledCopyEntry entry{nullptr, nullptr, t->weakSelf(), t->version()};
+  if (target_) {
+    entry.pixels = out;
+  } else {
+    entry.gpu = SDL_CreateTextureFromSurface(sdl_, out);
+    SDL_FreeSurface(out);
+    if (!entry.gpu) return nullptr;
+  }
   // Old copies of pictures nobody draws any more go, so the cache stays small.
   if (scaled_.size() > 512) {
-    for (auto& [k, v] : scaled_) SDL_DestroyTexture(v.gpu);
+    for (auto& [k, v] : scaled_) v.Free();
     scaled_.clear();
   }
-  scaled_[key] = {g, t->weakSelf(), t->version()};
-  return g;
+  return &(scaled_[key] = entry);
 }
 
 void Renderer::FillRect(const SDL_FRect& rect, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
@@ -291,8 +310,11 @@ void Renderer::DrawQuad(Texture* tex, const Vec2 p[4], const Vec2 uv[4], Color t
     SDL_FRect dst{x0, float(h_) - y1, x1 - x0, y1 - y0};
     const Uint8 r = Uint8(std::clamp(tint.r, 0.f, 1.f) * 255), g = Uint8(std::clamp(tint.g, 0.f, 1.f) * 255),
                 b = Uint8(std::clamp(tint.b, 0.f, 1.f) * 255), a = Uint8(std::clamp(tint.a, 0.f, 1.f) * 255);
-    SDL_Texture* t = Upload(tex);
-    if (!t) {
+    // Offscreen software frames copy straight from the pictures' own pixels, as
+    // SDL's software renderer would from its copies of them: no upload, no second copy.
+    const bool direct = software_ && target_ && tex && tex->surface();
+    SDL_Texture* t = direct ? nullptr : Upload(tex);
+    if (!t && !direct) {
       FillRect(dst, r, g, b, a);
       return;
     }
@@ -319,16 +341,35 @@ void Renderer::DrawQuad(Texture* tex, const Vec2 p[4], const Vec2 uv[4], Color t
         FillRect({float(ix0), float(iy0), float(w), float(h)}, r, g, b, 255);
         return;
       }
+      SDL_Surface* pixels = direct ? tex->surface() : nullptr;
       if (whole && w > 0 && h > 0 && (w != src.w || h != src.h || flip) && w * h <= 4096 * 4096) {
-        if (SDL_Texture* scaled = ScaledCopy(tex, w, h, flip)) {
-          t = scaled;
+        if (const ScaledCopyEntry* scaled = ScaledCopy(tex, w, h, flip)) {
+          t = scaled->gpu;
+          pixels = scaled->pixels;
           src = {0, 0, w, h};
           dst = {float(ix0), float(iy0), float(w), float(h)};
         }
       } else if (whole && w == src.w && h == src.h) {
         dst = {float(ix0), float(iy0), float(w), float(h)};
       }
-      SDL_SetTextureBlendMode(t, tex->opaque() && a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+      const SDL_BlendMode mode = tex->opaque() && a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+      if (direct) {
+        // What SDL has queued lands first; the rectangle is cut to whole pixels as
+        // SDL's own copy cuts it.
+        SDL_RenderFlush(sdl_);
+        SDL_SetSurfaceBlendMode(pixels, mode);
+        SDL_SetSurfaceColorMod(pixels, r, g, b);
+        SDL_SetSurfaceAlphaMod(pixels, a);
+        SDL_Rect to{int(dst.x), int(dst.y), int(dst.w), int(dst.h)};
+        if (to.w == src.w && to.h == src.h) {
+          SDL_BlitSurface(pixels, &src, target_, &to);
+        } else {
+          SDL_SetSurfaceRLE(pixels, 0);
+          SDL_BlitScaled(pixels, &src, target_, &to);
+        }
+        return;
+      }
+      SDL_SetTextureBlendMode(t, mode);
       SDL_SetTextureColorMod(t, r, g, b);
       SDL_SetTextureAlphaMod(t, a);
       SDL_RenderCopyF(sdl_, t, &src, &dst);

@@ -75,16 +75,19 @@ class Renderer {
   void EnsureCleared();
   SDL_Texture* Upload(Texture* t);
   void FillRect(const SDL_FRect& rect, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a);
-  SDL_Texture* ScaledCopy(Texture* t, int w, int h, int flip);
+  struct ScaledCopyEntry;
+  const ScaledCopyEntry* ScaledCopy(Texture* t, int w, int h, int flip);
   struct ScaledKey {
     const Texture* tex;
     int w, h, flip;
     bool operator<(const ScaledKey& o) const { return std::tie(tex, w, h, flip) < std::tie(o.tex, o.w, o.h, o.flip); }
   };
   struct ScaledCopyEntry {
-    SDL_Texture* gpu;
+    SDL_Surface* pixels;  // offscreen frames copy from these
+    SDL_Texture* gpu;     // the others from this upload
     std::weak_ptr<Texture> owner;  // a new texture at a freed address is not this one
     unsigned version;
+    void Free();
   };
   std::map<ScaledKey, ScaledCopyEntry> scaled_;
   bool software_ = false;

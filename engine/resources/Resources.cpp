@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
 #include <sstream>
 
 #include "engine/core/Engine.h"
+#include "engine/render/TextureFile.h"
 
 namespace eng::Resources {
 namespace fs = std::filesystem;
@@ -42,8 +44,11 @@ std::optional<fs::path> Resolve(std::string_view path, std::initializer_list<con
 std::shared_ptr<Texture> LoadTexture(std::string_view path) {
   auto it = g_textures.find(path);
   if (it != g_textures.end()) return it->second;
+  // The content build's pixel file first; its PNG when that is missing or unreadable.
   std::shared_ptr<Texture> t;
-  if (auto f = Resolve(path, {".png", ""})) t = Texture::FromFile(f->string(), std::string(path));
+  if (auto f = Resolve(path, {texture_file::kExtension})) t = Texture::FromFile(f->string(), std::string(path));
+  if (!t)
+    if (auto f = Resolve(path, {".png", ""})) t = Texture::FromFile(f->string(), std::string(path));
   g_textures.emplace(std::string(path), t);
   return t;
 }
@@ -79,8 +84,20 @@ std::vector<AudioClip> LoadAllAudioClips(std::string_view folder) {
     if (e.is_regular_file() && (ext == ".wav" || ext == ".ogg")) names.push_back(e.path().stem().string());
   }
   std::sort(names.begin(), names.end());
-  for (auto& n : names)
-    if (AudioClip c = LoadAudioClip(std::string(folder) + "/" + n)) out.push_back(c);
+  // The clips not loaded yet are decoded side by side, one thread each (a folder of
+  // music is a few long files); the list and the cache are filled here, in name order.
+  std::vector<std::string> paths;
+  std::vector<std::future<AudioClip>> decoding(names.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    paths.push_back(std::string(folder) + "/" + names[i]);
+    if (g_clips.count(paths[i])) continue;
+    if (auto f = Resolve(paths[i], {".wav", ".ogg", ""}))
+      decoding[i] = std::async(std::launch::async, DecodeAudioFile, f->string(), paths[i]);
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (decoding[i].valid()) g_clips.emplace(paths[i], decoding[i].get());
+    if (AudioClip c = LoadAudioClip(paths[i])) out.push_back(c);
+  }
   return out;
 }
 
