@@ -1,15 +1,17 @@
-// What a drawn frame of the lobby costs. The lobby is the interface a child sees most:
-// the title with its shadow over the scenery, the portraits and the controls. Every
-// frame is drawn, as in a window, offscreen at 1280x720.
+// What a drawn frame of the interface costs, every frame drawn as in a window,
+// offscreen at 1280x720. Two states: the lobby a child sees most (the title with its
+// shadow over the scenery, the portraits and the controls), and the heaviest page of
+// text over it, the language page of the settings popup (its title and three language
+// names over the shaded lobby).
 //
-// The headline is the lobby's instructions per drawn frame, counted by callgrind when
-// valgrind is installed (the benchmark runs itself under it, counting only the measured
-// frames). Beside it, in the same run, the wall time of a lobby frame and of the same
-// frame with its texts turned off, and of a frame that draws the lobby's pictures as
-// plain sprites and nothing else: the floor.
+// The figures are instructions per drawn frame, counted by callgrind when valgrind is
+// installed (the benchmark runs itself under it, counting only the measured frames).
+// Beside them, in the same run, the wall time of a frame, of the same frame with its
+// texts turned off, and of a frame that draws the same pictures as plain sprites and
+// nothing else: the floor.
 //
-//   bench_lobby                 the table, then "lobby_instructions_per_frame N" last
-//   bench_lobby --frames N      N drawn lobby frames, counted alone under callgrind
+//   bench_lobby                     the table, the counts, the heaviest count last
+//   bench_lobby --frames N STATE    N drawn frames of STATE (lobby, language), counted alone
 #include <SDL.h>
 #include <SDL_image.h>
 #include <SDL_ttf.h>
@@ -37,11 +39,22 @@ using bench::Clock;
 using bench::Median;
 using bench::Ms;
 
-// The lobby as the splash hands it over, once its opening fade is done.
-std::unique_ptr<eng::Engine> MakeLobby() {
+const char* const kStates[] = {"lobby", "language"};
+
+// The lobby as the splash hands it over, once its opening fade is done; for "language"
+// the language page opened from it, once it has popped up.
+std::unique_ptr<eng::Engine> Make(const std::string& state) {
   auto e = std::make_unique<eng::Engine>(bench::DrawnFrames());
   if (!e->LoadSceneNow("Main")) return nullptr;
   e->RunSeconds(2.0);
+  if (state == "language") {
+    eng::Object* b = e->Find("Btn_Language");
+    if (!b || !b->GetComponent<eng::Button>()) return nullptr;
+    b->GetComponent<eng::Button>()->Click();
+    e->RunSeconds(1.5);
+  } else if (state != "lobby") {
+    return nullptr;
+  }
   return e;
 }
 
@@ -87,12 +100,12 @@ void SetTexts(eng::Engine& e, bool on) {
 
 // Runs this program again under callgrind and reads back the instructions of its
 // measured frames; 0 when valgrind is missing or the run failed.
-double CountedInstructionsPerFrame(const char* self, int frames) {
+double CountedInstructionsPerFrame(const char* self, const std::string& state, int frames) {
   if (std::system("valgrind --version > /dev/null 2>&1") != 0) return 0;
   const auto out = std::filesystem::temp_directory_path() / "kelvorigs-bench-lobby.callgrind";
   std::filesystem::remove(out);
   const std::string cmd = "valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file=" + out.string() +
-                          " '" + self + "' --frames " + std::to_string(frames) + " > /dev/null 2>&1";
+                          " '" + self + "' --frames " + std::to_string(frames) + " " + state + " > /dev/null 2>&1";
   if (std::system(cmd.c_str()) != 0) return 0;
   std::ifstream in(out);
   std::string line;
@@ -107,9 +120,9 @@ double CountedInstructionsPerFrame(const char* self, int frames) {
 int main(int argc, char** argv) {
   bench::InitLibraries();
 
-  if (argc == 3 && std::string(argv[1]) == "--frames") {
+  if (argc == 4 && std::string(argv[1]) == "--frames") {
     const int frames = std::atoi(argv[2]);
-    auto e = MakeLobby();
+    auto e = Make(argv[3]);
     if (!e) return 1;
     CALLGRIND_TOGGLE_COLLECT;
     for (int i = 0; i < frames; ++i) e->Frame();
@@ -118,23 +131,35 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  auto e = MakeLobby();
-  if (!e) {
-    std::fprintf(stderr, "could not load the lobby\n");
-    return 1;
-  }
   const int frames = 120;
-  const double lobby = TimeFrames(frames, [&] { e->Frame(); });
-  SetTexts(*e, false);
-  const double noText = TimeFrames(frames, [&] { e->Frame(); });
-  SetTexts(*e, true);
-  const double floor = SpritesFloor(*e, frames);
-  std::printf("%14s %16s %12s %8s\n", "lobby_ms", "lobby_no_text_ms", "sprites_ms", "ratio");
-  std::printf("%14.3f %16.3f %12.3f %8.3f\n", lobby, noText, floor, floor > 0 ? lobby / floor : 0);
-  const double ipf = CountedInstructionsPerFrame(argv[0], 20);
-  if (ipf > 0)
-    std::printf("lobby_instructions_per_frame %.0f\n", ipf);
-  else
-    std::printf("lobby_instructions_per_frame unknown (valgrind missing)\n");
+  std::printf("%10s %10s %14s %12s %8s\n", "state", "frame_ms", "no_text_ms", "sprites_ms", "ratio");
+  for (const char* state : kStates) {
+    auto e = Make(state);
+    if (!e) {
+      std::fprintf(stderr, "could not open the %s\n", state);
+      return 1;
+    }
+    const double frame = TimeFrames(frames, [&] { e->Frame(); });
+    SetTexts(*e, false);
+    const double noText = TimeFrames(frames, [&] { e->Frame(); });
+    SetTexts(*e, true);
+    const double floor = SpritesFloor(*e, frames);
+    std::printf("%10s %10.3f %14.3f %12.3f %8.3f\n", state, frame, noText, floor, floor > 0 ? frame / floor : 0);
+  }
+  double heaviest = 0;
+  const char* which = "";
+  for (const char* state : kStates) {
+    const double ipf = CountedInstructionsPerFrame(argv[0], state, 20);
+    if (ipf <= 0) {
+      std::printf("instructions_per_frame unknown (valgrind missing or failed)\n");
+      return 0;
+    }
+    std::printf("%s_instructions_per_frame %.0f\n", state, ipf);
+    if (ipf > heaviest) {
+      heaviest = ipf;
+      which = state;
+    }
+  }
+  std::printf("heaviest_instructions_per_frame %.0f (%s)\n", heaviest, which);
   return 0;
 }

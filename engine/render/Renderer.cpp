@@ -240,15 +240,25 @@ const Renderer::ScaledCopyEntry* Renderer::ScaledCopy(Texture* t, int w, int h, 
     it->second.Free();
     scaled_.erase(it);
   }
-  if (!t->surface()) return nullptr;
-  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-  if (!out) return nullptr;
   SDL_Surface* src = t->surface();
+  if (!src) return nullptr;
+  SDL_Surface* out = nullptr;
   if (src->format->format == SDL_PIXELFORMAT_RGBA32 && !SDL_MUSTLOCK(src)) {
-    // Ours, on several threads for a large picture (the lobby's scenery is one).
+    // Ours, on several threads for a large picture (the lobby's scenery is one). It
+    // writes every pixel, so the memory is not cleared first: the threads touch their
+    // own rows first, side by side.
+    void* mem = SDL_malloc(std::size_t(w) * std::size_t(h) * 4);
+    out = mem ? SDL_CreateRGBSurfaceWithFormatFrom(mem, w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32) : nullptr;
+    if (!out) {
+      SDL_free(mem);
+      return nullptr;
+    }
+    out->flags &= ~Uint32(SDL_PREALLOC);  // SDL_FreeSurface frees the pixels with SDL_free
     soft::Scale({static_cast<const std::uint32_t*>(src->pixels), src->w, src->h, src->pitch / 4},
                 {static_cast<std::uint32_t*>(out->pixels), w, h, out->pitch / 4});
   } else {
+    out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!out) return nullptr;
     SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
     if (SDL_SoftStretchLinear(src, nullptr, out, nullptr) != 0) SDL_BlitScaled(src, nullptr, out, nullptr);
   }
@@ -278,6 +288,18 @@ const Renderer::ScaledCopyEntry* Renderer::ScaledCopy(Texture* t, int w, int h, 
 }
 
 void Renderer::FillRect(const SDL_FRect& rect, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+  if (a < 255 && tintedInFrame && target_ && software_) {
+    // SDL blends a fill into this frame's pixel format one channel at a time, for
+    // every pixel: the way turned pictures are drawn is many times cheaper. The
+    // rectangle is cut to whole pixels as SDL cuts it.
+    SDL_RenderFlush(sdl_);
+    const soft::Pixels frame{static_cast<std::uint32_t*>(target_->pixels), target_->w, target_->h, target_->pitch / 4};
+    const float x0 = float(int(rect.x)), y0 = float(int(rect.y));
+    const float x1 = x0 + float(std::max(1, int(rect.w))), y1 = y0 + float(std::max(1, int(rect.h)));
+    const Vec2 q[4] = {{x0, y1}, {x1, y1}, {x1, y0}, {x0, y0}};
+    soft::DrawQuad(frame, nullptr, q, nullptr, soft::Tint{r, g, b, a});
+    return;
+  }
   // An opaque fill is a plain store: the software renderer blends every pixel of
   // a fill in blend mode, even at full alpha.
   SDL_SetRenderDrawBlendMode(sdl_, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -335,10 +357,10 @@ void Renderer::DrawQuad(Texture* tex, const Vec2 p[4], const Vec2 uv[4], Color t
       const long ix0 = std::lround(dst.x), iy0 = std::lround(dst.y);
       const int w = int(std::lround(dst.x + dst.w) - ix0), h = int(std::lround(dst.y + dst.h) - iy0);
       const bool whole = src.x == 0 && src.y == 0 && src.w == tex->width() && src.h == tex->height();
-      if (whole && w > 0 && h > 0 && a == 255 && tex->plainWhite()) {
-        // A tinted plain white picture (a panel, a band of earth) is just its tint:
-        // a fill skips scaling a copy and the blitter's slow tinted path, pixel for pixel alike.
-        FillRect({float(ix0), float(iy0), float(w), float(h)}, r, g, b, 255);
+      if (whole && w > 0 && h > 0 && tex->plainWhite()) {
+        // A tinted plain white picture (a panel, a band of earth, a shade) is just its
+        // tint: a fill skips scaling a copy and the blitter's slow tinted path.
+        FillRect({float(ix0), float(iy0), float(w), float(h)}, r, g, b, a);
         return;
       }
       SDL_Surface* pixels = direct ? tex->surface() : nullptr;
@@ -357,10 +379,22 @@ void Renderer::DrawQuad(Texture* tex, const Vec2 p[4], const Vec2 uv[4], Color t
         // What SDL has queued lands first; the rectangle is cut to whole pixels as
         // SDL's own copy cuts it.
         SDL_RenderFlush(sdl_);
+        SDL_Rect to{int(dst.x), int(dst.y), int(dst.w), int(dst.h)};
+        const bool tinted = r != 255 || g != 255 || b != 255 || a != 255;
+        const bool inside = src.x >= 0 && src.y >= 0 && src.x + src.w <= pixels->w && src.y + src.h <= pixels->h;
+        if (tintedInFrame && tinted && inside && to.w == src.w && to.h == src.h &&
+            pixels->format->format == SDL_PIXELFORMAT_RGBA32 && !SDL_MUSTLOCK(pixels)) {
+          // Tinted or faded (a pressed button, a panel fading in): the way turned
+          // pictures are drawn, many times cheaper than SDL's modulated copy.
+          const int pitch = pixels->pitch / 4;
+          const soft::ConstPixels pic{static_cast<const std::uint32_t*>(pixels->pixels) + src.y * pitch + src.x, src.w,
+                                      src.h, pitch};
+          DrawInFrame(pic, to.x, to.y, soft::Tint{r, g, b, a});
+          return;
+        }
         SDL_SetSurfaceBlendMode(pixels, mode);
         SDL_SetSurfaceColorMod(pixels, r, g, b);
         SDL_SetSurfaceAlphaMod(pixels, a);
-        SDL_Rect to{int(dst.x), int(dst.y), int(dst.w), int(dst.h)};
         if (to.w == src.w && to.h == src.h) {
           SDL_BlitSurface(pixels, &src, target_, &to);
         } else {
@@ -411,6 +445,14 @@ void Renderer::DrawQuad(Texture* tex, const Vec2 p[4], const Vec2 uv[4], Color t
   SDL_RenderGeometry(sdl_, Upload(tex), v, 4, idx, 6);
 }
 
+void Renderer::DrawInFrame(const soft::ConstPixels& pic, int x, int y, soft::Tint tint) {
+  const soft::Pixels frame{static_cast<std::uint32_t*>(target_->pixels), target_->w, target_->h, target_->pitch / 4};
+  const float x0 = float(x), y0 = float(y), x1 = float(x + pic.w), y1 = float(y + pic.h);
+  const Vec2 q[4] = {{x0, y1}, {x1, y1}, {x1, y0}, {x0, y0}};
+  const Vec2 uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+  soft::DrawQuad(frame, &pic, q, uv, tint);
+}
+
 void Renderer::DrawDisc(Vec2 c, float r, Color col, int segments) {
   EnsureCleared();
   if (segments < 3) segments = 3;
@@ -447,16 +489,12 @@ int Renderer::DrawText(const std::string& s, Rect rect, int px, Color c, TextAli
   float y = row == 0 ? topY : row == 1 ? rect.y + (rect.h + e->h) * 0.5f : rect.y + e->h;
   const Uint8 r = Uint8(std::clamp(c.r, 0.f, 1.f) * 255), g = Uint8(std::clamp(c.g, 0.f, 1.f) * 255),
               b = Uint8(std::clamp(c.b, 0.f, 1.f) * 255), a = Uint8(std::clamp(c.a, 0.f, 1.f) * 255);
-  if (drawTextInFrame && target_ && software_) {
+  if (tintedInFrame && target_ && software_) {
     // Straight into the frame as a tinted picture, at whole pixels as SDL places a copy:
     // SDL's colour- and alpha-modulated blit costs many times more per pixel.
     SDL_RenderFlush(sdl_);
-    const soft::Pixels dst{static_cast<std::uint32_t*>(target_->pixels), target_->w, target_->h, target_->pitch / 4};
     const soft::ConstPixels src{static_cast<const std::uint32_t*>(e->pixels->pixels), e->w, e->h, e->pixels->pitch / 4};
-    const float x0 = std::floor(x), y0 = std::floor(float(h_) - y);
-    const Vec2 q[4] = {{x0, y0 + float(e->h)}, {x0 + float(e->w), y0 + float(e->h)}, {x0 + float(e->w), y0}, {x0, y0}};
-    const Vec2 uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
-    soft::DrawQuad(dst, &src, q, uv, soft::Tint{r, g, b, a});
+    DrawInFrame(src, int(std::floor(x)), int(std::floor(float(h_) - y)), soft::Tint{r, g, b, a});
     return px;
   }
   SDL_Texture* t = fonts_->Upload(*e);

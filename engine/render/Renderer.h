@@ -20,6 +20,10 @@ struct SDL_FRect;
 
 namespace eng {
 
+namespace soft {
+struct ConstPixels;
+struct Tint;
+}  // namespace soft
 class Texture;
 class FontCache;
 
@@ -49,9 +53,10 @@ class Renderer {
   // pixel size the font ended with (best fit shrinks it to fit the height).
   int DrawText(const std::string& utf8, Rect rect, int pixelSize, Color c, TextAlign align, bool bestFit, int minSize);
 
-  // Offscreen software frames draw text straight into the frame, tinted as a picture
-  // is; off, text goes through SDL's own modulated copy, as in a window.
-  bool drawTextInFrame = true;
+  // Offscreen software frames draw text and tinted or faded pictures straight into
+  // the frame, the way turned pictures are drawn; off, they go through SDL's own
+  // colour- and alpha-modulated copy.
+  bool tintedInFrame = true;
 
   bool SaveScreenshot(const std::string& pngPath);
   // For drawing straight through SDL: the frame's clear is done first.
@@ -73,6 +78,8 @@ class Renderer {
 
  private:
   void EnsureCleared();
+  // A picture unscaled at (x, y) of the offscreen frame (y down), tinted.
+  void DrawInFrame(const soft::ConstPixels& pic, int x, int y, soft::Tint tint);
   SDL_Texture* Upload(Texture* t);
   void FillRect(const SDL_FRect& rect, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a);
   struct ScaledCopyEntry;

@@ -17,7 +17,9 @@ constexpr int kMaxSide = 16384;
 
 // A picture read from a pixel file. The surface's pixels are the file itself, mapped
 // copy-on-write: nothing is copied until it is read, and edits stay in memory. The
-// surface (the caller frees it) must go before the mapping.
+// surface (the caller frees it) must go before the mapping. Writers replace a file
+// (Write's callers rename a finished one over it), never cut one short in place, which
+// would fault a picture still mapped.
 struct Mapped {
   SDL_Surface* surface = nullptr;
   std::shared_ptr<void> mapping;

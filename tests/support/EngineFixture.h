@@ -2,6 +2,7 @@
 // A fresh headless engine per test: fixed 60 fps game time, seeded random, the
 // recording audio back end, no window.
 #include <SDL.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -22,7 +23,16 @@ inline std::filesystem::path TempDir(const std::string& tag) {
   std::string name = tag + "_" + (info ? std::string(info->test_suite_name()) + "_" + info->name() : "x");
   for (char& c : name)
     if (c == '/') c = '_';
-  auto p = std::filesystem::temp_directory_path() / "kelvorigs-tests" / name;
+  // One folder per process, gone when it exits: the same test run at once from another
+  // build (a sanitizer build, another checkout) must not share its files.
+  static const struct Own {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / "kelvorigs-tests" / std::to_string(getpid());
+    ~Own() {
+      std::error_code ec;
+      std::filesystem::remove_all(dir, ec);
+    }
+  } own;
+  auto p = own.dir / name;
   std::filesystem::remove_all(p);
   std::filesystem::create_directories(p);
   return p;
