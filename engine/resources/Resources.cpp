@@ -84,19 +84,25 @@ std::vector<AudioClip> LoadAllAudioClips(std::string_view folder) {
     if (e.is_regular_file() && (ext == ".wav" || ext == ".ogg")) names.push_back(e.path().stem().string());
   }
   std::sort(names.begin(), names.end());
-  // The clips not loaded yet are decoded side by side, one thread each (a folder of
-  // music is a few long files); the list and the cache are filled here, in name order.
-  std::vector<std::string> paths;
-  std::vector<std::future<AudioClip>> decoding(names.size());
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    paths.push_back(std::string(folder) + "/" + names[i]);
-    if (g_clips.count(paths[i])) continue;
-    if (auto f = Resolve(paths[i], {".wav", ".ogg", ""}))
-      decoding[i] = std::async(std::launch::async, DecodeAudioFile, f->string(), paths[i]);
-  }
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (decoding[i].valid()) g_clips.emplace(paths[i], decoding[i].get());
-    if (AudioClip c = LoadAudioClip(paths[i])) out.push_back(c);
+  // The clips not loaded yet are decoded side by side, a thread a file and at most
+  // eight at once (a folder of music is a few long files); the list and the cache are
+  // filled here, in name order.
+  constexpr std::size_t kAtOnce = 8;
+  for (std::size_t first = 0; first < names.size(); first += kAtOnce) {
+    const std::size_t end = std::min(names.size(), first + kAtOnce);
+    std::vector<std::string> paths;
+    std::vector<std::future<AudioClip>> decoding;
+    for (std::size_t i = first; i < end; ++i) {
+      paths.push_back(std::string(folder) + "/" + names[i]);
+      decoding.emplace_back();
+      if (g_clips.count(paths.back())) continue;
+      if (auto f = Resolve(paths.back(), {".wav", ".ogg", ""}))
+        decoding.back() = std::async(std::launch::async, DecodeAudioFile, f->string(), paths.back());
+    }
+    for (std::size_t k = 0; k < paths.size(); ++k) {
+      if (decoding[k].valid()) g_clips.emplace(paths[k], decoding[k].get());
+      if (AudioClip c = LoadAudioClip(paths[k])) out.push_back(c);
+    }
   }
   return out;
 }
