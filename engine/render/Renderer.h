@@ -20,6 +20,10 @@ struct SDL_FRect;
 
 namespace eng {
 
+namespace soft {
+struct ConstPixels;
+struct Tint;
+}  // namespace soft
 class Texture;
 class FontCache;
 
@@ -59,6 +63,11 @@ class Renderer {
   // pixel size the font ended with (best fit shrinks it to fit the height).
   int DrawText(const std::string& utf8, Rect rect, int pixelSize, Color c, TextAlign align, bool bestFit, int minSize);
 
+  // Offscreen software frames draw text and tinted or faded pictures straight into
+  // the frame, the way turned pictures are drawn; off, they go through SDL's own
+  // colour- and alpha-modulated copy.
+  bool tintedInFrame = true;
+
   bool SaveScreenshot(const std::string& pngPath);
   // For drawing straight through SDL: the frame's clear is done first.
   SDL_Renderer* sdl() {
@@ -79,18 +88,23 @@ class Renderer {
 
  private:
   void EnsureCleared();
+  // A picture unscaled at (x, y) of the offscreen frame (y down), tinted.
+  void DrawInFrame(const soft::ConstPixels& pic, int x, int y, soft::Tint tint);
   SDL_Texture* Upload(Texture* t);
   void FillRect(const SDL_FRect& rect, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a);
-  SDL_Texture* ScaledCopy(Texture* t, int w, int h, int flip);
+  struct ScaledCopyEntry;
+  const ScaledCopyEntry* ScaledCopy(Texture* t, int w, int h, int flip);
   struct ScaledKey {
     const Texture* tex;
     int w, h, flip;
     bool operator<(const ScaledKey& o) const { return std::tie(tex, w, h, flip) < std::tie(o.tex, o.w, o.h, o.flip); }
   };
   struct ScaledCopyEntry {
-    SDL_Texture* gpu;
+    SDL_Surface* pixels;  // offscreen frames copy from these
+    SDL_Texture* gpu;     // the others from this upload
     std::weak_ptr<Texture> owner;  // a new texture at a freed address is not this one
     unsigned version;
+    void Free();
   };
   std::map<ScaledKey, ScaledCopyEntry> scaled_;
   bool software_ = false;

@@ -2,6 +2,7 @@
 // A fresh headless engine per test: fixed 60 fps game time, seeded random, the
 // recording audio back end, no window.
 #include <SDL.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
