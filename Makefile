@@ -4,8 +4,19 @@
 JOBS   ?= $(shell nproc)
 BUILD  ?= build
 ASAN   ?= build-asan
+FUZZ   ?= build-fuzz
+FUZZ_TARGETS := csv text_table savefile input_script
+# `make test` runs each fuzz target this many times from its seeds; `make fuzz` runs
+# each for FUZZ_SECONDS and keeps what it learns in $(FUZZ)/corpus.
+FUZZ_RUNS    ?= 20000
+FUZZ_SECONDS ?= 60
+# `make soak`: this much game time of random play per scene; the peak memory may grow by
+# at most SOAK_GROWTH_MB from the end of a ten-minute warm-up to the end.
+SOAK_SECONDS   ?= 3600
+SOAK_GROWTH_MB ?= 8
+SOAK_ENV := SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
 
-.PHONY: setup build play test test-main test-asan bench clean
+.PHONY: setup build play test test-main test-asan test-fuzz fuzz fuzz-build soak bench clean
 
 setup:
 	@bash tools/setup.sh
@@ -36,7 +47,34 @@ test-asan: build $(ASAN)/build.ninja
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS) -LE nosan
 
-test: test-main test-asan
+$(FUZZ)/build.ninja:
+	CXX=clang++ cmake -S tests/fuzz -B $(FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+fuzz-build: setup $(FUZZ)/build.ninja
+	cmake --build $(FUZZ) -j $(JOBS)
+
+test-fuzz: fuzz-build
+	@for t in $(FUZZ_TARGETS); do \
+	  rm -rf $(FUZZ)/smoke/$$t && mkdir -p $(FUZZ)/smoke/$$t && \
+	  $(FUZZ)/fuzz_$$t -runs=$(FUZZ_RUNS) -seed=1 -artifact_prefix=$(FUZZ)/smoke/ $(FUZZ)/smoke/$$t tests/fuzz/corpus/$$t \
+	    > $(FUZZ)/smoke/$$t.log 2>&1 || { cat $(FUZZ)/smoke/$$t.log; exit 1; }; \
+	  echo "fuzz_$$t: $$(grep -o 'Done [0-9]* runs.*' $(FUZZ)/smoke/$$t.log)"; \
+	done
+
+fuzz: fuzz-build
+	@for t in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ)/corpus/$$t && \
+	  $(FUZZ)/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -artifact_prefix=$(FUZZ)/ \
+	    $(FUZZ)/corpus/$$t tests/fuzz/corpus/$$t || exit 1; \
+	done
+
+test: test-main test-asan test-fuzz
+
+soak: build
+	cmake --build $(BUILD) -j $(JOBS) --target kr_soak
+	@for s in Main Playground; do \
+	  $(SOAK_ENV) $(BUILD)/tests/kr_soak --scene $$s --seconds $(SOAK_SECONDS) --max-growth-mb $(SOAK_GROWTH_MB) || exit 1; \
+	done
 
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks

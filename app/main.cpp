@@ -4,16 +4,21 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
-#include <cstdio>
+#include <cstdint>
+#include <optional>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <string_view>
 #include <string>
 #include <vector>
 
 #include "content/Content.h"
-#include "engine/runtime/Engine.h"
+#include "engine/audio/AudioBackend.h"
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
+#include "engine/core/Parse.h"
+#include "engine/runtime/Engine.h"
 #include "engine/runtime/SceneDump.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Language.h"
@@ -22,6 +27,9 @@
 #include "game/core/GameManager.h"
 
 namespace {
+
+// A script of 1 GiB is far beyond any real one; bigger input is refused, not swapped in.
+constexpr std::size_t kMaxScriptBytes = std::size_t(1) << 30;
 
 struct Timed {
   double time;
@@ -36,28 +44,48 @@ struct Options {
   std::vector<Timed> screenshots, dumps;
   std::uint64_t seed = 1;
   int width = 1280, height = 720;
-  int mission = -1;
+  int mission = -1;  // --mission N: straight into mission N
+  int site = -1;     // --site N: the site of blueprint N, complete
 };
 
 const char* kUsage =
     "usage: kelvorigs [--headless] [--seconds N] [--input FILE] [--screenshot T:PATH]...\n"
     "                 [--dump T:PATH]... [--log FILE] [--seed N] [--size WxH] [--data-dir DIR]\n"
     "                 [--lang CODE] [--cloud DIR|URL] [--audio-out FILE.wav] [--scene NAME]\n"
-    "                 [--mission N]\n";
+    "                 [--mission N] [--site N]\n";
 
 bool ParseTimed(const std::string& v, Timed& out) {
   auto colon = v.find(':');
-  if (colon == std::string::npos || colon == 0 || colon + 1 == v.size()) return false;
-  try {
-    std::size_t used = 0;
-    out.time = std::stod(v.substr(0, colon), &used);
-    if (used != colon || out.time < 0) return false;
-  } catch (...) {
-    return false;
-  }
+  if (colon == std::string::npos || colon + 1 == v.size()) return false;
+  std::optional<double> t = eng::ParseFinite(std::string_view(v).substr(0, colon));
+  if (!t || *t < 0) return false;
+  out.time = *t;
   out.path = v.substr(colon + 1);
   return true;
 }
+
+// "1280x720": two whole numbers and an x, nothing else.
+bool ParseSize(std::string_view v, int& w, int& h) {
+  auto x = v.find('x');
+  if (x == std::string_view::npos) return false;
+  std::optional<std::uint64_t> pw = eng::ParseUnsigned(v.substr(0, x)), ph = eng::ParseUnsigned(v.substr(x + 1));
+  if (!pw || !ph || *pw < 64 || *ph < 64 || *pw > 8192 || *ph > 8192) return false;
+  w = int(*pw);
+  h = int(*ph);
+  return true;
+}
+
+std::string Quoted(std::string_view v) { return "'" + eng::Clip(v) + "'"; }
+
+std::string Seconds(double t) {
+  std::ostringstream s;
+  s << t;
+  return s.str();
+}
+
+// Outputs and the run's end compare times with this much slack: game time is a sum of
+// frame steps and lands a hair beside round numbers.
+constexpr double kTimeSlack = 1e-6;
 
 // Returns an error text, or empty on success.
 std::string ParseArgs(int argc, char** argv, Options& o) {
@@ -75,45 +103,32 @@ std::string ParseArgs(int argc, char** argv, Options& o) {
       return "help";
     } else if (a == "--seconds") {
       if (!value(v)) return "--seconds needs a number";
-      try {
-        std::size_t used = 0;
-        o.seconds = std::stod(v, &used);
-        if (used != v.size() || o.seconds < 0) return "--seconds needs a non-negative number, got '" + v + "'";
-      } catch (...) {
-        return "--seconds needs a number, got '" + v + "'";
-      }
+      std::optional<double> s = eng::ParseFinite(v);
+      if (!s) return "--seconds needs a number, got " + Quoted(v);
+      if (*s < 0) return "--seconds needs a non-negative number, got " + Quoted(v);
+      o.seconds = *s;
     } else if (a == "--input") {
       if (!value(o.input)) return "--input needs a file";
     } else if (a == "--screenshot" || a == "--dump") {
       Timed t;
-      if (!value(v) || !ParseTimed(v, t)) return a + " needs T:PATH (T in seconds)";
+      if (!value(v) || !ParseTimed(v, t)) return a + " needs T:PATH (T in seconds, a finite number, not negative)";
       (a == "--dump" ? o.dumps : o.screenshots).push_back(t);
     } else if (a == "--log") {
       if (!value(o.log)) return "--log needs a file";
     } else if (a == "--seed") {
       if (!value(v)) return "--seed needs a number";
-      try {
-        std::size_t used = 0;
-        o.seed = std::stoull(v, &used);
-        if (used != v.size()) return "--seed needs a whole number, got '" + v + "'";
-      } catch (...) {
-        return "--seed needs a whole number, got '" + v + "'";
-      }
+      std::optional<std::uint64_t> seed = eng::ParseUnsigned(v);
+      if (!seed) return "--seed needs a whole number, got " + Quoted(v);
+      o.seed = *seed;
     } else if (a == "--size") {
       if (!value(v)) return "--size needs WxH";
-      int w = 0, h = 0;
-      char x = 0, extra = 0;
-      if (std::sscanf(v.c_str(), "%d%c%d%c", &w, &x, &h, &extra) != 3 || x != 'x' || w < 64 || h < 64 || w > 8192 ||
-          h > 8192)
-        return "--size needs WxH between 64 and 8192, got '" + v + "'";
-      o.width = w;
-      o.height = h;
+      if (!ParseSize(v, o.width, o.height)) return "--size needs WxH between 64 and 8192, got " + Quoted(v);
     } else if (a == "--data-dir") {
       if (!value(o.dataDir)) return "--data-dir needs a folder";
     } else if (a == "--lang") {
       if (!value(o.lang)) return "--lang needs a language code";
       if (eng::LanguageFromIsoCode(o.lang) == eng::LanguageCode::Unknown)
-        return "--lang: unknown language code '" + o.lang + "'";
+        return "--lang: unknown language code " + Quoted(o.lang);
     } else if (a == "--cloud") {
       if (!value(o.cloud)) return "--cloud needs a folder or URL";
     } else if (a == "--audio-out") {
@@ -124,27 +139,59 @@ std::string ParseArgs(int argc, char** argv, Options& o) {
       if (!value(v) || v.size() != 1 || v[0] < '0' || v[0] > '5') return "--mission needs a mission number 0 to 5";
       o.mission = v[0] - '0';
       o.scene = "Main";
+    } else if (a == "--site") {
+      char extra = 0;
+      if (!value(v) || std::sscanf(v.c_str(), "%d%c", &o.site, &extra) != 1 || o.site < 0)
+        return "--site needs a blueprint number, got '" + v + "'";
+      o.scene = "Main";
     } else {
-      return "unknown argument '" + a + "'";
+      return "unknown argument " + Quoted(a);
     }
   }
   if (!o.audioOut.empty() && !o.headless) return "--audio-out works with --headless only";
+  // An output after the end of the run could never be written.
+  for (const auto* list : {&o.screenshots, &o.dumps})
+    for (const Timed& t : *list)
+      if (o.seconds >= 0 && t.time > o.seconds + kTimeSlack)
+        return std::string(list == &o.dumps ? "--dump" : "--screenshot") + " at " + Seconds(t.time) +
+               " s is after the end of the run (--seconds " + Seconds(o.seconds) + ")";
   return {};
 }
 
-void TakeDue(eng::Engine& e, std::vector<Timed>& list, bool shots) {
+// Writes the screenshots or dumps that are due; false when one could not be written
+// (already logged).
+bool TakeDue(eng::Engine& e, std::vector<Timed>& list, bool shots) {
+  bool ok = true;
   for (auto& t : list) {
-    if (t.done || e.time() + 1e-6 < t.time) continue;
+    if (t.done || e.time() + kTimeSlack < t.time) continue;
     t.done = true;
     if (shots) {
       if (!e.config().renderEveryFrame) e.RenderNow();
-      if (eng::Renderer* r = e.renderer()) r->SaveScreenshot(t.path);
+      eng::Renderer* r = e.renderer();
+      ok = r && r->SaveScreenshot(t.path) && ok;
     } else {
       std::ofstream out(t.path);
       out << eng::DumpScene(e).dump(1) << "\n";
-      if (!out) eng::Log::Error("Could not write dump " + t.path);
+      out.close();
+      if (!out) {
+        eng::Log::Error("Could not write dump " + t.path);
+        ok = false;
+      }
     }
   }
+  return ok;
+}
+
+// Screenshots and dumps still owed when the run ends: one line each, false if any.
+bool ReportMissing(const std::vector<Timed>& list, const char* what, double end) {
+  bool ok = true;
+  for (const Timed& t : list) {
+    if (t.done) continue;
+    std::cerr << "kelvorigs: " << what << " at " << Seconds(t.time) << " s was not written: the run ended at "
+              << Seconds(end) << " s\n";
+    ok = false;
+  }
+  return ok;
 }
 
 std::string KeyName(SDL_Keycode k) {
@@ -167,15 +214,15 @@ int main(int argc, char** argv) {
   }
   eng::InputScript script;
   if (!o.input.empty()) {
-    std::ifstream in(o.input);
-    if (!in) {
-      std::cerr << "kelvorigs: cannot read input script '" << o.input << "'\n";
+    std::string text, why;
+    const eng::FileReadStatus r = eng::ReadRegularFile(o.input, kMaxScriptBytes, text, why);
+    if (r != eng::FileReadStatus::Ok) {
+      std::cerr << "kelvorigs: cannot read input script " << Quoted(o.input) << " ("
+                << (r == eng::FileReadStatus::Missing ? "no such file" : why) << ")\n";
       return 2;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
     std::string perr;
-    auto parsed = eng::InputScript::Parse(ss.str(), perr);
+    auto parsed = eng::InputScript::Parse(text, perr);
     if (!parsed) {
       std::cerr << "kelvorigs: " << perr << "\n";
       return 2;
@@ -183,7 +230,7 @@ int main(int argc, char** argv) {
     script = std::move(*parsed);
   }
   if (!o.log.empty() && !eng::Log::SetFile(o.log)) {
-    std::cerr << "kelvorigs: cannot write log file '" << o.log << "'\n";
+    std::cerr << "kelvorigs: cannot write log file " << Quoted(o.log) << "\n";
     return 2;
   }
 
@@ -231,19 +278,24 @@ int main(int argc, char** argv) {
       if (!c) return std::nullopt;
       return eng::Vec2{c->x, float(e.screenHeight()) - c->y};
     };
+    bool outputsOk = true;
     e.afterRender = [&] {
-      TakeDue(e, o.screenshots, true);
-      TakeDue(e, o.dumps, false);
+      outputsOk = TakeDue(e, o.screenshots, true) && outputsOk;
+      outputsOk = TakeDue(e, o.dumps, false) && outputsOk;
     };
     if (!e.LoadSceneNow(o.scene)) {
-      std::cerr << "kelvorigs: no scene named '" << o.scene << "'\n";
+      std::cerr << "kelvorigs: no scene named " << Quoted(o.scene) << "\n";
+      return 2;
+    }
+    if (o.site >= 0 && !kr::GameManager::Instance()->OpenFinishedSite(o.site)) {
+      std::cerr << "kelvorigs: --site: no blueprint " << o.site << "\n";
       return 2;
     }
     if (o.headless) {
-      while (!e.quitRequested() && (o.seconds < 0 || e.time() + 1e-6 < o.seconds)) e.Frame();
+      while (!e.quitRequested() && (o.seconds < 0 || e.time() + kTimeSlack < o.seconds)) e.Frame();
     } else {
       bool running = true;
-      while (running && !e.quitRequested() && (o.seconds < 0 || e.time() + 1e-6 < o.seconds)) {
+      while (running && !e.quitRequested() && (o.seconds < 0 || e.time() + kTimeSlack < o.seconds)) {
         const Uint64 start = SDL_GetTicks64();
         SDL_Event ev;
         while (SDL_PollEvent(&ev)) {
@@ -266,20 +318,9 @@ int main(int argc, char** argv) {
             case SDL_FINGERDOWN:
             case SDL_FINGERUP:
             case SDL_FINGERMOTION: {
-              // The first finger is the primary pointer.
-              static SDL_FingerID primary = -1;
-              const eng::Vec2 p{ev.tfinger.x * e.screenWidth(), ev.tfinger.y * e.screenHeight()};
-              if (ev.type == SDL_FINGERDOWN && primary < 0) {
-                primary = ev.tfinger.fingerId;
-                e.input().PushPointerDown(p);
-              } else if (ev.tfinger.fingerId == primary) {
-                if (ev.type == SDL_FINGERUP) {
-                  primary = -1;
-                  e.input().PushPointerUp(p);
-                } else {
-                  e.input().PushPointerMove(p);
-                }
-              }
+              using T = eng::Input::Touch;
+              const T what = ev.type == SDL_FINGERDOWN ? T::Down : ev.type == SDL_FINGERUP ? T::Up : T::Move;
+              e.input().PushTouch(what, ev.tfinger.fingerId, {ev.tfinger.x * e.screenWidth(), ev.tfinger.y * e.screenHeight()});
               break;
             }
             case SDL_KEYDOWN:
@@ -295,7 +336,24 @@ int main(int argc, char** argv) {
         if (used < frameMs) SDL_Delay(Uint32(frameMs - used));
       }
     }
+    // Outputs due exactly at the end: the last frame's render ran just before its time step.
+    outputsOk = TakeDue(e, o.screenshots, true) && outputsOk;
+    outputsOk = TakeDue(e, o.dumps, false) && outputsOk;
+    outputsOk = ReportMissing(o.screenshots, "screenshot", e.time()) && outputsOk;
+    outputsOk = ReportMissing(o.dumps, "dump", e.time()) && outputsOk;
+    // The WAV file is finished (and its last errors known) when its back end shuts down.
+    auto* rec = dynamic_cast<eng::MixingAudioBackend*>(&e.audio());
+    if (rec && !o.audioOut.empty()) rec->Shutdown();
+    if (rec && rec->outputFailed()) {
+      std::cerr << "kelvorigs: could not write the sound to " << Quoted(o.audioOut) << "\n";
+      outputsOk = false;
+    }
+    if (!outputsOk) status = 1;
     if (!e.input().scriptError().empty()) status = 2;
+  }
+  if (!o.log.empty() && !eng::Log::SetFile({})) {
+    std::cerr << "kelvorigs: the log file " << Quoted(o.log) << " is incomplete\n";
+    if (status == 0) status = 1;
   }
   TTF_Quit();
   IMG_Quit();

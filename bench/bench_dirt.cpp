@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchSupport.h"
 #include "content/Content.h"
 #include "content/templates/Vehicles.h"
 #include "engine/runtime/Engine.h"
@@ -37,14 +38,9 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
-
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v.empty() ? 0 : v[v.size() / 2];
-}
+using bench::Clock;
+using bench::Median;
+using bench::Ms;
 
 int Alive(eng::Engine& e) {
   int n = 0;
@@ -143,13 +139,7 @@ struct Row {
 };
 
 std::unique_ptr<eng::Engine> MakeEngine() {
-  eng::EngineConfig cfg;
-  cfg.headless = true;
-  cfg.createRenderer = true;
-  cfg.renderEveryFrame = true;
-  cfg.seed = 1;
-  cfg.dataDir = std::filesystem::temp_directory_path() / "kelvorigs-bench";
-  auto e = std::make_unique<eng::Engine>(cfg);
+  auto e = std::make_unique<eng::Engine>(bench::DrawnFrames());
   if (!e->LoadSceneNow("Playground")) return nullptr;
   return e;
 }
@@ -233,11 +223,7 @@ std::vector<Row> Measure(int particles, int frames) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  SDL_Init(0);
-  IMG_Init(IMG_INIT_PNG);
-  TTF_Init();
-  eng::Log::SetEcho(false);
-  content::RegisterAll();
+  bench::InitLibraries();
 
   if (argc == 4 && std::string(argv[1]) == "--frames") {
     const int frames = std::atoi(argv[2]), particles = std::atoi(argv[3]);

@@ -1,5 +1,6 @@
 # The content build: turns the sources under content/ into the runtime assets tree.
 #   content/art/<path>.svg        -> assets/<path>.png          (rsvg-convert, the SVG's own size)
+#                                 -> assets/<path>.tex          (texture_pack: the pixels, read without decoding)
 #   content/sounds/<path>.sh      -> assets/AudioFiles/<path>.wav (bash recipe.sh OUT.wav, sox inside;
 #                                    a "# output: NAME.wav" line renames the output)
 #   content/art/<path>.json       -> assets/<path>.json         (copied: rig data)
@@ -13,6 +14,12 @@ find_program(PYTHON3 python3 REQUIRED)
 
 set(KR_CONTENT_OUTPUTS "")
 
+# The game reads pictures as plain pixel files; the PNGs stay beside them for people
+# and for tools.
+add_executable(texture_pack ${CMAKE_SOURCE_DIR}/tools/texture_pack.cpp ${CMAKE_SOURCE_DIR}/engine/render/TextureFile.cpp)
+target_include_directories(texture_pack PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(texture_pack PRIVATE SDL2::SDL2 SDL2_image::SDL2_image)
+
 file(GLOB_RECURSE KR_ART CONFIGURE_DEPENDS RELATIVE ${CMAKE_SOURCE_DIR}/content/art ${CMAKE_SOURCE_DIR}/content/art/*.svg)
 foreach(rel ${KR_ART})
   string(REGEX REPLACE "\\.svg$" ".png" out "${rel}")
@@ -22,7 +29,11 @@ foreach(rel ${KR_ART})
     COMMAND ${CMAKE_COMMAND} -E make_directory "${outdir}"
     COMMAND ${RSVG_CONVERT} -o "${out}" "${CMAKE_SOURCE_DIR}/content/art/${rel}"
     DEPENDS "${CMAKE_SOURCE_DIR}/content/art/${rel}" VERBATIM)
-  list(APPEND KR_CONTENT_OUTPUTS "${out}")
+  string(REGEX REPLACE "\\.png$" ".tex" tex "${out}")
+  add_custom_command(OUTPUT "${tex}"
+    COMMAND texture_pack "${out}" "${tex}"
+    DEPENDS "${out}" texture_pack VERBATIM)
+  list(APPEND KR_CONTENT_OUTPUTS "${out}" "${tex}")
 endforeach()
 
 # Rig data beside the art (joint points of the vehicles' parts) is copied as it is.

@@ -9,6 +9,7 @@ PKGS=(
   libgtest-dev libgmock-dev libbenchmark-dev
   librsvg2-bin espeak-ng sox python3
   xvfb xauth valgrind
+  clang libclang-rt-dev
 )
 missing=()
 for p in "${PKGS[@]}"; do

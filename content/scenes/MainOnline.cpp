@@ -39,14 +39,15 @@ eng::Template MoreAppsItemTemplate() {
             auto* item = root.AddComponent<kr::OrvexMoreAppsItem>();
             Ref<kr::OrvexMoreAppsItem> ref(item);
             AddButton(&root, "ui/round_card", [ref] {
-              if (ref) ref->OnClick();
+              if (auto* p = ref.get()) p->OnClick();
             });
             root.GetComponent<eng::Image>()->preserveAspect = false;
             Object* frame = Box(&root, "Frame", {0, 0.5f}, {76, 0}, {112, 112});
             AddImage(frame, "ui/thumb_frame")->raycastTarget = false;
             Object* pic = Box(&root, "Thumbnail", {0, 0.5f}, {76, 0}, {104, 104});
-            item->ri_thumbnail = pic->AddComponent<eng::RawImage>();
-            item->ri_thumbnail->raycastTarget = false;
+            auto* thumb = pic->AddComponent<eng::RawImage>();
+            thumb->raycastTarget = false;
+            item->ri_thumbnail = thumb;
             pic->SetActive(false);
             item->txt_download = AddText(Box(&root, "Download", {0, 0.5f}, {370, 0}, {380, 90}), "GET IT", 44,
                                          Color::Hex(0x2f9e44));
@@ -97,7 +98,7 @@ void BuildGrownupsCorner(Object* canvas, Object* lobbyPanel) {
   btn->url_android = cfg.promotionStoreUrl;
   Ref<kr::HarloApps_Btn> btnRef(btn);
   AddButton(btnObj, "", [btnRef] {
-    if (btnRef) btnRef->OnClick();
+    if (auto* p = btnRef.get()) p->OnClick();
   });
   btnObj->GetComponent<eng::Image>()->color = Color{1, 1, 1, 0};
   for (const char* lang : {"KOREAN", "ENGLISH"}) {
@@ -108,7 +109,7 @@ void BuildGrownupsCorner(Object* canvas, Object* lobbyPanel) {
 
   Ref<kr::Panel> cornerRef(corner);
   AddButton(Box(cornerObj, "Btn_Close", {0.5f, 0.5f}, {540, 270}, {128, 128}), "ui/btn_close", [cornerRef] {
-    if (cornerRef) cornerRef->Close();
+    if (auto* p = cornerRef.get()) p->Close();
   });
 
   // The lobby's way in: a quiet control in the top-left corner, behind the gate.
@@ -119,9 +120,9 @@ void BuildGrownupsCorner(Object* canvas, Object* lobbyPanel) {
     auto* gate = eng::Engine::Get().FindObjectOfType<kr::Panel_ParentGate>(true);
     if (!gate) return;
     gate->Ask([cornerRef, moreRef, harloRef] {
-      if (cornerRef) cornerRef->Open();
-      if (moreRef) moreRef->Open();
-      if (harloRef) harloRef->Open();
+      if (auto* p = cornerRef.get()) p->Open();
+      if (auto* p = moreRef.get()) p->Open();
+      if (auto* p = harloRef.get()) p->Open();
     });
   });
 }
@@ -151,19 +152,19 @@ void BuildParentGate(Object* canvas) {
   };
   for (int d = 1; d <= 9; ++d)
     place("Key_" + std::to_string(d), (d - 1) % 3, (d - 1) / 3, std::to_string(d), kInk, [ref, d] {
-      if (ref) ref->OnClick_Digit(d);
+      if (auto* p = ref.get()) p->OnClick_Digit(d);
     });
   place("Key_Delete", 0, 3, "<", Color::Hex(0xc0392b), [ref] {
-    if (ref) ref->OnClick_Delete();
+    if (auto* p = ref.get()) p->OnClick_Delete();
   });
   place("Key_0", 1, 3, "0", kInk, [ref] {
-    if (ref) ref->OnClick_Digit(0);
+    if (auto* p = ref.get()) p->OnClick_Digit(0);
   });
   place("Key_OK", 2, 3, "OK", Color::Hex(0x2f9e44), [ref] {
-    if (ref) ref->OnClick_OK();
+    if (auto* p = ref.get()) p->OnClick_OK();
   });
   AddButton(Box(gateObj, "Btn_Close", {0.5f, 0.5f}, {500, 270}, {110, 110}), "ui/btn_close", [ref] {
-    if (ref) ref->Close();
+    if (auto* p = ref.get()) p->Close();
   });
 }
 

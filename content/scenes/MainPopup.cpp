@@ -83,8 +83,9 @@ kr::Panel_PopupInfo* BuildPopup(eng::Object* canvas) {
   Object* title = Box(popObj, "Title", {0.5f, 0.5f}, {0, 228}, {620, 96});
   AddKeyLabel(title, "UIText_Title_Setting", 62);
   popup->ltxt_Title = title->GetComponent<kr::Localization_UIText>();
-  popup->shadow_title = title->AddComponent<eng::Shadow>();
-  popup->shadow_title->effectDistance = {4, -4};
+  auto* shadow = title->AddComponent<eng::Shadow>();
+  shadow->effectDistance = {4, -4};
+  popup->shadow_title = shadow;
   popup->col_titles = {Color::Hex(0xffb020), Color::Hex(0x3cc4d8)};
   popup->col_panels = {Color::Hex(0xfff1cf), Color::Hex(0xdcf2ff)};
 
@@ -119,7 +120,7 @@ kr::Panel_PopupInfo* BuildPopup(eng::Object* canvas) {
 
   eng::Ref<kr::Panel_PopupInfo> popRef(popup);
   AddButton(Box(popObj, "Btn_Close", {0.5f, 0.5f}, {410, 260}, {128, 128}), "ui/btn_close", [popRef] {
-    if (popRef) popRef->Close();
+    if (auto* pop = popRef.get()) pop->Close();
   });
   return popup;
 }

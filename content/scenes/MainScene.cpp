@@ -21,12 +21,7 @@ using namespace ui;
 using eng::Color;
 using eng::Ref;
 
-constexpr int kBlueprints = 4;
 constexpr int kMissionItems = 3;
-constexpr float kGroundY = -3.0f;
-constexpr float kSiteBuildingX = 2.6f;  // right of centre: the speech bubble sits top-left
-
-std::string BuildingPath(int i) { return "buildings/Build_" + std::to_string(i); }
 
 // A label that shows the text of `key` in the current language.
 eng::Text* AddLabel(Object* o, const std::string& key, int size, Color c = Color::Hex(0x3a2a1a)) {
@@ -58,7 +53,7 @@ void BuildMain(eng::Engine& e) {
   auto* gm = gmObj->AddComponent<kr::GameManager>();
   Ref<kr::GameManager> gmRef(gm);
 
-  // --- world: the lobby's scenery and the building site ---------------------------------
+  // --- world: the lobby's scenery and the building site (MainSite.cpp) --------------------
   eng::Object* lobby = e.CreateObject("Lobby");
   AddSprite(e.CreateObject("Background", lobby), "lobby/background", {0.5f, 0.5f}, -10, 80)
       ->gameObject()->transform().setLocalPosition({0, 1.5f});
@@ -68,36 +63,7 @@ void BuildMain(eng::Engine& e) {
   gm->spr_building = AddSprite(lobbyBuilding, BuildingPath(1), {0.5f, 0.0f}, 0);
   gm->obj_Lobby = lobby;
 
-  eng::Object* site = e.CreateObject("BuildSite");
-  auto* build = site->AddComponent<kr::BuildManager>();
-  eng::Object* siteRoot = e.CreateObject("Build", site);
-  AddSprite(e.CreateObject("SiteBackground", siteRoot), "lobby/background", {0.5f, 0.5f}, -10, 80)
-      ->gameObject()->transform().setLocalPosition({0, 1.5f});
-  AddSprite(e.CreateObject("SiteGround", siteRoot), "site/ground", {0.5f, 1.0f}, -5)
-      ->gameObject()->transform().setLocalPosition({0, kGroundY + 0.6f});
-  eng::Object* guide = e.CreateObject("BuildingGuide", siteRoot);
-  guide->transform().setLocalPosition({kSiteBuildingX, kGroundY});
-  auto* guideSr = guide->AddComponent<eng::SpriteRenderer>();
-  guideSr->color = Color{1, 1, 1, 0.25f};
-  eng::Object* growing = e.CreateObject("Building", siteRoot);
-  growing->transform().setLocalPosition({kSiteBuildingX, kGroundY});
-  auto* growSr = growing->AddComponent<eng::SpriteRenderer>();
-  growSr->drawMode = eng::SpriteRenderer::DrawMode::Cropped;
-  growSr->sortingOrder = 1;
-  build->obj_Build = siteRoot;
-  build->spr_Building = growSr;
-  build->spr_BuildingGuide = guideSr;
-  for (int i = 0; i < kBlueprints; ++i) build->sprite_builds.push_back(eng::Resources::LoadSprite(BuildingPath(i), {0.5f, 0.0f}, 100));
-  auto sound = [&](const char* name, const char* clip) {
-    auto* a = e.CreateObject(name, site)->AddComponent<eng::AudioSource>();
-    a->clip = eng::Resources::LoadAudioClip(clip);
-    a->playOnAwake = false;
-    return a;
-  };
-  build->as_Consturct = sound("ConstructSound", "AudioFiles/fx/construct");
-  build->as_Clap = sound("ClapSound", "AudioFiles/fx/clap");
-  build->as_pan = sound("PanSound", "AudioFiles/fx/pan");
-  siteRoot->SetActive(false);
+  kr::BuildManager* build = BuildSite(e, cam->GetComponent<eng::Camera>());
   gm->mng_Build = build;
 
   // --- interface ----------------------------------------------------------------------------
@@ -120,7 +86,7 @@ void BuildMain(eng::Engine& e) {
     p->GetComponent<eng::Image>()->preserveAspect = true;
   }
   Control(mainPanel, "Btn_Play", "ui/btn_play", {0.5f, 0.5f}, {260, -60}, {280, 280}, [gmRef] {
-    if (gmRef) gmRef->PlayGame();
+    if (auto* gm = gmRef.get()) gm->PlayGame();
   });
 
   // Lists.
@@ -155,8 +121,9 @@ void BuildMain(eng::Engine& e) {
     AddButton(item, "ui/round_card")->gameObject()->GetComponent<eng::Image>()->preserveAspect = false;
     auto* im = item->AddComponent<kr::Item_Mission>();
     Object* pic = Box(item, "Picture", {0.5f, 0.5f}, {0, 0}, {300, 225});
-    im->img_mission = AddImage(pic, "missions/Mission_0");
-    im->img_mission->raycastTarget = false;
+    auto* picture = AddImage(pic, "missions/Mission_0");
+    picture->raycastTarget = false;
+    im->img_mission = picture;
     for (int m = 0; m < 6; ++m) im->spr_missions.push_back(eng::Resources::LoadSprite("missions/Mission_" + std::to_string(m)));
     im->audio_pop = eng::Resources::LoadAudioClip("AudioFiles/fx/pop");
     auto* pop = item->AddComponent<eng::TweenAnimation>();
@@ -174,7 +141,7 @@ void BuildMain(eng::Engine& e) {
   AddGroup(home, false);
   gm->gotomain = home->AddComponent<kr::GoToMain>();
   Control(home, "Btn_Home", "ui/btn_home", {0, 1}, {96, -96}, {150, 150}, [gmRef] {
-    if (gmRef) gmRef->OnClick_GoToHome();
+    if (auto* gm = gmRef.get()) gm->OnClick_GoToHome();
   });
 
   // The finish control of a complete building.
@@ -182,18 +149,19 @@ void BuildMain(eng::Engine& e) {
   build->canvasGroup = AddGroup(buildUi, false);
   Ref<kr::BuildManager> buildRef(build);
   Control(buildUi, "Btn_BuildEnd", "ui/btn_finish", {1, 0}, {-160, 160}, {240, 240}, [buildRef] {
-    if (buildRef) buildRef->OnClick_BuildEnd();
+    if (auto* build = buildRef.get()) build->OnClick_BuildEnd();
   });
 
   // The popup with its settings and language pages.
   Ref<kr::Panel_PopupInfo> popRef(BuildPopup(canvas));
   Control(mainPanel, "Btn_Setting", "ui/btn_setting", {1, 1}, {-96, -96}, {150, 150}, [popRef] {
-    if (popRef) popRef->Open_Setting();
+    if (auto* pop = popRef.get()) pop->Open_Setting();
   });
   Control(mainPanel, "Btn_Language", "ui/btn_language", {1, 1}, {-266, -96}, {150, 150}, [popRef] {
-    if (popRef) popRef->Open_Language();
+    if (auto* pop = popRef.get()) pop->Open_Language();
   });
 
+  BuildKeepsakes(canvas, mainPanel);
   BuildGrownupsCorner(canvas, mainPanel);
 
   // The vehicles' speech bubble, over the play but under questions.
@@ -204,8 +172,9 @@ void BuildMain(eng::Engine& e) {
   dbObj->GetComponent<eng::Image>()->raycastTarget = false;
   for (const char* who : {"Kopu", "Zeli", "Tiko", "Rumo", "End"})
     db->sprites_dialogue.push_back(eng::Resources::LoadSprite(std::string("portraits/") + who));
-  db->img_dialogue = AddImage(Box(dbObj, "Portrait", {0, 0.5f}, {125, 8}, {170, 170}), "portraits/Kopu");
-  db->img_dialogue->preserveAspect = true;
+  auto* portrait = AddImage(Box(dbObj, "Portrait", {0, 0.5f}, {125, 8}, {170, 170}), "portraits/Kopu");
+  portrait->preserveAspect = true;
+  db->img_dialogue = portrait;
   db->txt_msg = AddText(Box(dbObj, "Text", {0, 0.5f}, {455, 8}, {470, 170}), "", 40, Color::Hex(0x3a2a1a),
                         eng::TextAlign::MiddleLeft);
   db->ac_show = eng::Resources::LoadAudioClip("AudioFiles/fx/dialogue_pop");
@@ -220,14 +189,14 @@ void BuildMain(eng::Engine& e) {
   Ref<kr::MessageBox> mbRef(mb);
   Object* yesNo = Box(mbObj, "YesNo", {0.5f, 0.5f}, {0, -110}, {600, 170});
   Control(yesNo, "Btn_Yes", "ui/btn_yes", {0.5f, 0.5f}, {-150, 0}, {200, 160}, [mbRef] {
-    if (mbRef) mbRef->OnClick_Yes();
+    if (auto* mb = mbRef.get()) mb->OnClick_Yes();
   });
   Control(yesNo, "Btn_No", "ui/btn_no", {0.5f, 0.5f}, {150, 0}, {200, 160}, [mbRef] {
-    if (mbRef) mbRef->OnClick_No();
+    if (auto* mb = mbRef.get()) mb->OnClick_No();
   });
   Object* ok = Box(mbObj, "OK", {0.5f, 0.5f}, {0, -110}, {600, 170});
   Control(ok, "Btn_OK", "ui/btn_ok", {0.5f, 0.5f}, {0, 0}, {200, 160}, [mbRef] {
-    if (mbRef) mbRef->OnClick_OK();
+    if (auto* mb = mbRef.get()) mb->OnClick_OK();
   });
   mb->btngroups = {yesNo, ok};
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "engine/runtime/Engine.h"
 
 namespace content {
@@ -10,9 +12,12 @@ void BuildPlayground(eng::Engine& e);
 
 namespace eng {
 class Object;
+class Camera;
 }
 namespace kr {
 class Panel_PopupInfo;
+class BuildManager;
+class Panel_Keepsakes;
 }
 namespace content {
 // The lobby's popup (settings and language pages), built under the main canvas.
@@ -22,4 +27,13 @@ kr::Panel_PopupInfo* BuildPopup(eng::Object* canvas);
 void BuildGrownupsCorner(eng::Object* canvas, eng::Object* lobbyPanel);
 // The grown-ups' gate, above every panel and the message box.
 void BuildParentGate(eng::Object* canvas);
+
+// The blueprints: one building picture each.
+constexpr int kBlueprints = 4;
+inline std::string BuildingPath(int i) { return "buildings/Build_" + std::to_string(i); }
+// The building site, hidden, its buses and toys seen through `cam`; the finish
+// control is the caller's.
+kr::BuildManager* BuildSite(eng::Engine& e, eng::Camera* cam);
+// The keepsake strip under the canvas, and its control in the lobby's panel.
+kr::Panel_Keepsakes* BuildKeepsakes(eng::Object* canvas, eng::Object* lobbyPanel);
 }  // namespace content

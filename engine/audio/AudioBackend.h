@@ -56,6 +56,9 @@ class MixingAudioBackend : public AudioBackend {
   void Update(double gameTime) override;
   void Shutdown() override;
 
+  // True when a WAV file was asked for and could not be written whole (logged).
+  bool outputFailed() const;
+
  protected:
   struct VoiceInfo {
     std::string clip;

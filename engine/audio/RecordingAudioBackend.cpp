@@ -62,6 +62,7 @@ struct MixingAudioBackend::Impl {
   // headless run never holds its whole sound in memory.
   std::string wavPath;
   SNDFILE* out = nullptr;
+  bool outFailed = false;
   std::vector<float> mix;
   std::vector<short> pcm;
 
@@ -118,6 +119,7 @@ struct MixingAudioBackend::Impl {
         pcm[i] = short(std::lrint(audio_detail::SoftLimit(kMasterGain * mix[i]) * 32767.0f));
       if (sf_writef_short(out, pcm.data(), sf_count_t(chunk)) != sf_count_t(chunk)) {
         Log::Error("Audio: cannot write " + wavPath + ": " + sf_strerror(out));
+        outFailed = true;
         CloseOutput();
       }
       clock += (long long)chunk;
@@ -141,7 +143,10 @@ struct MixingAudioBackend::Impl {
   }
 
   void CloseOutput() {
-    if (out) sf_close(out);
+    if (out && sf_close(out) != 0 && !outFailed) {
+      Log::Error("Audio: cannot finish " + wavPath);
+      outFailed = true;
+    }
     out = nullptr;
   }
 };
@@ -155,8 +160,13 @@ MixingAudioBackend::MixingAudioBackend(std::string wavOut) : impl_(std::make_uni
   info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
   impl_->out = sf_open(impl_->wavPath.c_str(), SFM_WRITE, &info);
   // Without the file the run goes on; only the listening copy is lost.
-  if (!impl_->out) Log::Error("Audio: cannot write " + impl_->wavPath + ": " + sf_strerror(nullptr));
+  if (!impl_->out) {
+    Log::Error("Audio: cannot write " + impl_->wavPath + ": " + sf_strerror(nullptr));
+    impl_->outFailed = true;
+  }
 }
+
+bool MixingAudioBackend::outputFailed() const { return impl_->outFailed; }
 
 MixingAudioBackend::~MixingAudioBackend() { Shutdown(); }
 

@@ -51,7 +51,7 @@ Vec2 CameraFollow::Clamp(Vec2 p) const {
 
 Vec2 CameraFollow::Goal() const {
   if (Object* t = target.get()) return t->transform().position() + offset;
-  return owned_ ? owned_->transform().position() : Vec2{};
+  return owned_ ? owned_.get()->transform().position() : Vec2{};
 }
 
 void CameraFollow::Snap() {

@@ -11,6 +11,7 @@
 #include "engine/cloud/LocalBackend.h"
 #include "engine/cloud/RestBackend.h"
 #include "engine/cloud/Statics.h"
+#include "engine/core/FileRead.h"
 #include "engine/core/SceneTree.h"
 #include "engine/core/Log.h"
 
@@ -149,26 +150,15 @@ std::optional<std::vector<std::string>> SplitSafePath(const std::string& path) {
 }
 
 std::optional<std::string> ReadFileCapped(const std::string& file, std::size_t maxBytes, std::string* why) {
-  auto fail = [&](const char* w) -> std::optional<std::string> {
-    if (why) *why = w;
-    return std::nullopt;
-  };
-  std::error_code ec;
-  const auto st = std::filesystem::status(file, ec);
-  if (ec || !std::filesystem::exists(st)) return fail("is missing");
-  if (!std::filesystem::is_regular_file(st)) return fail("is not a file");
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return fail("cannot be read");
-  std::string out;
-  char buf[16384];
-  while (in) {
-    in.read(buf, sizeof buf);
-    const auto n = std::size_t(in.gcount());
-    if (out.size() + n > maxBytes) return fail("is larger than its limit");
-    out.append(buf, n);
+  std::string out, reason;
+  switch (ReadRegularFile(file, maxBytes, out, reason)) {
+    case FileReadStatus::Ok: return out;
+    case FileReadStatus::Missing: reason = "is missing"; break;
+    case FileReadStatus::TooLarge: reason = "is larger than its limit"; break;
+    case FileReadStatus::Unreadable: reason = "cannot be read (" + reason + ")"; break;
   }
-  if (in.bad()) return fail("cannot be read");
-  return out;
+  if (why) *why = reason;
+  return std::nullopt;
 }
 
 // --- back ends -------------------------------------------------------------------------
@@ -227,7 +217,7 @@ Future<DependencyStatus> CheckAndFixDependenciesAsync() {
   return Completed(CurrentBackend()->CheckDependencies());
 }
 
-void CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> done, std::shared_ptr<LifeToken> owner) {
+void CheckAndFixDependenciesAsync(std::shared_ptr<const LifeToken> owner, std::function<void(DependencyStatus)> done) {
   hub::EnsurePump();
   const DependencyStatus s = CurrentBackend()->CheckDependencies();
   hub::DeliverToMain(std::move(owner), [done = std::move(done), s] {

@@ -34,8 +34,7 @@ const char* DependencyStatusName(DependencyStatus s);
 Future<DependencyStatus> CheckAndFixDependenciesAsync();
 // The check, answered on the main thread at the start of a later frame (dropped if
 // `owner` has died by then; a null owner belongs to the process).
-void CheckAndFixDependenciesAsync(std::function<void(DependencyStatus)> done,
-                                  std::shared_ptr<LifeToken> owner = nullptr);
+void CheckAndFixDependenciesAsync(std::shared_ptr<const LifeToken> owner, std::function<void(DependencyStatus)> done);
 
 // Stops every worker of the layer and waits for them (the end of a run, tests).
 void Shutdown();

@@ -30,7 +30,7 @@ void ListenerRegistration::Remove() {
 bool ListenerRegistration::active() const { return state_ && !state_->ended; }
 
 ListenerRegistration DatabaseReference::AddValueListener(std::function<void(const ValueChangedEvent&)> listener,
-                                                         std::shared_ptr<LifeToken> owner) {
+                                                         std::shared_ptr<const LifeToken> owner) {
   auto state = std::make_shared<ListenerRegistration::State>();
   hub::EnsurePump();
   auto backend = CurrentBackend();

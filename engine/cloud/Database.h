@@ -52,7 +52,7 @@ class DatabaseReference {
   const std::string& path() const { return path_; }
   // Main thread. `owner` (may be null) must be alive when a value is handed over.
   [[nodiscard]] ListenerRegistration AddValueListener(std::function<void(const ValueChangedEvent&)> listener,
-                                                      std::shared_ptr<LifeToken> owner);
+                                                      std::shared_ptr<const LifeToken> owner);
 
  private:
   AppOptions app_;  // with the address this reference talks to

@@ -1,6 +1,7 @@
 #include "engine/cloud/Hub.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <condition_variable>
 #include <list>
 #include <mutex>
@@ -22,7 +23,7 @@ struct Worker {
 };
 
 struct Mail {
-  std::shared_ptr<LifeToken> owner;
+  std::shared_ptr<const LifeToken> owner;
   std::function<void()> fn;
 };
 
@@ -107,12 +108,22 @@ class Hub final : public StopFlag {
   std::vector<Mail> mail_;
 };
 
-Hub& H() { return ProcessStatic<Hub>(); }
+Hub& H() {
+  static Hub& hub = [&]() -> Hub& {
+    Hub& h = ProcessStatic<Hub>();
+    // Workers are stopped and joined before the statics they log through go away.
+    std::atexit([] { ProcessStatic<Hub>().Stop(); });
+    return h;
+  }();
+  return hub;
+}
 
 void PostPump(std::shared_ptr<int> token) {
   SceneTree* e = SceneTree::TryGet();
   if (!e) return;
-  e->PostToMain([token = std::move(token)]() mutable {
+  // The pump belongs to the process: its token never dies.
+  static const auto process = std::make_shared<const LifeToken>();
+  e->PostToMain(process, [token = std::move(token)]() mutable {
     H().Drain();
     PostPump(std::move(token));
   });
@@ -122,7 +133,7 @@ void PostPump(std::shared_ptr<int> token) {
 
 void RunOnWorker(std::function<void(const StopFlag&)> work) { H().Run(std::move(work)); }
 
-void DeliverToMain(std::shared_ptr<LifeToken> owner, std::function<void()> fn) {
+void DeliverToMain(std::shared_ptr<const LifeToken> owner, std::function<void()> fn) {
   H().Post({std::move(owner), std::move(fn)});
 }
 

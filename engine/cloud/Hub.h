@@ -28,7 +28,7 @@ namespace hub {
 void RunOnWorker(std::function<void(const StopFlag&)> work);
 // From any thread: `fn` runs on the main thread at the start of a later frame, if
 // `owner` is still alive then (a null owner belongs to the process).
-void DeliverToMain(std::shared_ptr<LifeToken> owner, std::function<void()> fn);
+void DeliverToMain(std::shared_ptr<const LifeToken> owner, std::function<void()> fn);
 // Makes sure the current engine pumps the mailbox (nothing on a worker). Every
 // operation that will deliver calls it when it starts.
 void EnsurePump();

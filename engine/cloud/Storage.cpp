@@ -10,7 +10,7 @@
 namespace eng::cloud {
 
 void StorageReference::GetBytesAsync(std::size_t maxBytes, std::function<void(DownloadResult)> done,
-                                     std::shared_ptr<LifeToken> owner) const {
+                                     std::shared_ptr<const LifeToken> owner) const {
   hub::EnsurePump();
   auto backend = CurrentBackend();
   hub::RunOnWorker([backend, app = app_, path = path_, maxBytes, done = std::move(done),

@@ -25,7 +25,7 @@ class StorageReference {
   const std::string& path() const { return path_; }
   // Main thread; `done` runs on the main thread if `owner` (may be null) is alive then.
   void GetBytesAsync(std::size_t maxBytes, std::function<void(DownloadResult)> done,
-                     std::shared_ptr<LifeToken> owner) const;
+                     std::shared_ptr<const LifeToken> owner) const;
 
  private:
   AppOptions app_;  // with the address this reference talks to

@@ -20,6 +20,7 @@ class Collider2D;
 struct PointerEvent {
   Vec2 position;
   Vec2 pressPosition;
+  int pointer = 0;  // which pointer (0: the mouse or first finger)
 };
 
 class Component : public Lifetime {

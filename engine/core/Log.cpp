@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
+#include <utility>
 
 namespace eng::Log {
 namespace {
@@ -10,6 +11,7 @@ struct State {
   std::mutex mutex;  // the cloud layer may log from a worker thread
   std::vector<std::string> lines;
   std::FILE* file = nullptr;
+  bool fileFailed = false;
   bool echo = true;
 };
 State& S() {
@@ -24,8 +26,7 @@ void Write(std::string_view prefix, std::string_view text) {
   std::lock_guard lock(s.mutex);
   if (s.echo) std::fprintf(stderr, "%s\n", line.c_str());
   if (s.file) {
-    std::fprintf(s.file, "%s\n", line.c_str());
-    std::fflush(s.file);
+    if (std::fprintf(s.file, "%s\n", line.c_str()) < 0 || std::fflush(s.file) != 0) s.fileFailed = true;
   }
   s.lines.push_back(std::move(line));
 }
@@ -37,9 +38,10 @@ void Error(std::string_view text) { Write("[error] ", text); }
 bool SetFile(const std::string& path) {
   State& s = S();
   std::lock_guard lock(s.mutex);
-  if (s.file) std::fclose(s.file);
+  bool closed = !s.file || std::fclose(s.file) == 0;
   s.file = nullptr;
-  if (path.empty()) return true;
+  if (path.empty()) return closed && !std::exchange(s.fileFailed, false);
+  s.fileFailed = false;
   s.file = std::fopen(path.c_str(), "w");
   return s.file != nullptr;
 }

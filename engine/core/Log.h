@@ -10,7 +10,8 @@ namespace eng::Log {
 void Info(std::string_view text);
 void Error(std::string_view text);
 
-// Also append every line to this file (empty: none). Returns false if it cannot be opened.
+// Also append every line to this file (empty: none). Returns false if it cannot be
+// opened; with an empty path, false when the file it closes lost a line or failed to close.
 bool SetFile(const std::string& path);
 // Quiet mode keeps standard error clean in tests; lines are still recorded.
 void SetEcho(bool toStderr);

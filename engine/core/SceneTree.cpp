@@ -8,6 +8,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/core/DataFolder.h"
 
 namespace eng {
 
@@ -123,7 +124,13 @@ std::filesystem::path SceneTree::dataDir() const {
     SDL_free(pref);
     return p;
   }
-  return std::filesystem::temp_directory_path() / "kelvorigs";
+  // No HOME and no XDG_DATA_HOME: a private folder of this user, chosen once per run.
+  static const std::filesystem::path fallback = [] {
+    std::error_code ec;
+    std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
+    return PrivateDataFolderIn(ec ? std::filesystem::path("/tmp") : tmp);
+  }();
+  return fallback;
 }
 
 // --- scene -------------------------------------------------------------------------------
@@ -425,18 +432,20 @@ void SceneTree::RunInvokes() {
 }
 
 // --- frame ----------------------------------------------------------------------------------
-void SceneTree::PostToMain(std::function<void()> fn) {
+void SceneTree::PostToMain(std::shared_ptr<const LifeToken> owner, std::function<void()> fn) {
   std::lock_guard lock(postMutex_);
-  posted_.push_back(std::move(fn));
+  posted_.push_back({std::move(owner), std::move(fn)});
 }
 
 void SceneTree::RunPosted() {
-  std::vector<std::function<void()>> posted;
+  std::vector<PostedCall> posted;
   {
     std::lock_guard lock(postMutex_);
     posted.swap(posted_);
   }
-  for (auto& fn : posted) fn();
+  // A call whose owner died before this frame is dropped.
+  for (auto& call : posted)
+    if (call.owner && call.owner->alive && call.fn) call.fn();
 }
 
 void SceneTree::RunStarts() {

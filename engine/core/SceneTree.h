@@ -81,8 +81,11 @@ class SceneTree {
   bool quitRequested() const { return quitRequested_; }
   void Quit();  // notifies every component, then the loop ends
 
-  // Work from other threads (cloud continuations) lands here, run at frame start.
-  void PostToMain(std::function<void()> fn);
+  // Work from other threads (cloud continuations) lands here, run at frame start on
+  // the main thread, and only while its owner lives: a call whose owner died is
+  // dropped. Take the owner's token on the main thread (lifeToken()) when the work
+  // starts; a worker holds only that token.
+  void PostToMain(std::shared_ptr<const LifeToken> owner, std::function<void()> fn);
 
   // --- where the scene is shown and what it reads and writes ----------------------
   virtual int screenWidth() const { return cfg_.width; }
@@ -169,7 +172,11 @@ class SceneTree {
   bool quitRequested_ = false;
 
   std::mutex postMutex_;
-  std::vector<std::function<void()>> posted_;
+  struct PostedCall {
+    std::shared_ptr<const LifeToken> owner;
+    std::function<void()> fn;
+  };
+  std::vector<PostedCall> posted_;
 };
 
 // Process-wide statics (singleton caches, the open-panel list) register a reset

@@ -1,71 +1,61 @@
 #include "engine/input/Input.h"
 
-#include <sstream>
+#include <algorithm>
+#include <iterator>
 
 #include "engine/core/SceneTree.h"
 #include "engine/core/Log.h"
+#include "engine/core/Parse.h"
 
 namespace eng {
 
-std::optional<InputScript> InputScript::Parse(const std::string& text, std::string& error) {
-  InputScript s;
-  std::istringstream in(text);
-  std::string line;
-  int n = 0;
-  while (std::getline(in, line)) {
-    ++n;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    auto hash = line.find('#');
-    if (hash != std::string::npos) line.erase(hash);
-    std::istringstream ls(line);
-    std::string tstr, verb;
-    if (!(ls >> tstr)) continue;  // blank or comment
-    auto fail = [&](const std::string& why) {
-      error = "input script line " + std::to_string(n) + ": " + why + ": '" + line + "'";
-      return std::nullopt;
-    };
-    ScriptEvent ev;
-    ev.line = n;
-    try {
-      std::size_t used = 0;
-      ev.time = std::stod(tstr, &used);
-      if (used != tstr.size() || ev.time < 0) return fail("bad time");
-    } catch (...) {
-      return fail("bad time");
-    }
-    if (!(ls >> verb)) return fail("missing event");
-    if (verb == "tap" || verb == "key") {
-      std::string rest;
-      std::getline(ls, rest);
-      auto b = rest.find_first_not_of(" \t");
-      auto e = rest.find_last_not_of(" \t");
-      if (b == std::string::npos) return fail("missing name");
-      ev.name = rest.substr(b, e - b + 1);
-      ev.kind = verb == "tap" ? ScriptEvent::Tap : ScriptEvent::Key;
-    } else if (verb == "down" || verb == "move" || verb == "up") {
-      float x, y;
-      if (!(ls >> x >> y)) return fail("expected X Y");
-      std::string extra;
-      if (ls >> extra) return fail("unexpected text after X Y");
-      ev.pos = {x, y};
-      ev.kind = verb == "down" ? ScriptEvent::Down : verb == "move" ? ScriptEvent::Move : ScriptEvent::Up;
-    } else if (verb == "back") {
-      std::string extra;
-      if (ls >> extra) return fail("unexpected text after back");
-      ev.kind = ScriptEvent::Back;
-    } else {
-      return fail("unknown event '" + verb + "'");
-    }
-    s.events.push_back(ev);
+void Input::PushPointerDown(Vec2 p, int pointer) { pending_.push_back({Pending::Down, p, {}, pointer}); }
+void Input::PushPointerMove(Vec2 p, int pointer) { pending_.push_back({Pending::Move, p, {}, pointer}); }
+void Input::PushPointerUp(Vec2 p, int pointer) { pending_.push_back({Pending::Up, p, {}, pointer}); }
+
+void Input::PushTouch(Touch what, long long fingerId, Vec2 p) {
+  auto known = std::find_if(fingers_.begin(), fingers_.end(), [&](auto& f) { return f.first == fingerId; });
+  if (what == Touch::Down) {
+    if (known != fingers_.end()) return;
+    int id = 0;
+    while (std::any_of(fingers_.begin(), fingers_.end(), [&](auto& f) { return f.second == id; })) ++id;
+    fingers_.push_back({fingerId, id});
+    PushPointerDown(p, id);
+    return;
   }
-  std::stable_sort(s.events.begin(), s.events.end(),
-                   [](const ScriptEvent& a, const ScriptEvent& b) { return a.time < b.time; });
-  return s;
+  if (known == fingers_.end()) return;
+  const int id = known->second;
+  if (what == Touch::Move) {
+    PushPointerMove(p, id);
+  } else {
+    fingers_.erase(known);
+    PushPointerUp(p, id);
+  }
 }
 
-void Input::PushPointerDown(Vec2 p) { pending_.push_back({Pending::Down, p, {}}); }
-void Input::PushPointerMove(Vec2 p) { pending_.push_back({Pending::Move, p, {}}); }
-void Input::PushPointerUp(Vec2 p) { pending_.push_back({Pending::Up, p, {}}); }
+const Pointer* Input::GetPointer(int id) const {
+  for (const Pointer& p : pointers_)
+    if (p.id == id) return &p;
+  return nullptr;
+}
+
+const Pointer& Input::routedPointer() const {
+  if (routing_) return routed_;
+  static thread_local Pointer primary;
+  primary = {0, pos_, held_, downThisFrame_, upThisFrame_};
+  return primary;
+}
+
+Pointer& Input::PointerState(int id) {
+  auto it = std::lower_bound(pointers_.begin(), pointers_.end(), id, [](const Pointer& p, int i) { return p.id < i; });
+  if (it == pointers_.end() || it->id != id) {
+    Pointer fresh;
+    fresh.id = id;
+    if (id == 0) fresh.position = pos_;
+    it = pointers_.insert(it, fresh);
+  }
+  return *it;
+}
 void Input::PushKeyDown(const std::string& k) { pending_.push_back({Pending::KeyDown, {}, k}); }
 void Input::PushKeyUp(const std::string& k) { pending_.push_back({Pending::KeyUp, {}, k}); }
 
@@ -74,29 +64,28 @@ void Input::SetScript(InputScript script) {
   scriptNext_ = 0;
 }
 
-void Input::ToYUp(Vec2 topLeft, SceneTree& e) { pos_ = {topLeft.x, float(e.screenHeight()) - topLeft.y}; }
-
 void Input::BeginFrame(SceneTree& e) {
   downThisFrame_ = upThisFrame_ = false;
   keysDown_.clear();
+  std::erase_if(pointers_, [](const Pointer& p) { return !p.held; });  // released last frame
+  for (Pointer& p : pointers_) p.down = p.up = false;
   const double now = e.time() + SceneTree::kTimeEpsilon;
 
   // Script events due now become pending window-like events.
-  for (auto it = tapReleases_.begin(); it != tapReleases_.end();) {
-    if (it->first <= now) {
-      pending_.push_back({Pending::Up, it->second.pos, {}});
-      it = tapReleases_.erase(it);
-    } else {
-      ++it;
-    }
-  }
+  auto kept = std::remove_if(tapReleases_.begin(), tapReleases_.end(), [&](const auto& release) {
+    if (release.first > now) return false;
+    pending_.push_back({Pending::Up, release.second.pos, {}});
+    return true;
+  });
+  tapReleases_.erase(kept, tapReleases_.end());
   while (scriptNext_ < script_.events.size() && script_.events[scriptNext_].time <= now) {
     const ScriptEvent& ev = script_.events[scriptNext_++];
     switch (ev.kind) {
       case ScriptEvent::Tap: {
         std::optional<Vec2> at = resolveTap ? resolveTap(ev.name) : std::nullopt;
         if (!at) {
-          scriptError_ = "input script line " + std::to_string(ev.line) + ": no active object named '" + ev.name + "'";
+          scriptError_ =
+              "input script line " + std::to_string(ev.line) + ": no active object named '" + Clip(ev.name) + "'";
           Log::Error(scriptError_);
           e.Quit();
           return;
@@ -107,9 +96,9 @@ void Input::BeginFrame(SceneTree& e) {
         tapReleases_.push_back({e.time() + e.deltaTime() * 0.5, up});  // released in the next frame
         break;
       }
-      case ScriptEvent::Down: pending_.push_back({Pending::Down, ev.pos, {}}); break;
-      case ScriptEvent::Move: pending_.push_back({Pending::Move, ev.pos, {}}); break;
-      case ScriptEvent::Up: pending_.push_back({Pending::Up, ev.pos, {}}); break;
+      case ScriptEvent::Down: pending_.push_back({Pending::Down, ev.pos, {}, ev.finger}); break;
+      case ScriptEvent::Move: pending_.push_back({Pending::Move, ev.pos, {}, ev.finger}); break;
+      case ScriptEvent::Up: pending_.push_back({Pending::Up, ev.pos, {}, ev.finger}); break;
       case ScriptEvent::Back:
         pending_.push_back({Pending::KeyDown, {}, "Escape"});
         pending_.push_back({Pending::KeyUp, {}, "Escape"});
@@ -121,38 +110,60 @@ void Input::BeginFrame(SceneTree& e) {
     }
   }
 
-  // One pointer transition per frame, so a press and its release are seen in
-  // different frames even when both arrived together.
-  std::size_t i = 0;
-  for (; i < pending_.size(); ++i) {
-    Pending& p = pending_[i];
-    if (p.kind == Pending::Down) {
-      if (downThisFrame_ || upThisFrame_) break;
-      ToYUp(p.pos, e);
-      if (!held_) {
-        held_ = true;
-        downThisFrame_ = true;
+  // Each pointer (and each key) takes its events in order, one press or release a
+  // frame; an event that must wait holds back the later ones of its own pointer or
+  // key, and those alone.
+  const float height = float(e.screenHeight());
+  // The walk stops once a few events wait, so a script of many events at one time
+  // costs linear time, not a walk over all of them in every frame.
+  constexpr std::size_t kMaxWaiting = 64;
+  std::vector<Pending> waiting;
+  std::set<int> heldBack;
+  std::set<std::string> keysHeldBack;
+  std::size_t walked = 0;
+  for (; walked < pending_.size() && waiting.size() < kMaxWaiting; ++walked) {
+    Pending& p = pending_[walked];
+    const bool pointerEvent = p.kind == Pending::Down || p.kind == Pending::Move || p.kind == Pending::Up;
+    if (pointerEvent ? heldBack.count(p.pointer) > 0 : keysHeldBack.count(p.key) > 0) {
+      waiting.push_back(std::move(p));
+      continue;
+    }
+    if (pointerEvent) {
+      Pointer& ptr = PointerState(p.pointer);
+      if (ptr.down || ptr.up) {
+        heldBack.insert(p.pointer);
+        waiting.push_back(std::move(p));
+        continue;
       }
-    } else if (p.kind == Pending::Up) {
-      if (downThisFrame_ || upThisFrame_) break;
-      ToYUp(p.pos, e);
-      if (held_) {
-        held_ = false;
-        upThisFrame_ = true;
+      ptr.position = {p.pos.x, height - p.pos.y};
+      if (p.kind == Pending::Down && !ptr.held) ptr.held = ptr.down = true;
+      if (p.kind == Pending::Up && ptr.held) {
+        ptr.held = false;
+        ptr.up = true;
       }
-    } else if (p.kind == Pending::Move) {
-      if (downThisFrame_ || upThisFrame_) break;
-      ToYUp(p.pos, e);
+      if (p.pointer == 0) {
+        pos_ = ptr.position;
+        held_ = ptr.held;
+        downThisFrame_ = ptr.down;
+        upThisFrame_ = ptr.up;
+      }
     } else if (p.kind == Pending::KeyDown) {
       if (keysHeld_.count(p.key)) continue;
       keysDown_.insert(p.key);
       keysHeld_.insert(p.key);
     } else {
-      if (keysDown_.count(p.key)) break;  // seen down this frame: release next frame
+      if (keysDown_.count(p.key)) {  // seen down this frame: release next frame
+        keysHeldBack.insert(p.key);
+        waiting.push_back(std::move(p));
+        continue;
+      }
       keysHeld_.erase(p.key);
     }
   }
-  pending_.erase(pending_.begin(), pending_.begin() + long(i));
+  pending_.erase(pending_.begin(), pending_.begin() + std::ptrdiff_t(walked));
+  pending_.insert(pending_.begin(), std::make_move_iterator(waiting.begin()), std::make_move_iterator(waiting.end()));
+  // A pointer that was never pressed leaves no state behind.
+  std::erase_if(pointers_, [](const Pointer& p) { return !p.held && !p.up; });
 }
 
 }  // namespace eng

@@ -182,7 +182,7 @@ void MetaballRenderer::Draw(Renderer& r, const Camera& cam) {
   // Screen pixels with y down, as the picture's rows run.
   blobs_.clear();
   for (auto& ref : spawners_) {
-    MetaballSpawner& s = *ref;
+    MetaballSpawner& s = *ref.get();  // dead ones were dropped above
     const float rr = s.radius() * ppu;
     const float fill = rr * fillScale;
     const float outline = fill + std::max(1.5f, rr * outlineWidth);

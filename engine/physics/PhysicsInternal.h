@@ -70,7 +70,7 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter, b2Destruct
   std::unordered_map<std::pair<const Collider2D*, const Collider2D*>, std::size_t, PairHash> lastExit;
   std::unordered_map<std::pair<const Collider2D*, const Collider2D*>, int, PairHash> pairs;
 
-  Ref<Object> pressed;
+  std::vector<std::pair<int, Ref<Object>>> pressed;  // by pointer id
   std::uint64_t serial = 0;
   bool stepping = false;
 

@@ -235,7 +235,7 @@ void PhysicsWorld::Clear() {
   m.colliders.clear();
   m.joints.clear();
   m.orderDirty = true;
-  m.pressed.reset();
+  m.pressed.clear();
   m.DestroyWorld();
   PhysicsLayers::PruneDead();
   // A scene owns its physics settings: the next one starts from the defaults.
@@ -346,23 +346,35 @@ void PhysicsWorld::Dispatch() {
 
 // --- presses -------------------------------------------------------------------------
 
-bool PhysicsWorld::PointerDown(Vec2 world) {
-  impl_->pressed.reset();
-  Collider2D* hit = OverlapPoint(world);
-  if (!hit) return false;
-  Object* o = hit->gameObject();
-  impl_->pressed = o;
-  ForEachComponent(o, [](Component* c) { c->OnMouseDown(); });
-  return true;
+bool PhysicsWorld::PointerDown(Vec2 world, int pointer) {
+  auto& pressed = impl_->pressed;
+  std::erase_if(pressed, [&](auto& p) { return p.first == pointer || !p.second; });
+  std::vector<Collider2D*> hits;
+  OverlapPointAll(world, hits);
+  for (Collider2D* hit : hits) {
+    Object* o = hit->gameObject();
+    if (std::any_of(pressed.begin(), pressed.end(), [&](auto& p) { return p.second.get() == o; })) continue;
+    pressed.push_back({pointer, Ref<Object>(o)});
+    ForEachComponent(o, [](Component* c) { c->OnMouseDown(); });
+    return true;
+  }
+  return false;
 }
 
-void PhysicsWorld::PointerHeld(Vec2) {
-  if (Object* o = impl_->pressed.get()) ForEachComponent(o, [](Component* c) { c->OnMouseDrag(); });
+void PhysicsWorld::PointerHeld(Vec2, int pointer) {
+  for (auto& [id, ref] : impl_->pressed)
+    if (id == pointer) {
+      if (Object* o = ref.get()) ForEachComponent(o, [](Component* c) { c->OnMouseDrag(); });
+      return;
+    }
 }
 
-void PhysicsWorld::PointerUp(Vec2) {
-  Object* o = impl_->pressed.get();
-  impl_->pressed.reset();
+void PhysicsWorld::PointerUp(Vec2, int pointer) {
+  auto& pressed = impl_->pressed;
+  auto it = std::find_if(pressed.begin(), pressed.end(), [&](auto& p) { return p.first == pointer; });
+  if (it == pressed.end()) return;
+  Object* o = it->second.get();
+  pressed.erase(it);
   if (o) ForEachComponent(o, [](Component* c) { c->OnMouseUp(); });
 }
 

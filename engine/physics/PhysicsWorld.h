@@ -82,10 +82,12 @@ class PhysicsWorld final : public CurrentInstance<PhysicsWorld> {
   // Presses land on the topmost collider under the point: a solid one before a
   // trigger, then the one drawn highest (drawOrder), then the newest. Its object's
   // components get OnMouseDown; while held, OnMouseDrag; on release, wherever it
-  // happens, OnMouseUp. Returns whether a collider took the press.
-  bool PointerDown(Vec2 world);
-  void PointerHeld(Vec2 world);
-  void PointerUp(Vec2 world);
+  // happens, OnMouseUp. Returns whether a collider took the press. Each pointer keeps
+  // its own pressed object, and an object that one pointer holds is passed over by
+  // the others: the press goes to the next collider under it.
+  bool PointerDown(Vec2 world, int pointer = 0);
+  void PointerHeld(Vec2 world, int pointer = 0);
+  void PointerUp(Vec2 world, int pointer = 0);
   // Empties the world for a new scene and puts its settings back to the defaults.
   void Clear();
   // How high a collider's object is drawn (higher takes a press first); without it

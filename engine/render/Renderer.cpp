@@ -15,6 +15,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/SoftRaster.h"
+#include "engine/render/SoftScale.h"
 #include "engine/render/Texture.h"
 
 namespace eng {
@@ -41,7 +42,10 @@ std::string FindFontFile() {
   return {};
 }
 
-// Fonts by pixel size and rendered text by content; the text cache is bounded.
+// Fonts by pixel size and rendered text by content; both text caches are bounded.
+// A text is kept as white glyphs with their coverage in alpha; its colour and alpha
+// are laid on where it is drawn, so one picture serves every colour and every step
+// of a fade.
 class FontCache {
  public:
   explicit FontCache(SDL_Renderer* r) : r_(r) {
@@ -50,7 +54,7 @@ class FontCache {
     if (file_.empty()) Log::Error("No font with Hangul found; texts are not drawn (set KELVORIGS_FONT)");
   }
   ~FontCache() {
-    for (auto& e : texts_) SDL_DestroyTexture(e.tex);
+    for (auto& e : texts_) Free(e);
     for (auto& [k, f] : fonts_) TTF_CloseFont(f);
   }
   TTF_Font* Font(int px) {
@@ -63,61 +67,81 @@ class FontCache {
   }
   struct Entry {
     std::string key;
-    SDL_Texture* tex;
+    SDL_Surface* pixels;        // RGBA32
+    mutable SDL_Texture* tex = nullptr;  // uploaded on first draw through SDL
     int w, h;
   };
   const Entry* Text(const std::string& s, int px, int wrap, int align) {
-    std::string key = std::to_string(px) + "|" + std::to_string(wrap) + "|" + std::to_string(align) + "|" + s;
+    std::string key = Key(s, px, wrap) + std::to_string(align);
     if (auto hit = index_.find(key); hit != index_.end()) {
       texts_.splice(texts_.begin(), texts_, hit->second);  // most recently used first
       return &texts_.front();
     }
-    TTF_Font* f = Font(px);
-    if (!f) return nullptr;
-    SDL_Color white{255, 255, 255, 255};
-    // Wrapped lines follow the label's own alignment (centred labels stay centred).
-    TTF_SetFontWrappedAlign(f, align == 0 ? TTF_WRAPPED_ALIGN_LEFT : align == 1 ? TTF_WRAPPED_ALIGN_CENTER : TTF_WRAPPED_ALIGN_RIGHT);
-    SDL_Surface* surf = TTF_RenderUTF8_Blended_Wrapped(f, s.c_str(), white, Uint32(std::max(1, wrap)));
+    SDL_Surface* surf = Render(s, px, wrap, align);
     if (!surf) return nullptr;
-    SDL_Texture* t = SDL_CreateTextureFromSurface(r_, surf);
-    Entry e{key, t, surf->w, surf->h};
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surf, SDL_PIXELFORMAT_RGBA32, 0);
     SDL_FreeSurface(surf);
-    if (!t) return nullptr;
-    texts_.push_front(e);
+    if (!rgba) return nullptr;
+    texts_.push_front(Entry{key, rgba, nullptr, rgba->w, rgba->h});
     index_[texts_.front().key] = texts_.begin();
     while (texts_.size() > 256) {
-      SDL_DestroyTexture(texts_.back().tex);
+      Free(texts_.back());
       index_.erase(texts_.back().key);
       texts_.pop_back();
     }
     return &texts_.front();
   }
-  // Height of s wrapped at `wrap` pixels, without keeping the texture.
-  int Measure(const std::string& s, int px, int wrap, int* widthOut) {
-    TTF_Font* f = Font(px);
-    if (!f) return 0;
-    SDL_Color white{255, 255, 255, 255};
-    SDL_Surface* surf = TTF_RenderUTF8_Blended_Wrapped(f, s.c_str(), white, Uint32(std::max(1, wrap)));
-    if (!surf) return 0;
-    int h = surf->h;
-    if (widthOut) *widthOut = surf->w;
-    SDL_FreeSurface(surf);
-    return h;
+  SDL_Texture* Upload(const Entry& e) {
+    if (!e.tex) e.tex = SDL_CreateTextureFromSurface(r_, e.pixels);
+    return e.tex;
+  }
+  // Size of s wrapped at `wrap` pixels (0 x 0 when it cannot be drawn). Best fit asks
+  // this every frame, so the answers are kept.
+  struct Size {
+    int w, h;
+  };
+  Size Measure(const std::string& s, int px, int wrap) {
+    std::string key = Key(s, px, wrap);
+    if (auto hit = sizes_.find(key); hit != sizes_.end()) return hit->second;
+    Size size{0, 0};
+    if (SDL_Surface* surf = Render(s, px, wrap, 0)) {
+      size = {surf->w, surf->h};
+      SDL_FreeSurface(surf);
+    }
+    if (sizes_.size() >= 4096) sizes_.clear();
+    sizes_.emplace(std::move(key), size);
+    return size;
   }
 
  private:
+  static std::string Key(const std::string& s, int px, int wrap) {
+    return std::to_string(px) + "|" + std::to_string(wrap) + "|" + s + "|";
+  }
+  SDL_Surface* Render(const std::string& s, int px, int wrap, int align) {
+    TTF_Font* f = Font(px);
+    if (!f) return nullptr;
+    SDL_Color white{255, 255, 255, 255};
+    // Wrapped lines follow the label's own alignment (centred labels stay centred).
+    TTF_SetFontWrappedAlign(f, align == 0 ? TTF_WRAPPED_ALIGN_LEFT : align == 1 ? TTF_WRAPPED_ALIGN_CENTER : TTF_WRAPPED_ALIGN_RIGHT);
+    return TTF_RenderUTF8_Blended_Wrapped(f, s.c_str(), white, Uint32(std::max(1, wrap)));
+  }
+  static void Free(Entry& e) {
+    if (e.tex) SDL_DestroyTexture(e.tex);
+    SDL_FreeSurface(e.pixels);
+  }
   SDL_Renderer* r_;
   std::string file_;
   std::map<int, TTF_Font*> fonts_;
   std::list<Entry> texts_;
   std::unordered_map<std::string, std::list<Entry>::iterator> index_;
+  std::unordered_map<std::string, Size> sizes_;
 };
 
 Renderer::Renderer() = default;
 
 Renderer::~Renderer() {
   fonts_.reset();
-  for (auto& [k, v] : scaled_) SDL_DestroyTexture(v.gpu);
+  for (auto& [k, v] : scaled_) v.Free();
   scaled_.clear();
   ++Texture::CurrentRendererGeneration();
   if (sdl_) SDL_DestroyRenderer(sdl_);
@@ -200,21 +224,44 @@ bool Renderer::RestoreBackdrop() {
   return true;
 }
 
-SDL_Texture* Renderer::ScaledCopy(Texture* t, int w, int h, int flip) {
+void Renderer::ScaledCopyEntry::Free() {
+  if (gpu) SDL_DestroyTexture(gpu);
+  if (pixels) SDL_FreeSurface(pixels);
+  gpu = nullptr;
+  pixels = nullptr;
+}
+
+const Renderer::ScaledCopyEntry* Renderer::ScaledCopy(Texture* t, int w, int h, int flip) {
   ScaledKey key{t, w, h, flip};
   auto it = scaled_.find(key);
   if (it != scaled_.end() && it->second.owner.lock().get() == t && it->second.version == t->version())
-    return it->second.gpu;
+    return &it->second;
   if (it != scaled_.end()) {
-    SDL_DestroyTexture(it->second.gpu);
+    it->second.Free();
     scaled_.erase(it);
   }
-  if (!t->surface()) return nullptr;
-  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-  if (!out) return nullptr;
   SDL_Surface* src = t->surface();
-  SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
-  if (SDL_SoftStretchLinear(src, nullptr, out, nullptr) != 0) SDL_BlitScaled(src, nullptr, out, nullptr);
+  if (!src) return nullptr;
+  SDL_Surface* out = nullptr;
+  if (src->format->format == SDL_PIXELFORMAT_RGBA32 && !SDL_MUSTLOCK(src)) {
+    // Ours, on several threads for a large picture (the lobby's scenery is one). It
+    // writes every pixel, so the memory is not cleared first: the threads touch their
+    // own rows first, side by side.
+    void* mem = SDL_malloc(std::size_t(w) * std::size_t(h) * 4);
+    out = mem ? SDL_CreateRGBSurfaceWithFormatFrom(mem, w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32) : nullptr;
+    if (!out) {
+      SDL_free(mem);
+      return nullptr;
+    }
+    out->flags &= ~Uint32(SDL_PREALLOC);  // SDL_FreeSurface frees the pixels with SDL_free
+    soft::Scale({static_cast<const std::uint32_t*>(src->pixels), src->w, src->h, src->pitch / 4},
+                {static_cast<std::uint32_t*>(out->pixels), w, h, out->pitch / 4});
+  } else {
+    out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!out) return nullptr;
+    SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
+    if (SDL_SoftStretchLinear(src, nullptr, out, nullptr) != 0) SDL_BlitScaled(src, nullptr, out, nullptr);
+  }
   if (flip) {
     auto* px = static_cast<Uint32*>(out->pixels);
     const int pitch = out->pitch / 4;
@@ -223,19 +270,36 @@ SDL_Texture* Renderer::ScaledCopy(Texture* t, int w, int h, int flip) {
     if (flip & SDL_FLIP_VERTICAL)
       for (int y = 0; y < h / 2; ++y) std::swap_ranges(px + y * pitch, px + y * pitch + w, px + (h - 1 - y) * pitch);
   }
-  SDL_Texture* g = SDL_CreateTextureFromSurface(sdl_, out);
-  SDL_FreeSurface(out);
-  if (!g) return nullptr;
+  // Offscreen software frames copy from the pixels themselves; others upload them.
+  ScaledCopyEntry entry{nullptr, nullptr, t->weakSelf(), t->version()};
+  if (target_) {
+    entry.pixels = out;
+  } else {
+    entry.gpu = SDL_CreateTextureFromSurface(sdl_, out);
+    SDL_FreeSurface(out);
+    if (!entry.gpu) return nullptr;
+  }
   // Old copies of pictures nobody draws any more go, so the cache stays small.
   if (scaled_.size() > 512) {
-    for (auto& [k, v] : scaled_) SDL_DestroyTexture(v.gpu);
+    for (auto& [k, v] : scaled_) v.Free();
     scaled_.clear();
   }
-  scaled_[key] = {g, t->weakSelf(), t->version()};
-  return g;
+  return &(scaled_[key] = entry);
 }
 
 void Renderer::FillRect(const SDL_FRect& rect, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
+  if (a < 255 && tintedInFrame && target_ && software_) {
+    // SDL blends a fill into this frame's pixel format one channel at a time, for
+    // every pixel: the way turned pictures are drawn is many times cheaper. The
+    // rectangle is cut to whole pixels as SDL cuts it.
+    SDL_RenderFlush(sdl_);
+    const soft::Pixels frame{static_cast<std::uint32_t*>(target_->pixels), target_->w, target_->h, target_->pitch / 4};
+    const float x0 = float(int(rect.x)), y0 = float(int(rect.y));
+    const float x1 = x0 + float(std::max(1, int(rect.w))), y1 = y0 + float(std::max(1, int(rect.h)));
+    const Vec2 q[4] = {{x0, y1}, {x1, y1}, {x1, y0}, {x0, y0}};
+    soft::DrawQuad(frame, nullptr, q, nullptr, soft::Tint{r, g, b, a});
+    return;
+  }
   // An opaque fill is a plain store: the software renderer blends every pixel of
   // a fill in blend mode, even at full alpha.
   SDL_SetRenderDrawBlendMode(sdl_, a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -254,6 +318,45 @@ SDL_Texture* Renderer::Upload(Texture* t) {
   return t->gpu();
 }
 
+void Renderer::DrawQuadBatch(Texture* tex, const BatchQuad* quads, std::size_t count) {
+  if (count == 0) return;
+  EnsureCleared();
+  auto col = [](Color c) {
+    return SDL_Color{Uint8(std::clamp(c.r, 0.f, 1.f) * 255), Uint8(std::clamp(c.g, 0.f, 1.f) * 255),
+                     Uint8(std::clamp(c.b, 0.f, 1.f) * 255), Uint8(std::clamp(c.a, 0.f, 1.f) * 255)};
+  };
+  SDL_Surface* surf = tex ? tex->surface() : nullptr;
+  const bool cpu = target_ && software_ && (!tex || (surf && surf->format->format == SDL_PIXELFORMAT_RGBA32 && !SDL_MUSTLOCK(surf)));
+  if (cpu) {
+    SDL_RenderFlush(sdl_);
+    const soft::Pixels dst{static_cast<std::uint32_t*>(target_->pixels), target_->w, target_->h, target_->pitch / 4};
+    const soft::ConstPixels src = surf ? soft::ConstPixels{static_cast<const std::uint32_t*>(surf->pixels), surf->w,
+                                                           surf->h, surf->pitch / 4}
+                                       : soft::ConstPixels{};
+    for (std::size_t i = 0; i < count; ++i) {
+      const BatchQuad& b = quads[i];
+      if (b.tint.a <= 0.0f) continue;
+      Vec2 q[4];
+      for (int k = 0; k < 4; ++k) q[k] = {b.p[k].x, float(h_) - b.p[k].y};
+      const SDL_Color c = col(b.tint);
+      soft::DrawQuad(dst, surf ? &src : nullptr, q, b.uv, soft::Tint{c.r, c.g, c.b, c.a});
+    }
+    return;
+  }
+  std::vector<SDL_Vertex> v;
+  std::vector<int> idx;
+  v.reserve(count * 4);
+  idx.reserve(count * 6);
+  for (std::size_t i = 0; i < count; ++i) {
+    const BatchQuad& b = quads[i];
+    const int base = int(v.size());
+    const SDL_Color c = col(b.tint);
+    for (int k = 0; k < 4; ++k) v.push_back({{b.p[k].x, float(h_) - b.p[k].y}, c, {b.uv[k].x, b.uv[k].y}});
+    for (int k : {0, 1, 2, 0, 2, 3}) idx.push_back(base + k);
+  }
+  SDL_RenderGeometry(sdl_, Upload(tex), v.data(), int(v.size()), idx.data(), int(idx.size()));
+}
+
 void Renderer::DrawQuad(Texture* tex, const Vec2 p[4], const Vec2 uv[4], Color tint) {
   if (tint.a <= 0.0f) return;
   EnsureCleared();
@@ -268,8 +371,11 @@ void Renderer::DrawQuad(Texture* tex, const Vec2 p[4], const Vec2 uv[4], Color t
     SDL_FRect dst{x0, float(h_) - y1, x1 - x0, y1 - y0};
     const Uint8 r = Uint8(std::clamp(tint.r, 0.f, 1.f) * 255), g = Uint8(std::clamp(tint.g, 0.f, 1.f) * 255),
                 b = Uint8(std::clamp(tint.b, 0.f, 1.f) * 255), a = Uint8(std::clamp(tint.a, 0.f, 1.f) * 255);
-    SDL_Texture* t = Upload(tex);
-    if (!t) {
+    // Offscreen software frames copy straight from the pictures' own pixels, as
+    // SDL's software renderer would from its copies of them: no upload, no second copy.
+    const bool direct = software_ && target_ && tex && tex->surface();
+    SDL_Texture* t = direct ? nullptr : Upload(tex);
+    if (!t && !direct) {
       FillRect(dst, r, g, b, a);
       return;
     }
@@ -290,22 +396,53 @@ void Renderer::DrawQuad(Texture* tex, const Vec2 p[4], const Vec2 uv[4], Color t
       const long ix0 = std::lround(dst.x), iy0 = std::lround(dst.y);
       const int w = int(std::lround(dst.x + dst.w) - ix0), h = int(std::lround(dst.y + dst.h) - iy0);
       const bool whole = src.x == 0 && src.y == 0 && src.w == tex->width() && src.h == tex->height();
-      if (whole && w > 0 && h > 0 && a == 255 && tex->plainWhite()) {
-        // A tinted plain white picture (a panel, a band of earth) is just its tint:
-        // a fill skips scaling a copy and the blitter's slow tinted path, pixel for pixel alike.
-        FillRect({float(ix0), float(iy0), float(w), float(h)}, r, g, b, 255);
+      if (whole && w > 0 && h > 0 && tex->plainWhite()) {
+        // A tinted plain white picture (a panel, a band of earth, a shade) is just its
+        // tint: a fill skips scaling a copy and the blitter's slow tinted path.
+        FillRect({float(ix0), float(iy0), float(w), float(h)}, r, g, b, a);
         return;
       }
+      SDL_Surface* pixels = direct ? tex->surface() : nullptr;
       if (whole && w > 0 && h > 0 && (w != src.w || h != src.h || flip) && w * h <= 4096 * 4096) {
-        if (SDL_Texture* scaled = ScaledCopy(tex, w, h, flip)) {
-          t = scaled;
+        if (const ScaledCopyEntry* scaled = ScaledCopy(tex, w, h, flip)) {
+          t = scaled->gpu;
+          pixels = scaled->pixels;
           src = {0, 0, w, h};
           dst = {float(ix0), float(iy0), float(w), float(h)};
         }
       } else if (whole && w == src.w && h == src.h) {
         dst = {float(ix0), float(iy0), float(w), float(h)};
       }
-      SDL_SetTextureBlendMode(t, tex->opaque() && a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+      const SDL_BlendMode mode = tex->opaque() && a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+      if (direct) {
+        // What SDL has queued lands first; the rectangle is cut to whole pixels as
+        // SDL's own copy cuts it.
+        SDL_RenderFlush(sdl_);
+        SDL_Rect to{int(dst.x), int(dst.y), int(dst.w), int(dst.h)};
+        const bool tinted = r != 255 || g != 255 || b != 255 || a != 255;
+        const bool inside = src.x >= 0 && src.y >= 0 && src.x + src.w <= pixels->w && src.y + src.h <= pixels->h;
+        if (tintedInFrame && tinted && inside && to.w == src.w && to.h == src.h &&
+            pixels->format->format == SDL_PIXELFORMAT_RGBA32 && !SDL_MUSTLOCK(pixels)) {
+          // Tinted or faded (a pressed button, a panel fading in): the way turned
+          // pictures are drawn, many times cheaper than SDL's modulated copy.
+          const int pitch = pixels->pitch / 4;
+          const soft::ConstPixels pic{static_cast<const std::uint32_t*>(pixels->pixels) + src.y * pitch + src.x, src.w,
+                                      src.h, pitch};
+          DrawInFrame(pic, to.x, to.y, soft::Tint{r, g, b, a});
+          return;
+        }
+        SDL_SetSurfaceBlendMode(pixels, mode);
+        SDL_SetSurfaceColorMod(pixels, r, g, b);
+        SDL_SetSurfaceAlphaMod(pixels, a);
+        if (to.w == src.w && to.h == src.h) {
+          SDL_BlitSurface(pixels, &src, target_, &to);
+        } else {
+          SDL_SetSurfaceRLE(pixels, 0);
+          SDL_BlitScaled(pixels, &src, target_, &to);
+        }
+        return;
+      }
+      SDL_SetTextureBlendMode(t, mode);
       SDL_SetTextureColorMod(t, r, g, b);
       SDL_SetTextureAlphaMod(t, a);
       SDL_RenderCopyF(sdl_, t, &src, &dst);
@@ -347,6 +484,14 @@ void Renderer::DrawQuad(Texture* tex, const Vec2 p[4], const Vec2 uv[4], Color t
   SDL_RenderGeometry(sdl_, Upload(tex), v, 4, idx, 6);
 }
 
+void Renderer::DrawInFrame(const soft::ConstPixels& pic, int x, int y, soft::Tint tint) {
+  const soft::Pixels frame{static_cast<std::uint32_t*>(target_->pixels), target_->w, target_->h, target_->pitch / 4};
+  const float x0 = float(x), y0 = float(y), x1 = float(x + pic.w), y1 = float(y + pic.h);
+  const Vec2 q[4] = {{x0, y1}, {x1, y1}, {x1, y0}, {x0, y0}};
+  const Vec2 uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+  soft::DrawQuad(frame, &pic, q, uv, tint);
+}
+
 void Renderer::DrawDisc(Vec2 c, float r, Color col, int segments) {
   EnsureCleared();
   if (segments < 3) segments = 3;
@@ -370,9 +515,8 @@ int Renderer::DrawText(const std::string& s, Rect rect, int px, Color c, TextAli
   const int wrap = std::max(1, int(rect.w));
   if (bestFit) {
     while (px > minSize) {
-      int w = 0;
-      int h = fonts_->Measure(s, px, wrap, &w);
-      if (h <= int(rect.h) + 1 && w <= wrap) break;
+      const FontCache::Size size = fonts_->Measure(s, px, wrap);
+      if (size.h <= int(rect.h) + 1 && size.w <= wrap) break;
       px = std::max(minSize, px - std::max(1, px / 12));
     }
   }
@@ -382,12 +526,52 @@ int Renderer::DrawText(const std::string& s, Rect rect, int px, Color c, TextAli
   float x = rect.x + (col == 0 ? 0 : col == 1 ? (rect.w - e->w) * 0.5f : rect.w - e->w);
   float topY = rect.y + rect.h;  // y-up
   float y = row == 0 ? topY : row == 1 ? rect.y + (rect.h + e->h) * 0.5f : rect.y + e->h;
+  const Uint8 r = Uint8(std::clamp(c.r, 0.f, 1.f) * 255), g = Uint8(std::clamp(c.g, 0.f, 1.f) * 255),
+              b = Uint8(std::clamp(c.b, 0.f, 1.f) * 255), a = Uint8(std::clamp(c.a, 0.f, 1.f) * 255);
+  if (tintedInFrame && target_ && software_) {
+    // Straight into the frame as a tinted picture, at whole pixels as SDL places a copy:
+    // SDL's colour- and alpha-modulated blit costs many times more per pixel.
+    SDL_RenderFlush(sdl_);
+    const soft::ConstPixels src{static_cast<const std::uint32_t*>(e->pixels->pixels), e->w, e->h, e->pixels->pitch / 4};
+    DrawInFrame(src, int(std::floor(x)), int(std::floor(float(h_) - y)), soft::Tint{r, g, b, a});
+    return px;
+  }
+  SDL_Texture* t = fonts_->Upload(*e);
+  if (!t) return px;
   SDL_FRect dst{x, float(h_) - y, float(e->w), float(e->h)};
-  SDL_SetTextureColorMod(e->tex, Uint8(c.r * 255), Uint8(c.g * 255), Uint8(c.b * 255));
-  SDL_SetTextureAlphaMod(e->tex, Uint8(std::clamp(c.a, 0.f, 1.f) * 255));
-  SDL_RenderCopyF(sdl_, e->tex, nullptr, &dst);
+  SDL_SetTextureColorMod(t, r, g, b);
+  SDL_SetTextureAlphaMod(t, a);
+  SDL_RenderCopyF(sdl_, t, nullptr, &dst);
   return px;
 }
+
+namespace {
+// PNG into memory first: the file is then written with every error checked, so a full
+// disk is a failed screenshot, not a silently empty file.
+bool EncodePng(SDL_Surface* surface, std::string& out) {
+  SDL_RWops* rw = SDL_AllocRW();
+  if (!rw) return false;
+  rw->type = SDL_RWOPS_UNKNOWN;
+  rw->hidden.unknown.data1 = &out;
+  rw->write = [](SDL_RWops* ctx, const void* data, size_t size, size_t num) -> size_t {
+    static_cast<std::string*>(ctx->hidden.unknown.data1)->append(static_cast<const char*>(data), size * num);
+    return num;
+  };
+  rw->close = [](SDL_RWops* ctx) -> int {
+    SDL_FreeRW(ctx);
+    return 0;
+  };
+  return IMG_SavePNG_RW(surface, rw, 1) == 0 && !out.empty();
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes) {
+  std::FILE* f = std::fopen(path.c_str(), "wb");
+  if (!f) return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  ok = (std::fclose(f) == 0) && ok;
+  return ok;
+}
+}  // namespace
 
 bool Renderer::SaveScreenshot(const std::string& path) {
   EnsureCleared();
@@ -399,7 +583,8 @@ bool Renderer::SaveScreenshot(const std::string& path) {
     auto* px = static_cast<Uint8*>(shot->pixels);
     for (int y = 0; y < h_; ++y)
       for (int x = 0; x < w_; ++x) px[y * shot->pitch + x * 4 + 3] = 255;
-    ok = IMG_SavePNG(shot, path.c_str()) == 0;
+    std::string png;
+    ok = EncodePng(shot, png) && WriteWholeFile(path, png);
   }
   SDL_FreeSurface(shot);
   if (!ok) Log::Error("Could not save screenshot " + path);

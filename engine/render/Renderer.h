@@ -20,8 +20,19 @@ struct SDL_FRect;
 
 namespace eng {
 
+namespace soft {
+struct ConstPixels;
+struct Tint;
+}  // namespace soft
 class Texture;
 class FontCache;
+
+// One quad of a batch: corners and texture coordinates as DrawQuad takes them.
+struct BatchQuad {
+  Vec2 p[4];
+  Vec2 uv[4];
+  Color tint;
+};
 
 enum class TextAlign { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
 
@@ -43,11 +54,19 @@ class Renderer {
   // p0 lower-left, p1 lower-right, p2 upper-right, p3 upper-left. uv in 0..1 of the
   // texture (v = 0 at the top row). A null texture draws a solid quad.
   void DrawQuad(Texture* tex, const Vec2 p[4], const Vec2 uv[4], Color tint);
+  // Many quads of one picture (or solid, with none) in one go, for particles: a
+  // single geometry call in a window, the CPU rasteriser straight into an offscreen frame.
+  void DrawQuadBatch(Texture* tex, const BatchQuad* quads, std::size_t count);
   // A filled circle-ish polygon, for blobs and debug.
   void DrawDisc(Vec2 centre, float radius, Color c, int segments = 16);
   // Text laid out in a screen rectangle (y-up), wrapped to its width. Returns the
   // pixel size the font ended with (best fit shrinks it to fit the height).
   int DrawText(const std::string& utf8, Rect rect, int pixelSize, Color c, TextAlign align, bool bestFit, int minSize);
+
+  // Offscreen software frames draw text and tinted or faded pictures straight into
+  // the frame, the way turned pictures are drawn; off, they go through SDL's own
+  // colour- and alpha-modulated copy.
+  bool tintedInFrame = true;
 
   bool SaveScreenshot(const std::string& pngPath);
   // For drawing straight through SDL: the frame's clear is done first.
@@ -69,18 +88,23 @@ class Renderer {
 
  private:
   void EnsureCleared();
+  // A picture unscaled at (x, y) of the offscreen frame (y down), tinted.
+  void DrawInFrame(const soft::ConstPixels& pic, int x, int y, soft::Tint tint);
   SDL_Texture* Upload(Texture* t);
   void FillRect(const SDL_FRect& rect, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a);
-  SDL_Texture* ScaledCopy(Texture* t, int w, int h, int flip);
+  struct ScaledCopyEntry;
+  const ScaledCopyEntry* ScaledCopy(Texture* t, int w, int h, int flip);
   struct ScaledKey {
     const Texture* tex;
     int w, h, flip;
     bool operator<(const ScaledKey& o) const { return std::tie(tex, w, h, flip) < std::tie(o.tex, o.w, o.h, o.flip); }
   };
   struct ScaledCopyEntry {
-    SDL_Texture* gpu;
+    SDL_Surface* pixels;  // offscreen frames copy from these
+    SDL_Texture* gpu;     // the others from this upload
     std::weak_ptr<Texture> owner;  // a new texture at a freed address is not this one
     unsigned version;
+    void Free();
   };
   std::map<ScaledKey, ScaledCopyEntry> scaled_;
   bool software_ = false;

@@ -6,6 +6,7 @@
 #include <SDL_image.h>
 
 #include "engine/core/Log.h"
+#include "engine/render/TextureFile.h"
 
 namespace eng {
 
@@ -13,9 +14,9 @@ namespace {
 std::atomic<std::uint64_t> g_textureSerial{0};
 }
 
-Texture::Texture(SDL_Surface* rgba, std::string name)
-    : surface_(rgba), serial_(++g_textureSerial), w_(rgba ? rgba->w : 0), h_(rgba ? rgba->h : 0),
-      name_(std::move(name)) {}
+Texture::Texture(SDL_Surface* rgba, std::string name, std::shared_ptr<void> pixelMemory)
+    : surface_(rgba), pixelMemory_(std::move(pixelMemory)), serial_(++g_textureSerial), w_(rgba ? rgba->w : 0),
+      h_(rgba ? rgba->h : 0), name_(std::move(name)) {}
 
 int& Texture::CurrentRendererGeneration() {
   static int gen = 0;
@@ -38,6 +39,19 @@ void Texture::MarkDirty() {
 }
 
 std::shared_ptr<Texture> Texture::FromFile(const std::string& file, const std::string& name) {
+  const std::string ext = texture_file::kExtension;
+  if (file.size() > ext.size() && file.compare(file.size() - ext.size(), ext.size(), ext) == 0) {
+    std::string why;
+    texture_file::Mapped px = texture_file::Read(file, why);
+    if (!px.surface) {
+      Log::Error("Could not read picture " + file + ": " + why);
+      return nullptr;
+    }
+    auto t = std::make_shared<Texture>(px.surface, name, std::move(px.mapping));
+    t->opaque_ = px.opaque;
+    t->white_ = px.plainWhite;
+    return t;
+  }
   SDL_Surface* raw = IMG_Load(file.c_str());
   if (!raw) return nullptr;
   SDL_Surface* rgba = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);

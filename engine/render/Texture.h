@@ -15,12 +15,14 @@ namespace eng {
 
 class Texture : public std::enable_shared_from_this<Texture> {
  public:
-  // Takes ownership of an RGBA32 surface.
-  Texture(SDL_Surface* rgba, std::string name);
+  // Takes ownership of an RGBA32 surface; `pixelMemory`, when given, holds the memory
+  // its pixels live in and is let go after the surface.
+  Texture(SDL_Surface* rgba, std::string name, std::shared_ptr<void> pixelMemory = {});
   ~Texture();
   Texture(const Texture&) = delete;
   Texture& operator=(const Texture&) = delete;
 
+  // A pixel file of the content build (.tex) or any picture SDL_image reads.
   static std::shared_ptr<Texture> FromFile(const std::string& file, const std::string& name);
   static std::shared_ptr<Texture> Solid(int w, int h, std::uint32_t rgba, const std::string& name);
 
@@ -54,6 +56,7 @@ class Texture : public std::enable_shared_from_this<Texture> {
 
  private:
   SDL_Surface* surface_;
+  std::shared_ptr<void> pixelMemory_;
   SDL_Texture* gpu_ = nullptr;
   int gpuGen_ = -1;
   unsigned version_ = 0;

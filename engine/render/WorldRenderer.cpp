@@ -84,6 +84,12 @@ void SpriteRenderer::Draw(Renderer& r, const Camera& cam) {
 }
 
 bool SpriteRenderer::Quad(const Camera& cam, Vec2 p[4], Vec2 uvOut[4]) const {
+  if (!WorldQuad(p, uvOut)) return false;
+  for (int i = 0; i < 4; ++i) p[i] = cam.WorldToScreenPoint(p[i]);
+  return true;
+}
+
+bool SpriteRenderer::WorldQuad(Vec2 p[4], Vec2 uvOut[4]) const {
   if (!sprite || !sprite->texture || color.a <= 0) return false;
   const Vec2 sz = drawnSize();
   if (sz.x <= 0 || sz.y <= 0) return false;
@@ -104,7 +110,7 @@ bool SpriteRenderer::Quad(const Camera& cam, Vec2 p[4], Vec2 uvOut[4]) const {
   if (flipY) std::swap(v0, v1);
   const Affine m = transform().localToWorld();
   const Vec2 corners[4] = {{lo.x, lo.y}, {hi.x, lo.y}, {hi.x, hi.y}, {lo.x, hi.y}};
-  for (int i = 0; i < 4; ++i) p[i] = cam.WorldToScreenPoint(m.Apply(corners[i]));
+  for (int i = 0; i < 4; ++i) p[i] = m.Apply(corners[i]);
   const Vec2 uv[4] = {{u0, v1}, {u1, v1}, {u1, v0}, {u0, v0}};
   std::copy(uv, uv + 4, uvOut);
   return true;

@@ -58,6 +58,9 @@ class SpriteRenderer : public WorldDrawable {
   void Draw(Renderer& r, const Camera& cam) override;
   bool AppendLook(std::vector<std::uint32_t>& key, const Camera& cam) override;
   Vec2 drawnSize() const;
+  // The world corners (counter-clockwise from the lower-left) and texture coordinates
+  // of what it draws; false when it draws nothing.
+  bool WorldQuad(Vec2 corners[4], Vec2 uv[4]) const;
 
  private:
   // The screen quad this sprite draws; false when it draws nothing.

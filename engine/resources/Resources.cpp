@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <map>
-#include <sstream>
 
+#include "engine/core/FileRead.h"
+#include "engine/core/Log.h"
 #include "engine/core/SceneTree.h"
+#include "engine/render/TextureFile.h"
 
 namespace eng::Resources {
 namespace fs = std::filesystem;
@@ -42,8 +45,11 @@ std::optional<fs::path> Resolve(std::string_view path, std::initializer_list<con
 std::shared_ptr<Texture> LoadTexture(std::string_view path) {
   auto it = g_textures.find(path);
   if (it != g_textures.end()) return it->second;
+  // The content build's pixel file first; its PNG when that is missing or unreadable.
   std::shared_ptr<Texture> t;
-  if (auto f = Resolve(path, {".png", ""})) t = Texture::FromFile(f->string(), std::string(path));
+  if (auto f = Resolve(path, {texture_file::kExtension})) t = Texture::FromFile(f->string(), std::string(path));
+  if (!t)
+    if (auto f = Resolve(path, {".png", ""})) t = Texture::FromFile(f->string(), std::string(path));
   g_textures.emplace(std::string(path), t);
   return t;
 }
@@ -79,19 +85,38 @@ std::vector<AudioClip> LoadAllAudioClips(std::string_view folder) {
     if (e.is_regular_file() && (ext == ".wav" || ext == ".ogg")) names.push_back(e.path().stem().string());
   }
   std::sort(names.begin(), names.end());
-  for (auto& n : names)
-    if (AudioClip c = LoadAudioClip(std::string(folder) + "/" + n)) out.push_back(c);
+  // The clips not loaded yet are decoded side by side, a thread a file and at most
+  // eight at once (a folder of music is a few long files); the list and the cache are
+  // filled here, in name order.
+  constexpr std::size_t kAtOnce = 8;
+  for (std::size_t first = 0; first < names.size(); first += kAtOnce) {
+    const std::size_t end = std::min(names.size(), first + kAtOnce);
+    std::vector<std::string> paths;
+    std::vector<std::future<AudioClip>> decoding;
+    for (std::size_t i = first; i < end; ++i) {
+      paths.push_back(std::string(folder) + "/" + names[i]);
+      decoding.emplace_back();
+      if (g_clips.count(paths.back())) continue;
+      if (auto f = Resolve(paths.back(), {".wav", ".ogg", ""}))
+        decoding.back() = std::async(std::launch::async, DecodeAudioFile, f->string(), paths.back());
+    }
+    for (std::size_t k = 0; k < paths.size(); ++k) {
+      if (decoding[k].valid()) g_clips.emplace(paths[k], decoding[k].get());
+      if (AudioClip c = LoadAudioClip(paths[k])) out.push_back(c);
+    }
+  }
   return out;
 }
 
 std::optional<std::string> LoadText(std::string_view path) {
   auto f = Resolve(path, {".csv", ".txt", ".json", ""});
   if (!f) return std::nullopt;
-  std::ifstream in(*f, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
+  std::string text, why;
+  if (ReadRegularFile(*f, std::size_t(64) << 20, text, why) != FileReadStatus::Ok) {
+    if (!why.empty()) Log::Error("Resources: cannot read " + f->string() + " (" + why + ")");
+    return std::nullopt;
+  }
+  return text;
 }
 
 void Clear() {

@@ -21,9 +21,9 @@ Engine::Engine(EngineConfig cfg) : SceneTree(cfg), cfg_(std::move(cfg)) {
   physics_ = std::make_unique<PhysicsWorld>();
   // Presses no UI element took go to the world's colliders, the one drawn highest first.
   ui_->worldPress = {
-      [this](Vec2 w) { return physics_->PointerDown(w); },
-      [this](Vec2 w) { physics_->PointerHeld(w); },
-      [this](Vec2 w) { physics_->PointerUp(w); },
+      [this](Vec2 w, int pointer) { return physics_->PointerDown(w, pointer); },
+      [this](Vec2 w, int pointer) { physics_->PointerHeld(w, pointer); },
+      [this](Vec2 w, int pointer) { physics_->PointerUp(w, pointer); },
   };
   physics_->drawOrder = [](const Object& o) {
     const WorldDrawable* d = o.GetComponentInParent<WorldDrawable>();

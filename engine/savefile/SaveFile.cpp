@@ -1,19 +1,25 @@
 #include "engine/savefile/SaveFile.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <system_error>
+#include <thread>
 #include <utility>
 
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 
 namespace eng {
@@ -23,57 +29,174 @@ using Json = nlohmann::json;
 
 // A settings file is a few dozen bytes; anything this big is not ours.
 constexpr std::size_t kMaxFileBytes = 1 << 20;
+// How many kept-aside copies may pile up before a broken file stays where it is.
+constexpr int kMaxCorruptCopies = 100;
+// A temporary file this old belongs to no write that is still running.
+constexpr auto kStaleTemp = std::chrono::minutes(1);
 
 std::atomic<bool> g_crashBeforeRename{false};
 
-// Paths whose broken file could not even be moved aside: report them once per run, not
-// on every read of a switch.
-std::mutex g_stuckMutex;
-std::set<std::string> g_stuckPaths;
+// Per path, for this run: trouble already reported (one line, not one per read), and
+// files that could not be read, which this run must never write over.
+std::mutex g_mutex;
+std::set<std::string> g_reported;
+std::set<std::string> g_unreadable;
 
 struct Loaded {
   bool exists = false;
+  bool writable = true;
   Json values = Json::object();
 };
 
-enum class ReadResult { Ok, Missing, Broken };
-
-ReadResult ReadWholeFile(const std::filesystem::path& path, std::string& out,
-                         std::string& why) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    if (errno == ENOENT || errno == ENOTDIR) return ReadResult::Missing;
-    why = std::strerror(errno);
-    return ReadResult::Broken;
-  }
-  char buf[4096];
-  bool failed = false;
-  while (true) {
-    std::size_t n = std::fread(buf, 1, sizeof buf, f);
-    out.append(buf, n);
-    if (out.size() > kMaxFileBytes) {
-      why = "file too large";
-      failed = true;
-      break;
-    }
-    if (n < sizeof buf) {
-      if (std::ferror(f)) {
-        why = std::strerror(errno);
-        failed = true;
-      }
-      break;
-    }
-  }
-  std::fclose(f);
-  return failed ? ReadResult::Broken : ReadResult::Ok;
+void ReportOnce(const std::filesystem::path& path, const std::string& text) {
+  std::lock_guard lock(g_mutex);
+  if (g_reported.insert(path.string()).second) Log::Error(text);
 }
 
-bool SyncFolder(const std::filesystem::path& dir) {
-  int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool ok = ::fsync(fd) == 0;
-  ::close(fd);
-  return ok;
+// Counts brackets outside strings; the parser itself never sees a deeper file.
+bool NestedDeeperThan(std::string_view text, int max) {
+  int depth = 0;
+  bool inString = false, escaped = false;
+  for (char c : text) {
+    if (inString) {
+      if (escaped) escaped = false;
+      else if (c == '\\') escaped = true;
+      else if (c == '"') inString = false;
+    } else if (c == '"') {
+      inString = true;
+    } else if (c == '{' || c == '[') {
+      if (++depth > max) return true;
+    } else if (c == '}' || c == ']') {
+      --depth;
+    }
+  }
+  return false;
+}
+
+// Moves `from` to the first free name of base, base.1, base.2, ...; never replaces a file.
+bool MoveAsideWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& base,
+                               std::filesystem::path& to, std::string& why) {
+  for (int k = 0; k < kMaxCorruptCopies; ++k) {
+    to = k == 0 ? base : std::filesystem::path(base.string() + "." + std::to_string(k));
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno == EEXIST) continue;
+    if (errno != EINVAL && errno != ENOSYS) break;
+    // A file system without the no-replace rename: a hard link fails on an existing name too.
+    if (::link(from.c_str(), to.c_str()) == 0) {
+      if (::unlink(from.c_str()) == 0) return true;
+      ::unlink(to.c_str());
+      break;
+    }
+    if (errno != EEXIST) break;
+  }
+  why = errno == EEXIST ? "too many kept-aside copies" : std::strerror(errno);
+  return false;
+}
+
+// Reads and checks the file; a broken one is moved aside and reported here, so every
+// caller simply sees "no file" afterwards.
+Loaded Load(const SaveFile& file) {
+  const std::filesystem::path& path = file.Path();
+  Loaded result;
+  {
+    std::lock_guard lock(g_mutex);
+    result.writable = g_unreadable.count(path.string()) == 0;
+  }
+  std::string text, why;
+  switch (ReadRegularFile(path, kMaxFileBytes, text, why)) {
+    case FileReadStatus::Missing: return result;
+    case FileReadStatus::Unreadable:
+      {
+        std::lock_guard lock(g_mutex);
+        g_unreadable.insert(path.string());
+      }
+      ReportOnce(path, "SaveFile: cannot read \"" + path.string() + "\" (" + why +
+                           "); left it as it is, using defaults and saving nothing in this run");
+      return Loaded{false, false, Json::object()};
+    case FileReadStatus::TooLarge: break;
+    case FileReadStatus::Ok:
+      // The JSON parser takes a NUL byte for the end of the text and would drop the rest.
+      if (text.find('\0') != std::string::npos) {
+        why = "not valid JSON";
+        break;
+      }
+      if (NestedDeeperThan(text, SaveFile::kMaxDepth)) {
+        why = "nested deeper than " + std::to_string(SaveFile::kMaxDepth) + " levels";
+        break;
+      }
+      {
+        Json parsed = Json::parse(text, nullptr, /*allow_exceptions=*/false);
+        if (parsed.is_object()) {
+          result.exists = true;
+          result.values = std::move(parsed);
+          return result;
+        }
+        why = text.empty() ? "empty file" : parsed.is_discarded() ? "not valid JSON" : "not a JSON object";
+      }
+      break;
+  }
+
+  std::filesystem::path aside;
+  std::string moveWhy;
+  if (MoveAsideWithoutReplacing(path, file.CorruptPath(), aside, moveWhy)) {
+    Log::Error("SaveFile: cannot read \"" + path.string() + "\" (" + why + "); moved it to \"" + aside.string() +
+               "\", using defaults");
+    return result;
+  }
+  // Writing now would destroy the only copy of the player's bytes.
+  ReportOnce(path, "SaveFile: cannot read \"" + path.string() + "\" (" + why + ") nor move it aside (" + moveWhy +
+                       "), using defaults and saving nothing in this run");
+  return Loaded{false, false, Json::object()};
+}
+
+// Removes the temporary files of writes that died before their rename.
+void RemoveStaleTemps(const std::filesystem::path& dir, const std::string& prefix) {
+  std::error_code ec;
+  const auto now = std::filesystem::file_time_type::clock::now();
+  for (const auto& entry : std::filesystem::directory_iterator(dir.empty() ? "." : dir, ec)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(prefix, 0) != 0 || !entry.is_regular_file(ec) || entry.is_symlink(ec)) continue;
+    const auto when = entry.last_write_time(ec);
+    if (!ec && now - when > kStaleTemp) std::filesystem::remove(entry.path(), ec);
+  }
+}
+
+// Holds an exclusive lock on a folder, so two games on one folder take turns between
+// reading the file and renaming the new one over it. A lock that stays taken (another
+// program sitting on it) is waited for a second, then the write goes ahead: the rename
+// still keeps the file whole.
+class FolderLock {
+ public:
+  explicit FolderLock(const std::filesystem::path& dir) {
+    fd_ = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) return;
+    for (int tries = 0; tries < 200; ++tries) {
+      if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
+      if (errno != EWOULDBLOCK && errno != EINTR) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  ~FolderLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+  // Without this the rename itself may not survive a power cut.
+  bool SyncFolder() const { return fd_ >= 0 && ::fsync(fd_) == 0; }
+
+ private:
+  int fd_ = -1;
+};
+
+bool WriteAll(int fd, const std::string& text) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += std::size_t(n);
+  }
+  return true;
 }
 
 }  // namespace
@@ -81,54 +204,10 @@ bool SyncFolder(const std::filesystem::path& dir) {
 SaveFile::SaveFile(std::filesystem::path dir, std::string name)
     : dir_(std::move(dir)), name_(std::move(name)), path_(dir_ / name_) {}
 
-std::filesystem::path SaveFile::TempPath() const { return dir_ / (name_ + ".tmp"); }
+std::string SaveFile::TempPrefix() const { return name_ + ".tmp"; }
 std::filesystem::path SaveFile::CorruptPath() const { return dir_ / (name_ + ".corrupt"); }
 
 void SaveFile::SimulateCrashBeforeRename(bool on) { g_crashBeforeRename = on; }
-
-// Reads and checks the file; a broken one is moved aside and reported here, so every
-// caller simply sees "no file" afterwards.
-static Loaded Load(const SaveFile& file) {
-  Loaded result;
-  try {
-    // The temporary file of an interrupted write holds nothing we trust.
-    std::error_code ec;
-    std::filesystem::remove(file.TempPath(), ec);
-
-    std::string text, why;
-    ReadResult r = ReadWholeFile(file.Path(), text, why);
-    if (r == ReadResult::Missing) return result;
-    if (r == ReadResult::Ok) {
-      Json parsed = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-      if (parsed.is_object()) {
-        result.exists = true;
-        result.values = std::move(parsed);
-        std::lock_guard lock(g_stuckMutex);
-        g_stuckPaths.erase(file.Path().string());
-        return result;
-      }
-      why = text.empty() ? "empty file" : parsed.is_discarded() ? "not valid JSON"
-                                                                : "not a JSON object";
-    }
-
-    std::filesystem::rename(file.Path(), file.CorruptPath(), ec);
-    if (!ec) {
-      Log::Error("SaveFile: cannot read \"" + file.Path().string() + "\" (" + why +
-                 "); moved it to \"" + file.CorruptPath().string() +
-                 "\", using defaults");
-      return result;
-    }
-    std::lock_guard lock(g_stuckMutex);
-    if (g_stuckPaths.insert(file.Path().string()).second) {
-      Log::Error("SaveFile: cannot read \"" + file.Path().string() + "\" (" + why +
-                 ") nor move it aside (" + ec.message() + "), using defaults");
-    }
-  } catch (const std::exception& e) {
-    Log::Error(std::string("SaveFile: unexpected failure reading \"") +
-               file.Path().string() + "\": " + e.what());
-  }
-  return Loaded{};
-}
 
 bool SaveFile::FileExists() const { return Load(*this).exists; }
 
@@ -165,46 +244,44 @@ bool SaveFile::SetBool(std::string_view key, bool value) { return Write(key, tru
 bool SaveFile::SetInt(std::string_view key, int32_t value) { return Write(key, false, value); }
 
 bool SaveFile::Write(std::string_view key, bool isBool, int32_t value) {
-  const std::filesystem::path tmp = TempPath();
-  auto fail = [&](const std::string& what, bool removeTemp = true) {
+  std::string tmp;
+  auto fail = [&](const std::string& what) {
     Log::Error("SaveFile: cannot write \"" + path_.string() + "\" (" + what + ")");
-    if (removeTemp) {
-      std::error_code ec;
-      std::filesystem::remove(tmp, ec);
-    }
+    if (!tmp.empty()) ::unlink(tmp.c_str());
     return false;
   };
   try {
+    std::error_code ec;
+    if (!dir_.empty()) std::filesystem::create_directories(dir_, ec);
+    if (ec) return fail("cannot create folder: " + ec.message());
+
+    FolderLock lock(dir_);
     Loaded l = Load(*this);
+    if (!l.writable) return false;  // the file's trouble is already reported
     if (isBool) {
       l.values[std::string(key)] = value != 0;
     } else {
       l.values[std::string(key)] = value;
     }
     // `replace` keeps a key with broken UTF-8 from throwing inside dump().
-    const std::string text =
-        l.values.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+    const std::string text = l.values.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
 
-    std::error_code ec;
-    if (!dir_.empty()) std::filesystem::create_directories(dir_, ec);
-    if (ec) return fail("cannot create folder: " + ec.message());
-
-    std::FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) return fail(std::string("cannot create temporary file: ") + std::strerror(errno));
-    bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    ok = ok && std::fflush(f) == 0;
-    ok = ok && ::fsync(::fileno(f)) == 0;
-    int err = errno;
-    ok = (std::fclose(f) == 0) && ok;
+    RemoveStaleTemps(dir_, TempPrefix());
+    // mkostemp creates the file exclusively (a planted link makes it fail, it never
+    // follows one) under a fresh name, readable and writable by the owner only.
+    std::string pattern = (dir_ / (TempPrefix() + ".XXXXXX")).string();
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0) return fail(std::string("cannot create temporary file: ") + std::strerror(errno));
+    tmp = pattern;
+    bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
+    const int err = errno;
+    ok = (::close(fd) == 0) && ok;
     if (!ok) return fail(std::string("writing temporary file: ") + std::strerror(err));
 
     if (g_crashBeforeRename) return false;  // the "process" died here; tmp stays behind
 
-    if (::rename(tmp.c_str(), path_.c_str()) != 0)
-      return fail(std::string("rename: ") + std::strerror(errno));
-    // Without this the rename itself may not survive a power cut.
-    if (!SyncFolder(dir_))
-      Log::Error("SaveFile: cannot flush folder of \"" + path_.string() + "\"");
+    if (::rename(tmp.c_str(), path_.c_str()) != 0) return fail(std::string("rename: ") + std::strerror(errno));
+    if (!lock.SyncFolder()) Log::Error("SaveFile: cannot flush folder of \"" + path_.string() + "\"");
     return true;
   } catch (const std::exception& e) {
     return fail(std::string("unexpected failure: ") + e.what());

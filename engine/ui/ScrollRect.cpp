@@ -18,7 +18,8 @@ float Ax(const Vec2& v, int axis) { return axis ? v.y : v.x; }
 bool ScrollRect::Measure(int axis, Span& s) const {
   RectTransform* c = content.get();
   if (!c) return false;
-  const Object* viewObj = viewport ? viewport->gameObject() : gameObject();
+  const RectTransform* vp = viewport.get();
+  const Object* viewObj = vp ? vp->gameObject() : gameObject();
   const Rect v = LayoutRectOf(viewObj), r = LayoutRectOf(c->gameObject());
   s = axis ? Span{v.y, v.h, r.y, r.h} : Span{v.x, v.w, r.x, r.w};
   return true;
@@ -56,7 +57,9 @@ void ScrollRect::Clamp(int axis) {
 
 float ScrollRect::PixelsPerUnit(int axis) const {
   // Offsets live in the rectangle space of the content's parent.
-  const Object* co = content->gameObject();
+  const RectTransform* c = content.get();
+  if (!c) return 1.0f;
+  const Object* co = c->gameObject();
   const Canvas* cv = co->GetComponentInParent<Canvas>();
   float k = cv ? cv->scaleFactor() : 1.0f;
   if (const Object* p = co->parent())

@@ -113,41 +113,45 @@ std::optional<Vec2> UiSystem::ScreenCentre(SceneTree& e, Object* o) {
 void UiSystem::RoutePointer(SceneTree& e, Input& in) {
   layoutFrame_ = ~0ull;
   Layout(e);
-  PointerEvent ev{in.mousePosition(), in.mousePosition()};
   auto worldAt = [&](Vec2 s) -> std::optional<Vec2> {
     Camera* cam = Camera::main();
     if (!cam) return std::nullopt;
     return cam->ScreenToWorldPoint(s);
   };
-  if (in.GetMouseButtonDown()) {
-    Object* hit = HitTest(e, ev.position);
-    pressed_.reset();
-    worldPressed_ = false;
-    if (hit) {
-      if (Object* target = HandlerOf(hit)) {
-        pressed_ = target;
-        SendPointer(target, [&](Component* c) { c->OnPointerDown(ev); });
+  // Each pointer in turn, by id; its press stays with what it pressed.
+  for (const Pointer& ptr : std::vector<Pointer>(in.pointers())) {
+    Press& press = presses_[ptr.id];
+    in.SetRoutedPointer(&ptr);
+    PointerEvent ev{ptr.position, ptr.position, ptr.id};
+    if (ptr.down) {
+      Object* hit = HitTest(e, ev.position);
+      press = {};
+      if (hit) {
+        if (Object* target = HandlerOf(hit)) {
+          press.ui = target;
+          SendPointer(target, [&](Component* c) { c->OnPointerDown(ev); });
+        }
+      } else if (worldPress.down) {
+        if (auto w = worldAt(ev.position)) press.world = worldPress.down(*w, ptr.id);
       }
-    } else if (worldPress.down) {
-      if (auto w = worldAt(ev.position)) worldPressed_ = worldPress.down(*w);
+    } else if (ptr.held) {
+      if (Object* target = press.ui.get()) SendPointer(target, [&](Component* c) { c->OnDrag(ev); });
+      if (press.world && worldPress.held)
+        if (auto w = worldAt(ev.position)) worldPress.held(*w, ptr.id);
     }
-  } else if (in.GetMouseButton()) {
-    if (Object* target = pressed_.get()) SendPointer(target, [&](Component* c) { c->OnDrag(ev); });
-    if (worldPressed_ && worldPress.held)
-      if (auto w = worldAt(ev.position)) worldPress.held(*w);
-  }
-  if (in.GetMouseButtonUp()) {
-    if (Object* target = pressed_.get()) {
-      SendPointer(target, [&](Component* c) { c->OnPointerUp(ev); });
-      Object* over = HitTest(e, ev.position);
-      if (over && HandlerOf(over) == target && pressed_.get())
-        SendPointer(target, [&](Component* c) { c->OnPointerClick(ev); });
+    if (ptr.up) {
+      if (Object* target = press.ui.get()) {
+        SendPointer(target, [&](Component* c) { c->OnPointerUp(ev); });
+        Object* over = HitTest(e, ev.position);
+        if (over && HandlerOf(over) == target && press.ui.get())
+          SendPointer(target, [&](Component* c) { c->OnPointerClick(ev); });
+      }
+      if (press.world && worldPress.up)
+        if (auto w = worldAt(ev.position)) worldPress.up(*w, ptr.id);
+      presses_.erase(ptr.id);
     }
-    pressed_.reset();
-    if (worldPressed_ && worldPress.up)
-      if (auto w = worldAt(ev.position)) worldPress.up(*w);
-    worldPressed_ = false;
   }
+  in.SetRoutedPointer(nullptr);
 }
 
 void UiSystem::Draw(SceneTree& e, Renderer& r) {

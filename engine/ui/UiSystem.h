@@ -2,6 +2,7 @@
 // Lays out every canvas, routes the pointer to the topmost touchable element (then to
 // world colliders) and draws the interface over the world.
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -21,9 +22,9 @@ class RectTransform;
 // Where a press goes that no UI element took, in world space: the runtime hands
 // these to the physics world. `down` says whether something took the press.
 struct WorldPress {
-  std::function<bool(Vec2 world)> down;
-  std::function<void(Vec2 world)> held;
-  std::function<void(Vec2 world)> up;
+  std::function<bool(Vec2 world, int pointer)> down;
+  std::function<void(Vec2 world, int pointer)> held;
+  std::function<void(Vec2 world, int pointer)> up;
 };
 
 class UiSystem : public CurrentInstance<UiSystem> {
@@ -31,7 +32,7 @@ class UiSystem : public CurrentInstance<UiSystem> {
   void Layout(SceneTree& e);
   void RoutePointer(SceneTree& e, Input& in);
   void Draw(SceneTree& e, Renderer& r);
-  void Clear() { pressed_.reset(); worldPressed_ = false; }
+  void Clear() { presses_.clear(); }
   // Canvases in the order they were enabled; drawn by sorting order, ties in that order.
   void AddCanvas(Canvas* c);
   void RemoveCanvas(Canvas* c);
@@ -46,8 +47,12 @@ class UiSystem : public CurrentInstance<UiSystem> {
  private:
   std::vector<Canvas*> Canvases(SceneTree& e);
   std::vector<Canvas*> canvases_;
-  Ref<Object> pressed_;
-  bool worldPressed_ = false;
+  // What each pointer pressed: a UI element, or the world.
+  struct Press {
+    Ref<Object> ui;
+    bool world = false;
+  };
+  std::map<int, Press> presses_;
   std::uint64_t layoutFrame_ = ~0ull;
 };
 

@@ -5,8 +5,11 @@
 #include "engine/runtime/Engine.h"
 #include <cstdio>
 
+#include "engine/runtime/Engine.h"
 #include "engine/core/Random.h"
 #include "game/audio/BGM_Manager.h"
+#include "game/building/Keepsake.h"
+#include "game/building/MiniBus.h"
 #include "game/core/GameManager.h"
 #include "game/settings/SettingInfo.h"
 #include "game/ui/DialogueBox.h"
@@ -15,11 +18,16 @@ namespace kr {
 
 KR_METHODS(BuildManager, KR_BIND(BuildManager, ReturnLobby))
 
+DialogueBox* BuildManager::dialogueBox() {
+  if (!db) db = eng::Engine::Get().FindObjectOfType<DialogueBox>();
+  return db.get();
+}
+
 void BuildManager::Speak(const char* pattern) {
   const int c = eng::Random::Range(0, 4);
   char key[64];
   std::snprintf(key, sizeof key, pattern, c + 1);
-  if (DialogueBox* db = eng::Engine::Get().FindObjectOfType<DialogueBox>()) db->Open(DialogueBox::Character(c), key);
+  if (DialogueBox* box = dialogueBox()) box->Open(DialogueBox::Character(c), key);
 }
 
 void BuildManager::PlayAudioSource(eng::AudioSource* audio, bool play) {
@@ -59,46 +67,84 @@ void BuildManager::BuildRatioDraw() {
 
 eng::Task BuildManager::BuildAnimation(eng::Vec2 targetsize) {
   float t = 0;
-  eng::SpriteRenderer* b = spr_Building.get();
-  const eng::Vec2 start = b->size;
+  const eng::Vec2 start = spr_Building ? spr_Building.get()->size : eng::Vec2{};
+  eng::ParticleSystem* dust = ps_dust.get();
+  const eng::Vec2 dustPos = dust ? dust->transform().localPosition() : eng::Vec2{};
+  if (dust) dust->Play(true);
   PlayAudioSource(as_Consturct.get(), true);
   for (;;) {
-    t += eng::Time::deltaTime() * 0.5f;
-    const float k = eng::Clamp01(t);
-    if (auto* r = spr_Building.get()) r->size = start + (targetsize - start) * k;
+    t += eng::Time::deltaTime() * (1.0f / kGrowSeconds);
+    eng::SpriteRenderer* b = spr_Building.get();
+    if (!b) co_return;
+    b->size = start + (targetsize - start) * eng::Clamp01(t);
+    if (dust) {
+      dust->transform().setLocalPosition({dustPos.x, b->size.y});
+      // The dust spans the solid width of the top edge, plus a tenth: one pixel row read.
+      const int y = int(b->size.y * kPixelsPerUnit);
+      const eng::Texture* tex = b->sprite ? b->sprite->texture.get() : nullptr;
+      if (tex && y < tex->height()) {
+        eng::ShapeScale s = dust->shape.scale;
+        s.x = float(tex->CountOpaqueInRow(y)) * 0.011f;
+        dust->shape.scale = s;
+      }
+    }
     if (t > 1) break;
     co_await eng::NextFrame{};
   }
+  if (dust) dust->Stop(true);
   PlayAudioSource(as_Consturct.get(), false);
   if (ratio >= 1) {
     Speak("Build_Complete_%03d");
+    for (auto& bus : minibus)
+      if (MiniBus* m = bus.get()) m->Gen_DragItem();
     co_return;
   }
-  co_await eng::Seconds{3};
+  co_await eng::Seconds{kWaitSeconds};
   if (GameManager* gm = GameManager::Instance()) gm->EndMission();
 }
 
 void BuildManager::OnClick_BuildEnd() {
+  // The picture first: the site as the child left it, before the confetti.
+  if (eng::Object* site = obj_Build.get())
+    if (eng::Camera* cam = eng::Camera::main()) Keepsake::Save(*site, *cam, spr_friends);
   if (auto* g = canvasGroup.get()) g->Hide();
   Play_Ending();
-  Invoke("ReturnLobby", 6);
+  Invoke("ReturnLobby", kEndingSeconds);
 }
 
 void BuildManager::Play_Ending() {
   Speak("Build_End_%03d");
+  for (auto& p : particles_ending)
+    if (eng::ParticleSystem* ps = p.get()) ps->Play(true);
   if (BGM_Manager* bgm = BGM_Manager::Instance())
     if (eng::AudioSource* a = bgm->Audio()) a->setVolume(0);
   PlayAudioSource(as_pan.get(), true);
   PlayAudioSource(as_Clap.get(), true);
 }
 
+void BuildManager::Stop_Ending() {
+  for (auto& p : particles_ending)
+    if (eng::ParticleSystem* ps = p.get()) ps->Stop(true);
+}
+
 void BuildManager::ReturnLobby() {
+  RemoveMiniBusDragItem();
   if (GameManager* gm = GameManager::Instance()) gm->ReturnLobby();
+}
+
+void BuildManager::RemoveMiniBusDragItem() {
+  for (auto& bus : minibus)
+    if (MiniBus* m = bus.get()) m->Remove_DragItem();
 }
 
 void BuildManager::Hide() {
   if (auto* g = canvasGroup.get()) g->Hide();
   if (auto* o = obj_Build.get()) o->SetActive(false);
+  Stop_Ending();
+  if (eng::Object* root = obj_DragitemRoot.get())
+    for (auto& child : root->children()) eng::Destroy(child.get());
+  // A finish pressed before the child went home must not pull the lobby away later.
+  CancelInvoke("ReturnLobby");
 }
 
 }  // namespace kr

@@ -1,41 +1,69 @@
 #pragma once
 // The building site: the chosen building grows by its progress each time the site
-// is shown; a finished building shows the finish control, whose ending returns to
+// is shown, with dust along its top edge and a construction sound; a character
+// comments, and an unfinished building goes back to the mission list. A finished
+// one starts the mini-buses and shows the finish control, whose ending returns to
 // the lobby.
+//
+// The component sits on the site object itself (`obj_Build`), so hiding the site
+// ends its growth task with it: nothing of the site acts after the child has gone
+// home. For the same reason hiding also drops a pending return to the lobby.
 #include <vector>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/particlesystem/ParticleSystem.h"
 #include "engine/render/WorldRenderer.h"
 #include "engine/ui/Ui.h"
 
 namespace kr {
 
+class DialogueBox;
+class MiniBus;
+
 class BuildManager : public eng::Component {
   KR_COMPONENT(BuildManager, eng::Component)
   KR_METHOD_TABLE()
  public:
+  // Scene wiring.
   eng::Ref<eng::Object> obj_Build;
   eng::Ref<eng::SpriteRenderer> spr_Building;
   eng::Ref<eng::SpriteRenderer> spr_BuildingGuide;
   std::vector<eng::SpritePtr> sprite_builds;
+  eng::Ref<eng::ParticleSystem> ps_dust;  // a child of the building, at its top edge
+  std::vector<eng::Ref<MiniBus>> minibus;
+  eng::Ref<eng::Object> obj_DragitemRoot;
+  std::vector<eng::Ref<eng::ParticleSystem>> particles_ending;
   eng::Ref<eng::CanvasGroup> canvasGroup;  // holds the finish control
   eng::Ref<eng::AudioSource> as_Consturct, as_Clap, as_pan;
+  std::vector<eng::SpritePtr> spr_friends;  // the four friends on the keepsake picture
 
+  DialogueBox* dialogueBox();
   float buildRatio() const { return ratio; }
   void setBuildRatio(float v);
   void Setting_Building(int index);
   void Show();
   void Hide();
+  // Saves the keepsake picture, plays the ending and returns to the lobby 6 s later.
   void OnClick_BuildEnd();
+
+  static constexpr float kGrowSeconds = 2.0f;
+  static constexpr float kWaitSeconds = 3.0f;
+  static constexpr float kEndingSeconds = 6.0f;
+  // The building images' scale, which the dust reads its width by.
+  static constexpr float kPixelsPerUnit = 100.0f;
 
  private:
   void ReturnLobby();
   void BuildRatioDraw();
   void PlayAudioSource(eng::AudioSource* audio, bool play);
   void Play_Ending();
+  void Stop_Ending();
+  void RemoveMiniBusDragItem();
   // A line of a randomly drawn speaker: the pattern's number is the speaker + 1.
   void Speak(const char* pattern);
   eng::Task BuildAnimation(eng::Vec2 targetsize);
+
+  eng::Ref<DialogueBox> db;
   float ratio = 0;
   eng::TaskHandle growth;
 };

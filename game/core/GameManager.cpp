@@ -26,20 +26,41 @@ namespace kr {
 // --- ScreenTransition --------------------------------------------------------------
 
 void ScreenTransition::PlayTransition(std::function<void()> onHalf) {
-  onTransitionHalf = std::move(onHalf);
+  if (onHalf) onTransitionHalf.push_back(std::move(onHalf));
+  if (!img_white) return;
+  // Coming in, or at the half-way point: the action waits there in line.
+  if (phase == Phase::Idle || phase == Phase::FadingOut) FadeIn();
+}
+
+void ScreenTransition::FadeIn() {
   eng::Image* img = img_white.get();
   if (!img) return;
-  eng::tween::Fade(img, 1.0f, 0.5f).OnComplete([r = eng::Ref<ScreenTransition>(this)] {
-    if (r) r->OnFadeInComplete();
+  fade.Kill();
+  phase = Phase::FadingIn;
+  // From where the white is, at the speed of a whole fade-in.
+  const float duration = 0.5f * eng::Clamp01(1.0f - img->color.a);
+  fade = eng::tween::Fade(img, 1.0f, duration).OnComplete([r = eng::Ref<ScreenTransition>(this)] {
+    if (ScreenTransition* t = r.get()) t->OnFadeInComplete();
   });
 }
 
 void ScreenTransition::OnFadeInComplete() {
-  if (onTransitionHalf) {
-    auto half = onTransitionHalf;  // stays stored after it has run
+  phase = Phase::HalfWay;
+  // Actions asked for by an action run here too, under the same white.
+  while (!onTransitionHalf.empty()) {
+    auto half = std::move(onTransitionHalf.front());
+    onTransitionHalf.pop_front();
     half();
   }
-  if (eng::Image* img = img_white.get()) eng::tween::Fade(img, 0.0f, 0.5f);
+  eng::Image* img = img_white.get();
+  if (!img) {
+    phase = Phase::Idle;
+    return;
+  }
+  phase = Phase::FadingOut;
+  fade = eng::tween::Fade(img, 0.0f, 0.5f).OnComplete([r = eng::Ref<ScreenTransition>(this)] {
+    if (ScreenTransition* t = r.get()) t->phase = Phase::Idle;
+  });
 }
 
 // --- GoToMain -------------------------------------------------------------------------
@@ -102,7 +123,7 @@ const std::vector<eng::AudioClip>& GameManager::clips_BGM() {
 void GameManager::Start() {
   eng::Application::SetSleepTimeout(eng::Application::kNeverSleep);
   eng::Application::SetTargetFrameRate(60);
-  eng::cloud::CheckAndFixDependenciesAsync([](eng::cloud::DependencyStatus status) {
+  eng::cloud::CheckAndFixDependenciesAsync(lifeToken(), [](eng::cloud::DependencyStatus status) {
     if (status == eng::cloud::DependencyStatus::Available) {
       if (OrvexMoreApps* m = OrvexMoreApps::Instance()) m->Init();
     } else {
@@ -137,7 +158,7 @@ void GameManager::Update() {
     if (MessageBox* m = msgBox())
       m->AddMessage(LocalizationManager::Instance()->Get("UIText_AppQuit"), MessageBox::Type::YESorNO,
                     [r = eng::Ref<GameManager>(this)](bool yes) {
-                      if (r) r->Rest_QuitApp(yes);
+                      if (auto* self = r.get()) self->Rest_QuitApp(yes);
                     });
   }
 }
@@ -179,7 +200,7 @@ void GameManager::CreateMission(int index) {
   curmission = clone ? clone->GetComponent<Mission>() : nullptr;
   if (Mission* m = curmission.get())
     m->StartMission([r = eng::Ref<GameManager>(this)] {
-      if (r) r->CompleteMission();
+      if (auto* self = r.get()) self->CompleteMission();
     });
 }
 
@@ -229,7 +250,7 @@ void GameManager::OnClick_GoToHome() {
   if (MessageBox* m = msgBox())
     m->AddMessage(LocalizationManager::Instance()->Get("UIText_ExitMission"), MessageBox::Type::YESorNO,
                   [r = eng::Ref<GameManager>(this)](bool yes) {
-                    if (r) r->Resp_GoToHome(yes);
+                    if (auto* self = r.get()) self->Resp_GoToHome(yes);
                   });
 }
 
@@ -253,6 +274,16 @@ void GameManager::Active_Lobby(bool active) {
     else g->Open();
   }
   if (eng::Object* o = obj_Lobby.get()) o->SetActive(active);
+}
+
+bool GameManager::OpenFinishedSite(int index) {
+  BuildManager* b = mng_Build.get();
+  if (!b || index < 0 || index >= int(b->sprite_builds.size())) return false;
+  Active_Lobby(false);
+  b->Setting_Building(index);
+  b->setBuildRatio(1);
+  b->Show();
+  return true;
 }
 
 void GameManager::SettingMainPanel() {

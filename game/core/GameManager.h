@@ -2,12 +2,14 @@
 // The spine of the game: every screen change of the main scene goes through here,
 // along with the back key, quitting, the start-up device settings, the cloud check
 // that gates the more-apps panel, and the choice of background music.
+#include <deque>
 #include <functional>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Template.h"
 #include "engine/render/WorldRenderer.h"
+#include "engine/tween/Tween.h"
 #include "engine/ui/Ui.h"
 #include "game/core/Singleton.h"
 
@@ -19,16 +21,27 @@ class Panel_MisstionList;
 class BuildManager;
 class Mission;
 
-// The white full-screen fade; screen changes happen at its half-way point.
+// The white full-screen fade; screen changes happen at its half-way point, under full
+// white: 0.5 s in, the half-way actions, 0.5 s out. One transition runs at a time and
+// the overlay's opacity has one tween at a time. A request while one runs joins it:
+// asked while the white comes in (or by a half-way action), its action waits its turn
+// at the same half-way point; asked while the white goes, the overlay turns back from
+// its current opacity to full white, at the same speed, and runs it there. Every
+// action runs once, in the order asked.
 class ScreenTransition : public eng::Component {
   KR_COMPONENT(ScreenTransition, eng::Component)
  public:
   eng::Ref<eng::Image> img_white;
   void PlayTransition(std::function<void()> onHalf);
+  bool isRunning() const { return phase != Phase::Idle; }
 
  private:
+  enum class Phase { Idle, FadingIn, HalfWay, FadingOut };
+  void FadeIn();
   void OnFadeInComplete();
-  std::function<void()> onTransitionHalf;
+  std::deque<std::function<void()>> onTransitionHalf;  // half-way actions still to run
+  Phase phase = Phase::Idle;
+  eng::Tween fade;
 };
 
 // The group holding the home control: visible on every screen but the lobby.
@@ -79,6 +92,9 @@ class GameManager : public MonoSingleton<GameManager> {
   void ReturnLobby();
   void OnClick_GoToHome();
   void SettingMainPanel();
+  // Straight to the site of blueprint `index` with its building complete, as after
+  // three missions (the command line's quick way in); false for no such blueprint.
+  bool OpenFinishedSite(int index);
 
   // Asked for before the main scene loads (the command line's --mission N): the game
   // opens straight in that mission on blueprint 0, as if both were picked in the lists.

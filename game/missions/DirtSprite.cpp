@@ -20,8 +20,9 @@ void DirtSprite::SetActive(bool active) {
                o->lifeToken(), [t] { return t->localScale().y; },
                [t](float y) { t->setLocalScale({t->localScale().x, y}); }, active ? 1.0f : 0.0f, kTweenSeconds)
                .OnComplete([self] {
-                 if (!self) return;
-                 if (eng::Collider2D* c = self->collider2D()) c->SetEnabled(true);
+                 DirtSprite* pile = self.get();
+                 if (!pile) return;
+                 if (eng::Collider2D* c = pile->collider2D()) c->SetEnabled(true);
                });
 }
 

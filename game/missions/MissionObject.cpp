@@ -22,16 +22,17 @@ DialogueBox* MissionObject::dialogueBox() {
 }
 
 eng::AudioSource* MissionObject::as_Complete() {
-  if (!as_complete) {
-    auto* src = gameObject()->AddComponent<eng::AudioSource>();
+  eng::AudioSource* src = as_complete.get();
+  if (!src) {
+    src = gameObject()->AddComponent<eng::AudioSource>();
     src->playOnAwake = false;
     src->loop = false;
     src->clip = eng::Resources::LoadAudioClip(kCompleteClip);
     as_complete = src;
   }
   // Re-read each time, so a sound started while effects are off is silent.
-  as_complete->setVolume(SettingInfo::Instance()->Load_AudioFXState() ? 1.0f : 0.0f);
-  return as_complete.get();
+  src->setVolume(SettingInfo::Instance()->Load_AudioFXState() ? 1.0f : 0.0f);
+  return src;
 }
 
 void MissionObject::Mission_Start(Mission* parent) {
@@ -40,8 +41,10 @@ void MissionObject::Mission_Start(Mission* parent) {
   completeRatio = 0;
   isplay = true;
   parentMission = parent;
-  if (parent && parent->camFollow)
-    parent->camFollow->SetTarget(targetVehicle ? targetVehicle->gameObject() : nullptr);
+  if (eng::CameraFollow* follow = parent ? parent->camFollow.get() : nullptr) {
+    VehicleBase* v = targetVehicle.get();
+    follow->SetTarget(v ? v->gameObject() : nullptr);
+  }
   hintSince_ = eng::Time::time();
   hintRatio_ = completeRatio;
 }

@@ -8,8 +8,9 @@
 namespace kr {
 
 void MissionPosition::OnTriggerEnter2D(eng::Collider2D* other) {
-  if (!active || !other || !mission) return;
-  VehicleBase* v = mission->targetVehicle.get();
+  MissionObject* objective = mission.get();
+  if (!active || !other || !objective) return;
+  VehicleBase* v = objective->targetVehicle.get();
   if (!v || other->gameObject() != v->gameObject()) return;
   v->SetMissionAction(true);
   StartCoroutine(Reposition(v));

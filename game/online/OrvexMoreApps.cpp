@@ -68,7 +68,7 @@ void OrvexMoreApps::StartListener(eng::cloud::Database* database) {
   eng::Ref<OrvexMoreApps> self(this);
   listener = database->GetReference("/android").AddValueListener(
       [self](const eng::cloud::ValueChangedEvent& ev) {
-        if (self) self->FBDataManager_ValueChanged(ev);
+        if (auto* p = self.get()) p->FBDataManager_ValueChanged(ev);
       },
       lifeToken());
 }
@@ -95,7 +95,8 @@ void OrvexMoreApps::FBDataManager_ValueChanged(const eng::cloud::ValueChangedEve
 
 void OrvexMoreApps::SettingItems() {
   if (!datas) return;
-  eng::RectTransform* content = lg_contentparent ? lg_contentparent->GetComponent<eng::RectTransform>() : nullptr;
+  eng::LayoutGroup* group = lg_contentparent.get();
+  eng::RectTransform* content = group ? group->GetComponent<eng::RectTransform>() : nullptr;
   if (!content || !template_item) return;
   eng::Object* parent = content->gameObject();
   // Hidden at once so the relayout below sees only the new entries; gone at frame end.

@@ -45,7 +45,8 @@ void OrvexMoreAppsItem::Set(std::optional<OrvexMoreApps::FBDB_DATA> data, eng::c
       .GetBytesAsync(
           kMaxDownloadBytes,
           [self, cachePath](eng::cloud::DownloadResult r) {
-            if (!self) return;
+            OrvexMoreAppsItem* item = self.get();
+            if (!item) return;
             if (!r.ok) {
               // The entry keeps its link and stays without a picture until the next rebuild.
               eng::Log::Error("More apps: no thumbnail for " + cachePath + ": " + r.error);
@@ -53,7 +54,7 @@ void OrvexMoreAppsItem::Set(std::optional<OrvexMoreApps::FBDB_DATA> data, eng::c
             }
             OrvexMoreAppsFilesystem::Save(cachePath, r.bytes);
             eng::Log::Info("Load Storage " + cachePath);
-            self->ShowThumbnail(r.bytes, cachePath);
+            item->ShowThumbnail(r.bytes, cachePath);
           },
           lifeToken());
 }

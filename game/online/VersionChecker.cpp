@@ -24,7 +24,7 @@ void VersionChecker::ShowNotice() {
     eng::Ref<VersionChecker> self(this);
     m->AddMessage(LocalizationManager::Instance()->Get("UIText_VersionUpdate"), MessageBox::Type::OK,
                   [self](bool result) {
-                    if (self) self->OnVersionUpdate(result);
+                    if (auto* p = self.get()) p->OnVersionUpdate(result);
                   });
   }
 }

@@ -19,11 +19,11 @@ void DialogueBox::Open(Character character, std::string msgid) {
   // One line per spoken key: scripted runs read from the log who said what, when.
   eng::Log::Info("Dialogue " + msgid);
   LocalizationManager* loc = LocalizationManager::Instance();
-  if (img_dialogue) {
+  if (auto* img = img_dialogue.get()) {
     const auto i = static_cast<std::size_t>(character);
-    img_dialogue->sprite = i < sprites_dialogue.size() ? sprites_dialogue[i] : nullptr;
+    img->sprite = i < sprites_dialogue.size() ? sprites_dialogue[i] : nullptr;
   }
-  if (txt_msg) txt_msg->text = loc->Get(msgid);
+  if (auto* t = txt_msg.get()) t->text = loc->Get(msgid);
 
   // The key names the recording too; a language without recordings has an empty
   // folder, so the line shows in silence.

@@ -9,7 +9,7 @@ namespace kr {
 
 void Item_Blueprint::Start() {
   if (auto* b = GetComponent<eng::Button>()) b->AddListener([r = eng::Ref<Item_Blueprint>(this)] {
-      if (r) r->OnClick();
+      if (auto* self = r.get()) self->OnClick();
     });
 }
 
@@ -23,7 +23,7 @@ KR_METHODS(Item_Mission, KR_BIND(Item_Mission, PlayPopAudio))
 
 void Item_Mission::Start() {
   if (auto* b = GetComponentInChildren<eng::Button>(true)) b->AddListener([r = eng::Ref<Item_Mission>(this)] {
-      if (r) r->OnClick();
+      if (auto* self = r.get()) self->OnClick();
     });
   tween = GetComponent<eng::TweenAnimation>();
 }
@@ -57,7 +57,7 @@ void Panel_BlueprintList::Start() {
   for (auto& item : item_Blueprints)
     if (Item_Blueprint* it = item.get())
       it->onClick.push_back([r = eng::Ref<Panel_BlueprintList>(this)](int i) {
-        if (r) r->OnSelectBluePrint(i);
+        if (auto* self = r.get()) self->OnSelectBluePrint(i);
       });
 }
 
@@ -85,7 +85,7 @@ void Panel_MisstionList::ResetMissions() {
     const int k = eng::Random::Range(0, int(pool.size()));
     if (Item_Mission* it = item.get())
       it->SetMission(pool[std::size_t(k)], [r = eng::Ref<Panel_MisstionList>(this)](int i) {
-        if (r) r->SelectMission(i);
+        if (auto* self = r.get()) self->SelectMission(i);
       });
     pool.erase(pool.begin() + k);
   }

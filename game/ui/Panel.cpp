@@ -6,18 +6,27 @@
 
 namespace kr {
 
-std::vector<Panel*>& Panel::openPanels() {
-  static std::vector<Panel*>* list = [] {
-    auto* l = new std::vector<Panel*>();
+std::vector<eng::Ref<Panel>>& Panel::OpenList() {
+  static std::vector<eng::Ref<Panel>>* list = [] {
+    auto* l = new std::vector<eng::Ref<Panel>>();
     eng::RegisterStaticReset([l] { l->clear(); });
     return l;
   }();
+  // Destroyed panels read as absent: they drop out here, before anyone looks.
+  std::erase_if(*list, [](const eng::Ref<Panel>& r) { return !r; });
   return *list;
 }
 
+std::vector<Panel*> Panel::openPanels() {
+  std::vector<Panel*> live;
+  for (const auto& r : OpenList()) live.push_back(r.get());
+  return live;
+}
+
 void Panel::CloseLastPanel() {
-  auto& list = openPanels();
-  if (!list.empty()) list.back()->Close();
+  auto& list = OpenList();
+  if (!list.empty())
+    if (Panel* p = list.back().get()) p->Close();
 }
 
 eng::CanvasGroup* Panel::canvasGroup() {
@@ -30,19 +39,14 @@ void Panel::Open() {
   if (!g) return;
   if (g->alpha == 1.0f) return;  // already open: not registered twice
   g->Show();
-  if (AddOpenPanels) openPanels().push_back(this);
+  if (AddOpenPanels) OpenList().push_back(this);
 }
 
 void Panel::Close() {
   if (eng::CanvasGroup* g = canvasGroup()) g->Hide();
-  auto& list = openPanels();
+  auto& list = OpenList();
   auto it = std::find(list.begin(), list.end(), this);
   if (it != list.end()) list.erase(it);
-}
-
-void Panel::OnDestroy() {
-  auto& list = openPanels();
-  list.erase(std::remove(list.begin(), list.end(), this), list.end());
 }
 
 }  // namespace kr

@@ -1,7 +1,9 @@
 #pragma once
 // A panel of the interface: always in the scene, shown and hidden through its UI
 // group. Opened panels go on one shared list so the back key can close the panel
-// opened last.
+// opened last. The list holds references that know when their panel died, so a
+// destroyed panel leaves it whether or not its object was ever active (a panel that
+// never woke gets no destruction step).
 #include <vector>
 
 #include "engine/ui/Ui.h"
@@ -11,8 +13,8 @@ namespace kr {
 class Panel : public eng::Component {
   KR_COMPONENT(Panel, eng::Component)
  public:
-  // Open panels in the order they were opened. Shared by every panel.
-  static std::vector<Panel*>& openPanels();
+  // The live open panels in the order they were opened. Shared by every panel.
+  static std::vector<Panel*> openPanels();
   static void CloseLastPanel();
 
   bool AddOpenPanels = true;
@@ -22,9 +24,8 @@ class Panel : public eng::Component {
   eng::CanvasGroup* canvasGroup();
   bool isOpen() { return canvasGroup() && canvasGroup()->alpha == 1.0f; }
 
-  void OnDestroy() override;
-
  private:
+  static std::vector<eng::Ref<Panel>>& OpenList();
   eng::Ref<eng::CanvasGroup> canvasgroup;
 };
 

@@ -8,11 +8,14 @@
 namespace kr {
 
 void Kopu_ArmRig::Pose() {
-  if (!boom || !stick || !armEnd) return;
+  auto* boomObj = boom.get();
+  auto* stickObj = stick.get();
+  auto* endObj = armEnd.get();
+  if (!boomObj || !stickObj || !endObj) return;
   const float l1 = boomLength * artScale, l2 = stickLength * artScale;
   if (l1 <= 0 || l2 <= 0) return;
-  const eng::Vec2 root = boom->transform().localPosition();
-  const eng::Vec2 wrist = armEnd->transform().localPosition();
+  const eng::Vec2 root = boomObj->transform().localPosition();
+  const eng::Vec2 wrist = endObj->transform().localPosition();
   const eng::Vec2 to = wrist - root;
   const float d = to.Length();
   const float base = std::atan2(to.y, to.x);
@@ -32,11 +35,11 @@ void Kopu_ArmRig::Pose() {
   const eng::Vec2 elbow = root + eng::Vec2{std::cos(boomAngle), std::sin(boomAngle)} * (l1 * stretch);
   const eng::Vec2 rest = wrist - elbow;
 
-  boom->transform().setLocalRotation(boomAngle * eng::kRad2Deg);
-  boom->transform().setLocalScale({artScale * stretch, artScale});
-  stick->transform().setLocalPosition(elbow);
-  stick->transform().setLocalRotation(std::atan2(rest.y, rest.x) * eng::kRad2Deg);
-  stick->transform().setLocalScale({rest.Length() / stickLength, artScale});
+  boomObj->transform().setLocalRotation(boomAngle * eng::kRad2Deg);
+  boomObj->transform().setLocalScale({artScale * stretch, artScale});
+  stickObj->transform().setLocalPosition(elbow);
+  stickObj->transform().setLocalRotation(std::atan2(rest.y, rest.x) * eng::kRad2Deg);
+  stickObj->transform().setLocalScale({rest.Length() / stickLength, artScale});
 }
 
 }  // namespace kr

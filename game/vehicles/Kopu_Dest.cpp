@@ -10,7 +10,7 @@ namespace kr {
 
 void Kopu_Dest::OnTriggerEnter2D(eng::Collider2D* other) {
   if (!other || !obj_fork || other->gameObject() != obj_fork.get()) return;
-  if (vehicle) vehicle->PlayShovel(true);
+  if (auto* v = vehicle.get()) v->PlayShovel(true);
   const float worth = eng::Random::Range(0.1f, 0.3f);
   if (MissionObject* m = missionObj.get()) m->gameObject()->SendMessage("AddComplete", worth);
 }

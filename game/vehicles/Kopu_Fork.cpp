@@ -16,7 +16,7 @@ void Kopu_Fork::OnTriggerEnter2D(eng::Collider2D* other) {
   if (!pile) return;
   // A mission that did not wire its pile set gets the scene's one.
   if (!dirts) dirts = eng::Engine::Get().FindObjectOfType<DirtSprites>();
-  if (dirts && dirts->PickDirt(pile)) kopu->PlayShovel(false);
+  if (DirtSprites* set = dirts.get(); set && set->PickDirt(pile)) kopu->PlayShovel(false);
 }
 
 }  // namespace kr

@@ -8,8 +8,9 @@
 namespace kr {
 
 void Kopu_ShovelCatch::OnTriggerEnter2D(eng::Collider2D* other) {
-  if (!other || !vehicle) return;
-  if (eng::MetaballParticle* p = other->gameObject()->GetComponent<eng::MetaballParticle>()) vehicle->CollisionMetaball(p);
+  Vehicle_Kopu* kopu = vehicle.get();
+  if (!other || !kopu) return;
+  if (eng::MetaballParticle* p = other->gameObject()->GetComponent<eng::MetaballParticle>()) kopu->CollisionMetaball(p);
 }
 
 }  // namespace kr

@@ -6,13 +6,15 @@
 namespace kr {
 
 float Rumo_TrunkTip::progress() const {
-  if (!trunk || homeX == outX) return 0;
-  return eng::Clamp01((trunk->transform().localPosition().x - homeX) / (outX - homeX));
+  const auto* t = trunk.get();
+  if (!t || homeX == outX) return 0;
+  return eng::Clamp01((t->transform().localPosition().x - homeX) / (outX - homeX));
 }
 
 void Rumo_TrunkTip::Pose() {
-  if (!trunk) return;
-  const float slid = trunk->transform().localPosition().x - homeX;
+  const auto* t = trunk.get();
+  if (!t) return;
+  const float slid = t->transform().localPosition().x - homeX;
   const float p = progress();
   // Undo most of the slide inside the trunk, so the bed itself rolls back only a little.
   transform().setLocalPosition({bedHome.x - slid * (1 - keepSlide), bedHome.y});

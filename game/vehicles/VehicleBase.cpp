@@ -42,16 +42,17 @@ const std::vector<eng::Ref<eng::WheelJoint2D>>& VehicleBase::Wheels() {
 }
 
 eng::AudioSource* VehicleBase::as_Engine() {
-  if (!as_engine) {
-    eng::AudioSource* a = gameObject()->AddComponent<eng::AudioSource>();
+  eng::AudioSource* a = as_engine.get();
+  if (!a) {
+    a = gameObject()->AddComponent<eng::AudioSource>();
     a->playOnAwake = false;
     a->loop = true;
     a->clip = eng::Resources::LoadAudioClip(kEngineClip);
     as_engine = a;
   }
   // Read every time, so switching effects off in the settings reaches a running engine.
-  as_engine->setVolume(SettingInfo::Instance()->Load_AudioFXState() ? 1.0f : 0.0f);
-  return as_engine.get();
+  a->setVolume(SettingInfo::Instance()->Load_AudioFXState() ? 1.0f : 0.0f);
+  return a;
 }
 
 void VehicleBase::PlayAnimation(std::string aniName) {
@@ -59,8 +60,8 @@ void VehicleBase::PlayAnimation(std::string aniName) {
 }
 
 void VehicleBase::FixBody(bool fix) {
-  if (!rigidbody2D) return;
-  rigidbody2D->setConstraints(fix ? eng::RigidbodyConstraints2D::FreezeAll : eng::RigidbodyConstraints2D::None);
+  if (eng::Rigidbody2D* rb = rigidbody2D.get())
+    rb->setConstraints(fix ? eng::RigidbodyConstraints2D::FreezeAll : eng::RigidbodyConstraints2D::None);
 }
 
 void VehicleBase::HandMotorToWheels() {
@@ -106,7 +107,8 @@ void VehicleBase::DriveStep() {
   motor.motorSpeed = speed;
   HandMotorToWheels();
 
-  const float pitch = rigidbody2D ? 1.0f + 0.25f * rigidbody2D->velocity().Length() : 1.0f;
+  const eng::Rigidbody2D* rb = rigidbody2D.get();
+  const float pitch = rb ? 1.0f + 0.25f * rb->velocity().Length() : 1.0f;
   as_Engine()->setPitch(pitch);
 }
 

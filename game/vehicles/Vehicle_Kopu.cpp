@@ -22,20 +22,29 @@ float ShovelAngle(float from, float to, float t) {
   return from + d * eng::Clamp01(t);
 }
 
+namespace {
+// The turn the shovel starts from (0 without a shovel).
+float LocalRotation(const eng::Ref<eng::Object>& o) {
+  const eng::Object* p = o.get();
+  return p ? p->transform().localRotation() : 0.0f;
+}
+}  // namespace
+
 void Vehicle_Kopu::Update() {
   DriveStep();
   ArmStep();
 }
 
 void Vehicle_Kopu::ArmStep() {
-  if (!missionAction || !tf_arm) return;
+  eng::Object* armObj = tf_arm.get();
+  if (!missionAction || !armObj) return;
   const eng::Input& in = eng::Engine::Get().input();
   if (!in.GetMouseButton()) return;
   eng::Camera* cam = eng::Camera::main();
   if (!cam) return;
   curMousePos = cam->ScreenToWorldPoint(in.mousePosition());
 
-  eng::Transform& arm = tf_arm->transform();
+  eng::Transform& arm = armObj->transform();
   const eng::Vec2 p = arm.position();
   arm.setPosition({p.x + (curMousePos.x - p.x) * kArmFollow, p.y + (curMousePos.y - p.y) * kArmFollow});
 
@@ -47,7 +56,7 @@ void Vehicle_Kopu::ArmStep() {
 }
 
 void Vehicle_Kopu::OnMouseDown() {
-  if (moveAction && rigidbody2D) rigidbody2D->AddForce({0, kHopForce}, eng::ForceMode2D::Force);
+  if (eng::Rigidbody2D* rb = rigidbody2D.get(); moveAction && rb) rb->AddForce({0, kHopForce}, eng::ForceMode2D::Force);
 }
 
 void Vehicle_Kopu::PlayShovel(bool open) {
@@ -64,9 +73,9 @@ void Vehicle_Kopu::PlayShovel(bool open) {
 
 eng::Task Vehicle_Kopu::AnimateShovelOpen() {
   const float angle_to = kOpenAngle;
-  const float angle_from = tf_shovel ? tf_shovel->transform().localRotation() : 0.0f;
+  const float angle_from = LocalRotation(tf_shovel);
   float t = 0;
-  if (collider_shovel) collider_shovel->setIsTrigger(true);
+  if (auto* col = collider_shovel.get()) col->setIsTrigger(true);
   PlayVoiceFX();
   while (t < 1) {
     t += eng::Time::deltaTime() * 2.5f;
@@ -74,27 +83,27 @@ eng::Task Vehicle_Kopu::AnimateShovelOpen() {
       t = 1;
     } else if (t > 0.25f) {
       // The load pours out during the last three quarters of the turn.
-      if (spawner) spawner->SetStop(false);
-      if (tf_dirtimg) tf_dirtimg->transform().setLocalScale({1, 1 - t});
+      if (auto* s = spawner.get()) s->SetStop(false);
+      if (auto* dirt = tf_dirtimg.get()) dirt->transform().setLocalScale({1, 1 - t});
     }
-    if (tf_shovel) tf_shovel->transform().setLocalRotation(ShovelAngle(angle_from, angle_to, t));
+    if (auto* shovel = tf_shovel.get()) shovel->transform().setLocalRotation(ShovelAngle(angle_from, angle_to, t));
     co_await eng::NextFrame{};
   }
   colMeta = 0;
-  if (spawner) spawner->SetStop(true);
+  if (auto* s = spawner.get()) s->SetStop(true);
   openTask = {};
 }
 
 eng::Task Vehicle_Kopu::AnimateShovelClose() {
   const float angle_to = kCloseAngle;
-  const float angle_from = tf_shovel ? tf_shovel->transform().localRotation() : 0.0f;
+  const float angle_from = LocalRotation(tf_shovel);
   float t = 0;
-  if (collider_shovel) collider_shovel->setIsTrigger(false);
+  if (auto* col = collider_shovel.get()) col->setIsTrigger(false);
   PlayVoiceFX();
   while (t < 1) {
     t = std::min(t + eng::Time::deltaTime() * 5.0f, 1.0f);
-    if (tf_dirtimg) tf_dirtimg->transform().setLocalScale({1, t});
-    if (tf_shovel) tf_shovel->transform().setLocalRotation(ShovelAngle(angle_from, angle_to, t));
+    if (auto* dirt = tf_dirtimg.get()) dirt->transform().setLocalScale({1, t});
+    if (auto* shovel = tf_shovel.get()) shovel->transform().setLocalRotation(ShovelAngle(angle_from, angle_to, t));
     co_await eng::NextFrame{};
   }
   co_await eng::NextFrame{};

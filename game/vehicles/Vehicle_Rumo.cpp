@@ -11,7 +11,7 @@ KR_METHODS(Vehicle_Rumo, KR_BIND(Vehicle_Rumo, CompleteTrunkOpen), KR_BIND(Vehic
 void Vehicle_Rumo::SetMoveAction(bool value) {
   VehicleBase::SetMoveAction(value);
   // The load keeps pouring from now on; nothing here stops it again.
-  if (value && spawner) spawner->SetStop(false);
+  if (eng::MetaballSpawner* s = spawner.get(); value && s) s->SetStop(false);
 }
 
 void Vehicle_Rumo::SetMissionAction(bool value) {
@@ -30,7 +30,7 @@ void Vehicle_Rumo::SetMissionAction(bool value) {
 }
 
 void Vehicle_Rumo::CompleteTrunkOpen() {
-  if (spawner) spawner->ChangeSize(eng::Random::Range(0.3f, 0.8f));
+  if (auto* s = spawner.get()) s->ChangeSize(eng::Random::Range(0.3f, 0.8f));
   if (eng::Object* trunk = tf_trunk.get()) {
     eng::Ref<Vehicle_Rumo> self(this);
     eng::tween::LocalMoveX(trunk, kTrunkHomeX, kTrunkMove).SetDelay(kTrunkWait).OnComplete([self] {

@@ -12,7 +12,7 @@ void Vehicle_Tiko::SetMissionAction(bool value) {
     as_Engine()->Play();
     return;
   }
-  if (spawner) spawner->SetStop(true);
+  if (auto* s = spawner.get()) s->SetStop(true);
   Wheels();
   motor.motorSpeed = 0;
   HandMotorToWheels();
@@ -37,7 +37,7 @@ void Vehicle_Tiko::Update() {
   } else if (in.GetMouseButtonUp()) {
     move = false;
     StopAllCoroutines();
-    if (spawner) spawner->SetStop(true);
+    if (auto* s = spawner.get()) s->SetStop(true);
     Wheels();
     motor.motorSpeed = 0;
     HandMotorToWheels();
@@ -46,7 +46,7 @@ void Vehicle_Tiko::Update() {
 
   const float d = in.mousePosition().x < float(e.screenWidth()) * 0.5f ? -1.0f : 1.0f;
   // Forward is +1 for a truck facing right and -1 for a mirrored one: pour only then.
-  if (spawner) spawner->SetStop((d == 1.0f) != (transform().localScale().x > 0));
+  if (auto* s = spawner.get()) s->SetStop((d == 1.0f) != (transform().localScale().x > 0));
   Wheels();
   motor.motorSpeed = d * kDriveSpeed;
   HandMotorToWheels();

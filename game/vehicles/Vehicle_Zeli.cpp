@@ -4,19 +4,19 @@ namespace kr {
 
 void Vehicle_Zeli::SetMissionAction(bool value) {
   VehicleBase::SetMissionAction(value);
-  if (value && spawner) spawner->ResetSpawner();
+  if (eng::MetaballSpawner* s = spawner.get(); value && s) s->ResetSpawner();
 }
 
 void Vehicle_Zeli::OnMouseDown() {
-  if (moveAction && rigidbody2D) rigidbody2D->AddForce({0, kHopForce}, eng::ForceMode2D::Force);
+  if (eng::Rigidbody2D* rb = rigidbody2D.get(); moveAction && rb) rb->AddForce({0, kHopForce}, eng::ForceMode2D::Force);
   if (missionAction) {
-    if (spawner) spawner->SetStop(false);
+    if (auto* s = spawner.get()) s->SetStop(false);
     StartCoroutine(PlayVoiceFX());
   }
 }
 
 void Vehicle_Zeli::OnMouseUp() {
-  if (spawner) spawner->SetStop(true);
+  if (auto* s = spawner.get()) s->SetStop(true);
   StopAllCoroutines();
 }
 

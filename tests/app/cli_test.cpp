@@ -1,5 +1,10 @@
 // The executable as tests and people drive it: arguments, scripts, screenshots, dumps.
+#include <SDL_image.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
 
 #include <cmath>
 #include <cstdlib>
@@ -14,11 +19,13 @@
 #include <cmath>
 #include <vector>
 
+#include "support/TempRoot.h"
+
 namespace {
 namespace fs = std::filesystem;
 
 fs::path Temp(const std::string& name) {
-  fs::path p = fs::temp_directory_path() / "kelvorigs-cli" / name;
+  fs::path p = test::TempRoot("cli") / name;
   fs::remove_all(p);
   fs::create_directories(p);
   return p;
@@ -29,9 +36,12 @@ struct RunResult {
   std::string err;
 };
 
-RunResult Kelvorigs(const std::string& args, const fs::path& dir) {
+// `timeoutSeconds` ends a run that hangs (status 124 then); `env` goes before the binary.
+RunResult Kelvorigs(const std::string& args, const fs::path& dir, int timeoutSeconds = 300,
+                    const std::string& env = {}) {
   const std::string errFile = (dir / "stderr.txt").string();
-  const std::string cmd = std::string(KR_BINARY) + " " + args + " 2>" + errFile + " >/dev/null";
+  const std::string cmd = env + "timeout " + std::to_string(timeoutSeconds) + " " + std::string(KR_BINARY) + " " +
+                          args + " 2>" + errFile + " >/dev/null";
   int raw = std::system(cmd.c_str());
   std::ifstream in(errFile);
   std::stringstream ss;
@@ -50,6 +60,7 @@ TEST(CliTest, BadArgumentsAndScriptsAreClearErrorsWithStatus2) {
   fs::path d = Temp("bad");
   std::ofstream(d / "bad.txt") << "1 tap Btn_Play\n2 wiggle\n";
   std::ofstream(d / "ghost.txt") << "3.5 tap Nobody_Here\n";
+  std::ofstream(d / "nan.txt") << "nan back\n1 back\n";
   struct Case {
     std::string args;
     std::string message;
@@ -64,12 +75,121 @@ TEST(CliTest, BadArgumentsAndScriptsAreClearErrorsWithStatus2) {
       {"--headless --scene Nowhere", "no scene named 'Nowhere'"},
       {"--headless --mission 6", "--mission needs a mission number 0 to 5"},
       {"--headless --mission", "--mission needs a mission number 0 to 5"},
+      // Numbers are finite and strict; before, each of these ran (NaN as time 0 or no limit).
+      {"--headless --seconds nan", "--seconds needs a number, got 'nan'"},
+      {"--headless --seconds inf", "--seconds needs a number, got 'inf'"},
+      {"--headless --seconds 1e999", "--seconds needs a number"},
+      {"--headless --screenshot nan:x.png", "--screenshot needs T:PATH"},
+      {"--headless --dump -inf:x.json", "--dump needs T:PATH"},
+      {"--headless --size 4294967360x720", "--size needs WxH between 64 and 8192, got '4294967360x720'"},
+      {"--headless --size '1280x 720'", "--size needs WxH between 64 and 8192, got '1280x 720'"},
+      {"--headless --size ' 1280x720'", "--size needs WxH"},
+      {"--headless --seed -1", "--seed needs a whole number, got '-1'"},
+      {"--headless --input " + d.string(), "cannot read input script '" + d.string() + "' (a folder, not a file)"},
+      {"--headless --input " + (d / "absent.txt").string(), "(no such file)"},
+      {"--headless --input " + (d / "nan.txt").string(), "input script line 1: bad time"},
+      // An output that the run could never reach is refused before it starts.
+      {"--headless --seconds 2 --screenshot 2.5:x.png", "--screenshot at 2.5 s is after the end of the run (--seconds 2)"},
+      {"--headless --seconds 2 --dump 3:x.json", "--dump at 3 s is after the end of the run"},
   };
   for (auto& c : cases) {
     RunResult r = Kelvorigs(c.args + " --data-dir " + (d / "data").string(), d);
     EXPECT_EQ(r.status, 2) << c.args << "\n" << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
   }
+  // A huge argument or script name is echoed cut short.
+  std::ofstream(d / "huge.txt") << "0 tap " << std::string(10'000'000, 'n') << "\n";
+  const std::pair<std::string, std::string> huge[] = {
+      {"--lang " + std::string(100'000, 'q'), "unknown language code 'qqqq"},
+      {"--headless --seconds 1 --input " + (d / "huge.txt").string(), "no active object named 'nnnn"},
+  };
+  for (const auto& [args, message] : huge) {
+    RunResult r = Kelvorigs(args + " --data-dir " + (d / "data").string(), d);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(message), std::string::npos) << r.err.substr(0, 200);
+    EXPECT_LT(r.err.size(), 1000u);
+  }
+}
+
+TEST(CliTest, OutputsDueAtTheLastMomentAreWritten) {
+  fs::path d = Temp("end");
+  RunResult r = Kelvorigs("--headless --seconds 1 --data-dir " + (d / "data").string() + " --screenshot 1:" +
+                              (d / "end.png").string() + " --dump 1:" + (d / "end.json").string(),
+                          d);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(nlohmann::json::parse(std::ifstream(d / "end.json"))["scene"], "Splash");
+  // The splash: sky at the top, brown ground at the bottom.
+  SDL_Surface* shot = IMG_Load((d / "end.png").c_str());
+  ASSERT_NE(shot, nullptr) << IMG_GetError();
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(shot);
+  ASSERT_NE(rgba, nullptr);
+  ASSERT_EQ(rgba->w, 1280);
+  ASSERT_EQ(rgba->h, 720);
+  auto pixel = [&](int x, int y) {
+    const auto* p = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch + x * 4;
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  auto sky = pixel(640, 20), ground = pixel(640, 700);
+  SDL_FreeSurface(rgba);
+  EXPECT_GT(sky[2], sky[0] + 60) << "sky is blue";
+  EXPECT_GT(ground[0], ground[2] + 40) << "ground is brown";
+}
+
+// Asked for and not written: an error line and a failed run, not a silent success.
+TEST(CliTest, AnOutputThatCannotBeWrittenFailsTheRun) {
+  fs::path d = Temp("unwritable");
+  fs::create_directories(d / "cloud" / "config.json");  // makes the run log an error line
+  struct Case {
+    std::string args;
+    std::string message;
+  } cases[] = {
+      {"--screenshot 0.2:/dev/full", "Could not save screenshot /dev/full"},
+      {"--dump 0.2:/dev/full", "Could not write dump /dev/full"},
+      {"--audio-out /dev/full", "could not write the sound to '/dev/full'"},
+      {"--audio-out " + (d / "no" / "such" / "folder.wav").string(), "could not write the sound"},
+      {"--log /dev/full --cloud " + (d / "cloud").string(), "the log file '/dev/full' is incomplete"},
+  };
+  for (const Case& c : cases) {
+    RunResult r = Kelvorigs("--headless --seconds 4 --data-dir " + (d / "data").string() + " " + c.args, d);
+    EXPECT_EQ(r.status, 1) << c.args << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << "\n" << r.err;
+  }
+}
+
+// Files from outside that are not files: one error line, defaults, and the game starts.
+TEST(CliTest, AFolderOrFifoInPlaceOfAnOutsideFileNeitherAbortsNorHangs) {
+  fs::path d = Temp("outside");
+  fs::create_directories(d / "folder" / "config.json");
+  fs::create_directories(d / "fifo");
+  ASSERT_EQ(::mkfifo((d / "fifo" / "config.json").c_str(), 0600), 0);
+  fs::create_directories(d / "data");
+  ASSERT_EQ(::mkfifo((d / "data" / "setting").c_str(), 0600), 0);
+  for (const char* cloud : {"folder", "fifo"}) {
+    RunResult r = Kelvorigs("--headless --seconds 4 --data-dir " + (d / "data").string() + " --cloud " +
+                                (d / cloud).string() + " --scene Splash",
+                            d, /*timeoutSeconds=*/30);
+    EXPECT_EQ(r.status, 0) << cloud << "\n" << r.err;
+    EXPECT_NE(r.err.find("Cloud configuration " + (d / cloud / "config.json").string() + " cannot be read"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("SaveFile: cannot read \"" + (d / "data" / "setting").string() + "\" (not a regular file)"),
+              std::string::npos)
+        << r.err;
+  }
+}
+
+TEST(CliTest, WithoutHomeTheDataFolderIsPrivateToTheUser) {
+  fs::path d = Temp("nohome");
+  const std::string env = "env -u HOME -u XDG_DATA_HOME TMPDIR=" + d.string() + " ";
+  const fs::path mine = d / ("kelvorigs-" + std::to_string(::getuid()));
+  RunResult r = Kelvorigs("--headless --seconds 0.1", d, 60, env);
+  ASSERT_EQ(r.status, 0) << r.err;
+  struct stat st {};
+  ASSERT_EQ(::lstat(mine.c_str(), &st), 0) << "no private folder";
+  EXPECT_TRUE(S_ISDIR(st.st_mode));
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_FALSE(fs::exists(d / "kelvorigs")) << "the shared name of before";
 }
 
 TEST(CliTest, TheWholeRoadRunsHeadlessAndEndsWithTheQuitQuestion) {
@@ -177,6 +297,43 @@ TEST(CliTest, HomeAndBackLeadToTheLobbyFromEveryScreen) {
     EXPECT_EQ(alpha(t, "GoToMain"), 0.0) << t;
     EXPECT_EQ(alpha(t, "Panel_BlueprintList"), 0.0) << t;
     EXPECT_EQ(alpha(t, "Panel_MisstionList"), 0.0) << t;
+  }
+}
+
+TEST(CliTest, SiteStartsAtAFinishedBuildingWhereTwoFingersThrowTwoToys) {
+  fs::path d = Temp("site");
+  const std::string script = std::string(KR_SOURCE_DIR) + "/tests/app/scripts/site_toys.txt";
+  std::string dumps;
+  for (const char* t : {"5.5", "7.0", "8.5"}) dumps += std::string(" --dump ") + t + ":" + (d / (std::string(t) + ".json")).string();
+  RunResult r = Kelvorigs("--headless --site 2 --seconds 8.6 --data-dir " + (d / "data").string() + " --input " + script + dumps, d);
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto dump = [&](const char* t) { return nlohmann::json::parse(std::ifstream(d / (std::string(t) + ".json"))); };
+  // The toys' screen places, under the loading places or under DragItemsRoot.
+  auto toys = [](const nlohmann::json& j, const std::string& under) {
+    std::vector<std::pair<double, double>> at;
+    for (const auto& o : j["objects"])
+      if (o["name"] == "DragItem" && o["path"].get<std::string>().find(under) != std::string::npos)
+        at.push_back({o["screen"][0], o["screen"][1]});
+    return at;
+  };
+  nlohmann::json waiting = dump("5.5");
+  EXPECT_EQ((*FindObject(waiting, "BuildUI"))["alpha"], 1.0);
+  EXPECT_EQ((*FindObject(waiting, "MainPanel"))["alpha"], 0.0);
+  EXPECT_EQ(toys(waiting, "LoadingPlace").size(), 2u);
+  const auto thrown = toys(dump("7.0"), "DragItemsRoot");
+  ASSERT_EQ(thrown.size(), 2u);  // both fingers took theirs
+  for (auto [x, y] : thrown) {
+    EXPECT_GT(x, 500);  // thrown to the right of both buses
+    EXPECT_LE(x, 1280);
+    EXPECT_GE(y, 0);
+    EXPECT_LE(y, 720);
+  }
+  EXPECT_EQ((*FindObject(dump("8.5"), "BuildUI"))["alpha"], 0.0);  // finish pressed at 7.5
+
+  for (const char* bad : {"9", "x", "-1"}) {
+    RunResult b = Kelvorigs(std::string("--headless --seconds 1 --site ") + bad + " --data-dir " + (d / "data").string(), d);
+    EXPECT_EQ(b.status, 2) << bad;
+    EXPECT_NE(b.err.find("--site"), std::string::npos) << b.err;
   }
 }
 

@@ -2,7 +2,9 @@
 // references, tasks, deferred calls, messages, templates and scenes.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/runtime/Engine.h"
@@ -100,6 +102,12 @@ TEST_F(CoreTest, ActiveInHierarchyFollowsParents) {
   EXPECT_TRUE(c->activeInHierarchy());
 }
 
+// A Ref hands out its target only through get(), which reads null once the target is
+// gone: there is no -> or * to dereference a dead one with, in any build.
+template <class R>
+concept Dereferenceable = requires(const R& r) { r.operator->(); } || requires(const R& r) { *r; };
+static_assert(!Dereferenceable<eng::Ref<eng::Object>> && !Dereferenceable<eng::Ref<Probe>>);
+
 TEST_F(CoreTest, DestroyHappensAtTheEndOfTheFrameAndRefsReadAbsent) {
   eng::Object* o = e().CreateObject("victim");
   auto* p = o->AddComponent<Probe>();
@@ -112,6 +120,7 @@ TEST_F(CoreTest, DestroyHappensAtTheEndOfTheFrameAndRefsReadAbsent) {
   EXPECT_FALSE(ro);
   EXPECT_FALSE(rp);
   EXPECT_TRUE(rp == nullptr);
+  EXPECT_EQ(rp.get(), nullptr);
   EXPECT_EQ(Only("OnDestroy"), (std::vector<std::string>{"c.OnDestroy", "p.OnDestroy"}));  // children first
   EXPECT_EQ(e().Find("victim"), nullptr);
 }
@@ -193,6 +202,32 @@ TEST_F(CoreTest, DeferredCallsResolveNowRunLaterSurviveDeactivationDieWithDestru
   p->Invoke("Ping", 0.5f);
   e().Destroy(o);
   e().RunSeconds(1);  // no crash, no call
+}
+
+// Calls from worker threads wait for the next frame and run only while their owner
+// lives. The owner's token is taken on the main thread when the work starts; here one
+// owner dies while its worker runs, before the worker posts.
+TEST_F(CoreTest, CallsPostedFromWorkersRunAtFrameStartOnlyWhileTheirOwnerLives) {
+  eng::Object* kept = e().CreateObject("kept");
+  eng::Object* gone = e().CreateObject("gone");
+  const std::shared_ptr<const eng::LifeToken> tokens[] = {kept->AddComponent<Probe>()->lifeToken(),
+                                                          gone->AddComponent<Probe>()->lifeToken()};
+  e().Destroy(gone);
+  e().Frame();
+  ASSERT_FALSE(tokens[1]->alive);
+  int runs[2] = {0, 0};
+  std::vector<std::thread> workers;
+  for (int i = 0; i < 2; ++i)
+    workers.emplace_back([&runs, i, token = tokens[i]] {
+      for (int n = 0; n < 100; ++n) eng::Engine::Get().PostToMain(token, [&runs, i] { ++runs[i]; });
+    });
+  for (auto& w : workers) w.join();
+  EXPECT_EQ(runs[0], 0);  // nothing runs on the worker
+  e().Frame();
+  EXPECT_EQ(runs[0], 100);
+  EXPECT_EQ(runs[1], 0);
+  e().Frame();
+  EXPECT_EQ(runs[0], 100);  // each call runs once
 }
 
 class Tasker : public eng::Component {

@@ -78,11 +78,11 @@ class ParticlesTest : public test::EngineTest {
   static std::vector<CountingParticle*> Live(MetaballSpawner& s) {
     std::vector<CountingParticle*> r;
     for (auto& o : s.pool())
-      if (o && o->activeSelf()) r.push_back(o->GetComponent<CountingParticle>());
+      if (o && o.get()->activeSelf()) r.push_back(o.get()->GetComponent<CountingParticle>());
     return r;
   }
   static CountingParticle* Particle(MetaballSpawner& s, std::size_t i) {
-    return s.pool()[i]->GetComponent<CountingParticle>();
+    return s.pool()[i].get()->GetComponent<CountingParticle>();
   }
 };
 
@@ -109,17 +109,17 @@ TEST_F(ParticlesTest, ThePoolIsInactiveSceneRootsNamedAfterTheTemplateWithCircle
     EXPECT_FLOAT_EQ(c.spawner->radius(), c.radius);
     for (auto& o : c.spawner->pool()) {
       ASSERT_TRUE(o);
-      EXPECT_EQ(o->name(), c.name);
-      EXPECT_EQ(o->parent(), nullptr);
-      EXPECT_FALSE(o->activeSelf());
-      EXPECT_EQ(o->GetComponents<MetaballParticle>().size(), 1u) << "the template's own particle is kept";
-      EXPECT_EQ(o->GetComponent<CountingParticle>()->spawner(), c.spawner);
-      auto* rb = o->GetComponent<eng::Rigidbody2D>();
+      EXPECT_EQ(o.get()->name(), c.name);
+      EXPECT_EQ(o.get()->parent(), nullptr);
+      EXPECT_FALSE(o.get()->activeSelf());
+      EXPECT_EQ(o.get()->GetComponents<MetaballParticle>().size(), 1u) << "the template's own particle is kept";
+      EXPECT_EQ(o.get()->GetComponent<CountingParticle>()->spawner(), c.spawner);
+      auto* rb = o.get()->GetComponent<eng::Rigidbody2D>();
       ASSERT_NE(rb, nullptr);
       EXPECT_FALSE(rb->isBullet());
       EXPECT_TRUE(rb->sleepingAllowed());
-      ASSERT_NE(o->GetComponent<eng::CircleCollider2D>(), nullptr);
-      EXPECT_FLOAT_EQ(o->GetComponent<eng::CircleCollider2D>()->radius(), c.radius);
+      ASSERT_NE(o.get()->GetComponent<eng::CircleCollider2D>(), nullptr);
+      EXPECT_FLOAT_EQ(o.get()->GetComponent<eng::CircleCollider2D>()->radius(), c.radius);
     }
     EXPECT_EQ(c.spawner->AliveCount(), 0);
     EXPECT_TRUE(c.spawner->stop());
@@ -320,11 +320,11 @@ TEST_F(ParticlesTest, ChangeSizeMultipliesEveryPooledParticlesRotationAndKeepsIt
   MetaballSpawner* s = Spawner(CountingTemplate("Dirt"), {.pool = 3});
   s->Burst(1);
   e().RunFrames(1);
-  for (auto& o : s->pool()) o->transform().setLocalRotation(40);
+  for (auto& o : s->pool()) o.get()->transform().setLocalRotation(40);
   s->ChangeSize(0.5f);
   for (auto& o : s->pool()) {
-    EXPECT_FLOAT_EQ(o->transform().localRotation(), 20);
-    EXPECT_EQ(o->transform().localScale(), (Vec2{1, 1}));
+    EXPECT_FLOAT_EQ(o.get()->transform().localRotation(), 20);
+    EXPECT_EQ(o.get()->transform().localScale(), (Vec2{1, 1}));
   }
 }
 

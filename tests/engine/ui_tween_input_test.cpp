@@ -157,6 +157,18 @@ TEST(InputScriptTest, BadLinesAreNamed) {
       {"1 down 10\n", "input script line 1: expected X Y"},
       {"1 back\n2 jump\n", "input script line 2: unknown event 'jump'"},
       {"-1 back\n", "input script line 1: bad time"},
+      {"1 down 10 20 finger\n", "input script line 1: expected 'finger N'"},
+      {"1 down 10 20 finger 10\n", "input script line 1: expected 'finger N'"},
+      {"1 move 10 20 toe 1\n", "input script line 1: expected 'finger N'"},
+      {"1 up 10 20 finger 1 2\n", "input script line 1: unexpected text after the finger"},
+      // Non-finite numbers: before, "nan" passed every time check and dropped the rest.
+      {"nan back\n1 back\n", "input script line 1: bad time"},
+      {"inf back\n", "input script line 1: bad time"},
+      {"1e999 back\n", "input script line 1: bad time"},
+      {"1 down nan 20\n", "input script line 1: expected X Y"},
+      {"1 move 10 inf\n", "input script line 1: expected X Y"},
+      {"1 down 1e40 20\n", "input script line 1: expected X Y"},
+      {"1 down 10 20 30\n", "input script line 1: expected 'finger N'"},
   };
   for (auto& c : cases) {
     std::string err;
@@ -168,6 +180,70 @@ TEST(InputScriptTest, BadLinesAreNamed) {
       EXPECT_TRUE(s) << err;
     }
   }
+}
+
+TEST(InputScriptTest, AnyLineEndAndAByteOrderMarkReadAsTheSameScript) {
+  const std::string plain = "0.5 tap Btn Play\n1 down 10 20\n1e-320 back\n2 key Left\n";
+  std::string lf;
+  auto expected = eng::InputScript::Parse(plain, lf);
+  ASSERT_TRUE(expected) << lf;
+  ASSERT_EQ(expected->events.size(), 4u);
+  // 1e-320 is a tiny time, not "not a number": that line sorts first.
+  EXPECT_EQ(expected->events[0].kind, eng::ScriptEvent::Back);
+  EXPECT_GT(expected->events[0].time, 0.0);
+  EXPECT_LT(expected->events[0].time, 1e-300);
+  EXPECT_EQ(expected->events[1].name, "Btn Play");
+  const std::string variants[] = {
+      "\xEF\xBB\xBF" + plain,
+      "0.5 tap Btn Play\r\n1 down 10 20\r\n1e-320 back\r\n2 key Left\r\n",
+      "0.5 tap Btn Play\r1 down 10 20\r1e-320 back\r2 key Left",
+      "\xEF\xBB\xBF" "0.5 tap Btn Play\r1 down 10 20\n1e-320 back\r\n2 key Left\r",
+  };
+  for (const std::string& text : variants) {
+    std::string err;
+    auto s = eng::InputScript::Parse(text, err);
+    ASSERT_TRUE(s) << err;
+    ASSERT_EQ(s->events.size(), expected->events.size());
+    for (std::size_t i = 0; i < s->events.size(); ++i) {
+      EXPECT_EQ(s->events[i].kind, expected->events[i].kind);
+      EXPECT_EQ(s->events[i].time, expected->events[i].time);
+      EXPECT_EQ(s->events[i].name, expected->events[i].name);
+      EXPECT_EQ(s->events[i].line, expected->events[i].line);
+    }
+  }
+  // A bad line is named by the same number whatever the line ends.
+  std::string err;
+  EXPECT_FALSE(eng::InputScript::Parse("1 back\r2 back\r3 jump\r", err));
+  EXPECT_EQ(err.rfind("input script line 3: unknown event 'jump'", 0), 0u) << err;
+}
+
+TEST(InputScriptTest, AnEchoedBadLineIsCutShort) {
+  const std::string huge(10'000'000, 'x');
+  std::string err;
+  EXPECT_FALSE(eng::InputScript::Parse("1 " + huge + "\n", err));
+  EXPECT_EQ(err.rfind("input script line 1: unknown event 'xxx", 0), 0u);
+  EXPECT_LT(err.size(), 300u);
+}
+
+TEST_F(UiTest, ManyScriptEventsAtOneTimeAreAllDeliveredInOrder) {
+  // Presses and releases queued at one time come out one transition a frame, in order.
+  std::string text;
+  constexpr int kPresses = 500;
+  for (int i = 0; i < kPresses; ++i) text += "0 down 10 10\n0 up 10 10\n";
+  std::string err;
+  auto s = eng::InputScript::Parse(text, err);
+  ASSERT_TRUE(s) << err;
+  e().input().SetScript(*s);
+  int downs = 0, ups = 0;
+  bool alternates = true;
+  for (int frame = 0; frame < 2 * kPresses + 10; ++frame) {
+    e().Frame();
+    if (e().input().GetMouseButtonDown()) alternates = alternates && downs++ == ups;
+    if (e().input().GetMouseButtonUp()) alternates = alternates && ++ups == downs;
+  }
+  EXPECT_EQ(downs, kPresses);
+  EXPECT_EQ(ups, kPresses);
+  EXPECT_TRUE(alternates);
 }
 
 TEST_F(UiTest, ScriptedTapsPressTheNamedObject) {

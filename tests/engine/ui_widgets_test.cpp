@@ -117,17 +117,17 @@ TEST_F(UiToggleTest, ItsPicturesFollowTheValue) {
   t->spriteOn = std::make_shared<eng::Sprite>();
   t->spriteOff = std::make_shared<eng::Sprite>();
   e().RunFrames(1);  // wired after creation: the first frame shows the value
-  EXPECT_FALSE(t->graphic->enabled());
-  EXPECT_TRUE(t->offGraphic->enabled());
+  EXPECT_FALSE(t->graphic.get()->enabled());
+  EXPECT_TRUE(t->offGraphic.get()->enabled());
   EXPECT_EQ(face->sprite, t->spriteOff);
 
   for (bool quiet : {false, true}) {
     if (quiet) t->SetIsOnWithoutNotify(true); else t->SetIsOn(true);
-    EXPECT_TRUE(t->graphic->enabled()) << quiet;
-    EXPECT_FALSE(t->offGraphic->enabled()) << quiet;
+    EXPECT_TRUE(t->graphic.get()->enabled()) << quiet;
+    EXPECT_FALSE(t->offGraphic.get()->enabled()) << quiet;
     EXPECT_EQ(face->sprite, t->spriteOn) << quiet;
     t->SetIsOnWithoutNotify(false);
-    EXPECT_FALSE(t->graphic->enabled()) << quiet;
+    EXPECT_FALSE(t->graphic.get()->enabled()) << quiet;
     EXPECT_EQ(face->sprite, t->spriteOff) << quiet;
   }
 }

@@ -87,8 +87,8 @@ TEST_F(DialogueBoxTest, OpenShowsTheSpeakerTheLineItsVoiceAndThePopThenClosesAft
   ASSERT_TRUE(Hidden());
   box->Open(DialogueBox::Zeli, "Mission_1_1");
 
-  EXPECT_EQ(box->img_dialogue->sprite, box->sprites_dialogue[DialogueBox::Zeli]);
-  EXPECT_EQ(box->txt_msg->text, "Let's dig!");
+  EXPECT_EQ(box->img_dialogue.get()->sprite, box->sprites_dialogue[DialogueBox::Zeli]);
+  EXPECT_EQ(box->txt_msg.get()->text, "Let's dig!");
   EXPECT_TRUE(Showing());
   EXPECT_EQ(Played(), (Names{"AudioFiles/voices/English/Mission_1_1", "pop"}));
 
@@ -101,8 +101,8 @@ TEST_F(DialogueBoxTest, OpenShowsTheSpeakerTheLineItsVoiceAndThePopThenClosesAft
 TEST_F(DialogueBoxTest, VoiceFollowsTheCurrentLanguage) {
   kr::LocalizationManager::Instance()->SetCurLanguage(LanguageCode::Korean);
   box->Open(DialogueBox::Kopu, "Mission_1_2");
-  EXPECT_EQ(box->txt_msg->text, "흙을 실어!");
-  EXPECT_EQ(box->img_dialogue->sprite, box->sprites_dialogue[DialogueBox::Kopu]);
+  EXPECT_EQ(box->txt_msg.get()->text, "흙을 실어!");
+  EXPECT_EQ(box->img_dialogue.get()->sprite, box->sprites_dialogue[DialogueBox::Kopu]);
   EXPECT_EQ(Played(), (Names{"AudioFiles/voices/Korean/Mission_1_2", "pop"}));
 }
 
@@ -110,8 +110,8 @@ TEST_F(DialogueBoxTest, SecondOpenReplacesTheLineButKeepsTheFirstClose) {
   box->Open(DialogueBox::Kopu, "Mission_1_1");
   e().RunSeconds(3);
   box->Open(DialogueBox::Rumo, "Mission_1_2");
-  EXPECT_EQ(box->img_dialogue->sprite, box->sprites_dialogue[DialogueBox::Rumo]);
-  EXPECT_EQ(box->txt_msg->text, "Load the dirt!");
+  EXPECT_EQ(box->img_dialogue.get()->sprite, box->sprites_dialogue[DialogueBox::Rumo]);
+  EXPECT_EQ(box->txt_msg.get()->text, "Load the dirt!");
   EXPECT_EQ(Played().size(), 4u);
 
   e().RunSeconds(1.9);
@@ -142,7 +142,7 @@ TEST_F(DialogueBoxTest, CloseHidesAndDropsThePendingClose) {
 
 TEST_F(DialogueBoxTest, UnknownKeyShowsEmptyWithoutVoiceButStillPopsAndCloses) {
   box->Open(DialogueBox::Tiko, "Mission_9_9");
-  EXPECT_EQ(box->txt_msg->text, "");
+  EXPECT_EQ(box->txt_msg.get()->text, "");
   EXPECT_TRUE(Showing());
   EXPECT_EQ(Played(), (Names{"pop"}));
   e().RunSeconds(5.1);
@@ -152,7 +152,7 @@ TEST_F(DialogueBoxTest, UnknownKeyShowsEmptyWithoutVoiceButStillPopsAndCloses) {
 TEST_F(DialogueBoxTest, EffectsOffShowTheLineInSilence) {
   kr::SettingInfo::Instance()->Save_AudioFXState(false);
   box->Open(DialogueBox::Zeli, "Mission_1_1");
-  EXPECT_EQ(box->txt_msg->text, "Let's dig!");
+  EXPECT_EQ(box->txt_msg.get()->text, "Let's dig!");
   EXPECT_TRUE(Showing());
   EXPECT_TRUE(Played().empty());
 }
@@ -160,7 +160,7 @@ TEST_F(DialogueBoxTest, EffectsOffShowTheLineInSilence) {
 TEST_F(DialogueBoxTest, LanguageWithoutTextsShowsEnglishAndLooksForItsOwnVoices) {
   eng::SetDeviceLanguageOverride(LanguageCode::Japanese);
   box->Open(DialogueBox::Kopu, "Mission_1_1");
-  EXPECT_EQ(box->txt_msg->text, "Let's dig!");
+  EXPECT_EQ(box->txt_msg.get()->text, "Let's dig!");
   EXPECT_EQ(Played(), (Names{"pop"})) << "the English recording must not stand in";
 
   WriteWav(e().assetsDir() / "AudioFiles/voices/Japanese/Mission_1_2.wav");
@@ -171,7 +171,7 @@ TEST_F(DialogueBoxTest, LanguageWithoutTextsShowsEnglishAndLooksForItsOwnVoices)
 TEST_F(DialogueBoxTest, LanguageChangeLeavesTheShownLineAlone) {
   box->Open(DialogueBox::Zeli, "Mission_1_1");
   kr::LocalizationManager::Instance()->SetCurLanguage(LanguageCode::Indonesian);
-  EXPECT_EQ(box->txt_msg->text, "Let's dig!");
+  EXPECT_EQ(box->txt_msg.get()->text, "Let's dig!");
 }
 
 }  // namespace

@@ -155,7 +155,7 @@ class DirtHealTest : public test::EngineTest {
     spawner->Burst(1);
     e().RunFrames(1);
     for (auto& o : spawner->pool())
-      if (o->activeSelf()) return o->GetComponent<kr::MPC_DirtHeal>();
+      if (o.get()->activeSelf()) return o.get()->GetComponent<kr::MPC_DirtHeal>();
     return nullptr;
   }
   int Healed() {

@@ -1,11 +1,14 @@
 // The game's spine on the real main scene: screens, fades, the back key, quitting.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game/missions/Mission.h"
 #include "game/missions/MissionObject.h"
-
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <vector>
 
 #include "content/Content.h"
 #include "engine/input/Input.h"
@@ -24,7 +27,7 @@ class FlowTest : public test::MainSceneTest {
  protected:
   kr::MessageBox* Box() { return e().FindObjectOfType<kr::MessageBox>(); }
   kr::BuildManager* Build() { return e().FindObjectOfType<kr::BuildManager>(); }
-  float Fade() { return e().Find("ScreenTransition")->GetComponent<eng::Image>()->color.a; }
+  float Fade() { return test::Need<eng::Image>(e(), "ScreenTransition").color.a; }
   bool InLobby() { return Alpha("MainPanel") == 1 && e().Find("Lobby") && Alpha("GoToMain") == 0; }
 };
 
@@ -34,6 +37,28 @@ TEST_F(FlowTest, TheLobbyShowsAtStartAsTheSceneLaysItOut) {
   EXPECT_EQ(Alpha("Panel_MisstionList"), 0);
   EXPECT_FALSE(e().Find("Build"));
   EXPECT_EQ(gm->currentMission(), nullptr);
+}
+
+// An object renamed in the scene fails the one test that looks for it, naming it, and
+// the test binary goes on with the next test.
+TEST_F(FlowTest, AMissingObjectFailsItsTestWithTheName) {
+  test::Need(e(), "GoToMain").setName("GoHome");
+  struct Case {
+    std::function<void()> use;
+    const char* says;
+  };
+  const Case cases[] = {
+      {[&] { Alpha("GoToMain"); }, "no active object named 'GoToMain' in the scene"},
+      {[&] { Click("MainPanel"); }, "the object 'Canvas/MainPanel' has no Button"},
+  };
+  for (const Case& c : cases) {
+    try {
+      c.use();
+      ADD_FAILURE() << "no failure for: " << c.says;
+    } catch (const test::MissingObject& m) {
+      EXPECT_STREQ(m.what(), c.says);
+    }
+  }
 }
 
 TEST_F(FlowTest, ATransitionRunsItsHalfWayActionWhenTheScreenIsWhite) {
@@ -48,6 +73,78 @@ TEST_F(FlowTest, ATransitionRunsItsHalfWayActionWhenTheScreenIsWhite) {
   EXPECT_FLOAT_EQ(Fade(), 0);
 }
 
+// One transition at a time, in game time. A second request joins the running one: asked
+// while the white comes in, its action waits at the same half-way point; asked while the
+// white goes (at 0.75 s, opacity 0.25), the white turns back and the action runs when it
+// is full again, 0.375 s later. Every action runs once, in order, under full white, and
+// the screen is clear half a second after the last one.
+TEST_F(FlowTest, ARequestDuringATransitionJoinsItUnderFullWhite) {
+  struct Case {
+    const char* name;
+    double askAt, lastHalfAt;
+  };
+  for (Case c : {Case{"while the white comes in", 0.2, 0.5}, Case{"while the white goes", 0.75, 1.125}}) {
+    SCOPED_TRACE(c.name);
+    kr::ScreenTransition* t = gm->transition.get();
+    ASSERT_NE(t, nullptr);
+    struct Ran {
+      int which;
+      float alpha;
+      double at;
+    };
+    std::vector<Ran> ran;
+    const double t0 = e().time();
+    auto action = [&](int which) {
+      return [&, which] { ran.push_back({which, Fade(), e().time() - t0}); };
+    };
+    t->PlayTransition(action(1));
+    e().RunUntil(t0 + c.askAt);
+    ASSERT_TRUE(t->isRunning());
+    t->PlayTransition(action(2));
+    float lowest = 1;
+    while (ran.size() < 2 && e().time() < t0 + 3) {
+      e().Frame();
+      lowest = std::min(lowest, Fade());
+    }
+    ASSERT_EQ(ran.size(), 2u);
+    EXPECT_EQ(ran[0].which, 1);
+    EXPECT_EQ(ran[1].which, 2);
+    for (const Ran& r : ran) EXPECT_EQ(r.alpha, 1.0f) << "action " << r.which;
+    EXPECT_NEAR(ran[1].at, c.lastHalfAt, 1.5 / 60);
+    EXPECT_GT(lowest, 0.2f) << "the white never left the screen between the two";
+    e().RunSeconds(0.45);
+    EXPECT_GT(Fade(), 0);
+    EXPECT_TRUE(t->isRunning());
+    e().RunSeconds(0.1);
+    EXPECT_EQ(Fade(), 0);
+    EXPECT_FALSE(t->isRunning());
+    EXPECT_EQ(ran.size(), 2u);
+  }
+}
+
+// A mission that is done as soon as it starts asks for the next transition from inside
+// the half-way action that created it: the building site appears under full white and
+// the white then clears, with no hard cut.
+TEST_F(FlowTest, AMissionDoneAtOnceShowsTheSiteUnderFullWhite) {
+  gm->PlayGame();
+  e().RunSeconds(1.1);
+  gm->Select_BlueScreen(0);
+  gm->Select_Mission(0);
+  // The mission comes in under the white; it is done while the white still goes.
+  while (!gm->currentMission() && e().time() < 5) e().Frame();
+  ASSERT_NE(gm->currentMission(), nullptr);
+  for (auto& o : gm->currentMission()->missionObjs)
+    if (auto* obj = o.get()) obj->complete = true;
+  gm->currentMission()->MissionCheck();
+  const double t0 = e().time();
+  while (!e().Find("Build") && e().time() < t0 + 3) e().Frame();
+  ASSERT_NE(e().Find("Build"), nullptr);
+  EXPECT_EQ(Fade(), 1.0f) << "the frame the site first shows";
+  e().RunSeconds(0.55);
+  EXPECT_EQ(Fade(), 0);
+  EXPECT_NE(e().Find("Build"), nullptr);
+}
+
 TEST_F(FlowTest, TheWholeRoadBuildsABuildingInThreeMissions) {
   gm->PlayGame();
   e().RunSeconds(1.1);
@@ -56,7 +153,7 @@ TEST_F(FlowTest, TheWholeRoadBuildsABuildingInThreeMissions) {
   EXPECT_EQ(kr::Panel::openPanels().size(), 2u);
   const float expected[] = {0.34f, 0.68f, 1.0f};
   for (int round = 0; round < 3; ++round) {
-    auto* item = e().Find("Item_Mission_0")->GetComponent<kr::Item_Mission>();
+    auto* item = &test::Need<kr::Item_Mission>(e(), "Item_Mission_0");
     ASSERT_GE(item->curMission, 0);
     item->OnClick();
     // Half-way through the fade the mission is there; its objectives are played by
@@ -65,7 +162,7 @@ TEST_F(FlowTest, TheWholeRoadBuildsABuildingInThreeMissions) {
     kr::Mission* mission = gm->currentMission();
     ASSERT_NE(mission, nullptr) << round;
     for (auto& o : mission->missionObjs)
-      if (o) o->complete = true;
+      if (auto* obj = o.get()) obj->complete = true;
     mission->MissionCheck();
     e().RunSeconds(1.0);
     ASSERT_NE(e().Find("Build"), nullptr) << round;
@@ -100,7 +197,7 @@ TEST_F(FlowTest, BackClosesTheListsThenAsksToGoHome) {
   EXPECT_FALSE(Box()->isOpen());
   Back();
   ASSERT_TRUE(Box()->isOpen());
-  EXPECT_TRUE(e().Find("YesNo")->activeSelf());
+  EXPECT_TRUE(test::Need(e(), "YesNo").activeSelf());
   Click("Btn_No");
   EXPECT_FALSE(Box()->isOpen());
   EXPECT_FALSE(InLobby());

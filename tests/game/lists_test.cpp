@@ -32,7 +32,7 @@ class ListsTest : public test::MainSceneTest {
   }
   static std::vector<int> Dealt(const kr::Panel_MisstionList& list) {
     std::vector<int> v;
-    for (auto& item : list.item_missions) v.push_back(item->curMission);
+    for (auto& item : list.item_missions) v.push_back(item.get()->curMission);
     return v;
   }
   // Game times at which the pop sound started, since the events were last cleared.
@@ -49,17 +49,17 @@ class ListsTest : public test::MainSceneTest {
     const double t0 = e().time();
     missions->Open();
     for (auto& item : missions->item_missions)
-      EXPECT_FLOAT_EQ(item->gameObject()->transform().localScale().x, item->popIn()->from.x) << "restarted";
+      EXPECT_FLOAT_EQ(item.get()->gameObject()->transform().localScale().x, item.get()->popIn()->from.x) << "restarted";
     e().RunSeconds(1.0);
     const std::vector<double> pops = Pops();
     ASSERT_EQ(pops.size(), missions->item_missions.size());
     for (std::size_t i = 0; i < pops.size(); ++i) {
-      const float delay = missions->item_missions[i]->popIn()->delay;
+      const float delay = missions->item_missions[i].get()->popIn()->delay;
       // Within a frame either way: the recording back end stamps a sound with the
       // time of its last update, which is the frame before the one that played it.
       EXPECT_NEAR(pops[i], t0 + delay, 1.5 / 60) << "item " << i;
     }
-    for (auto& item : missions->item_missions) EXPECT_FLOAT_EQ(item->gameObject()->transform().localScale().x, 1.0f);
+    for (auto& item : missions->item_missions) EXPECT_FLOAT_EQ(item.get()->gameObject()->transform().localScale().x, 1.0f);
   }
 };
 
@@ -108,7 +108,7 @@ TEST_F(ListsTest, EachDealGivesDistinctMissionsAndAnyMissionCanGoToAnyItem) {
         ASSERT_LT(d[i], 6);
         seen[i].insert(d[i]);
         kr::Item_Mission* item = c.list->item_missions[i].get();
-        EXPECT_EQ(item->img_mission->sprite, item->spr_missions[std::size_t(d[i])]) << "the dealt mission's picture";
+        EXPECT_EQ(item->img_mission.get()->sprite, item->spr_missions[std::size_t(d[i])]) << "the dealt mission's picture";
       }
       deals.insert(d);
       std::sort(d.begin(), d.end());
@@ -123,8 +123,8 @@ TEST_F(ListsTest, EachDealGivesDistinctMissionsAndAnyMissionCanGoToAnyItem) {
 TEST_F(ListsTest, OpeningTheListDealsAndEachItemPopsWithSoundAfterItsOwnDelay) {
   std::set<float> delays;
   for (auto& item : missions->item_missions) {
-    ASSERT_NE(item->popIn(), nullptr);
-    delays.insert(item->popIn()->delay);
+    ASSERT_NE(item.get()->popIn(), nullptr);
+    delays.insert(item.get()->popIn()->delay);
   }
   ASSERT_EQ(delays.size(), 3u) << "the scene staggers the pop-ins";
 
@@ -159,12 +159,12 @@ TEST_F(ListsTest, ABlueprintPassesItsOwnIndexAndHidesTheIntroduction) {
   for (int i = 0; i < 4; ++i) {
     SCOPED_TRACE(i);
     blueprints->Open();
-    EXPECT_EQ(blueprints->txt_introduce->color.a, 1);
-    e().Find("Item_Blueprint_" + std::to_string(i))->GetComponent<eng::Button>()->Click();
-    EXPECT_EQ(site->spr_Building->sprite, site->sprite_builds[std::size_t(i)]);
-    EXPECT_EQ(blueprints->txt_introduce->color.a, 0);
+    EXPECT_EQ(blueprints->txt_introduce.get()->color.a, 1);
+    test::Need<eng::Button>(e(), "Item_Blueprint_" + std::to_string(i)).Click();
+    EXPECT_EQ(site->spr_Building.get()->sprite, site->sprite_builds[std::size_t(i)]);
+    EXPECT_EQ(blueprints->txt_introduce.get()->color.a, 0);
     EXPECT_EQ(missions->canvasGroup()->alpha, 1);
-    EXPECT_GE(missions->item_missions[0]->curMission, 0);
+    EXPECT_GE(missions->item_missions[0].get()->curMission, 0);
     missions->Close();
     blueprints->Close();
   }
@@ -177,7 +177,7 @@ TEST_F(ListsTest, AMissionItemStartsItsDealtMissionAndNothingBeforeItsFirstDeal)
   button->Click();
   e().RunSeconds(1.2);
   EXPECT_EQ(gm->currentMission(), nullptr);
-  EXPECT_EQ(e().Find("ScreenTransition")->GetComponent<eng::Image>()->color.a, 0) << "no fade started";
+  EXPECT_EQ(test::Need<eng::Image>(e(), "ScreenTransition").color.a, 0) << "no fade started";
 
   missions->Open();
   const int dealt = item->curMission;

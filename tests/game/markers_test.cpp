@@ -78,7 +78,7 @@ TEST_F(MarkersTest, AnArrowBouncesAboveItsSpotInGameTime) {
   float lo = 1e9f, hi = -1e9f;
   for (int i = 0; i < 60; ++i) {  // one second: more than one bounce
     e().RunFrames(1);
-    const float y = m->picture->transform().position().y;
+    const float y = m->picture.get()->transform().position().y;
     lo = std::min(lo, y);
     hi = std::max(hi, y);
   }
@@ -86,11 +86,11 @@ TEST_F(MarkersTest, AnArrowBouncesAboveItsSpotInGameTime) {
   EXPECT_NEAR(hi, -2.5f + m->restHeight + m->bounce, 0.05f);
   e().RenderNow();
   Shot("arrow.png");
-  EXPECT_TRUE(Orange(At({0, m->picture->transform().position().y + 0.8f}))) << "the arrow is drawn over the spot";
+  EXPECT_TRUE(Orange(At({0, m->picture.get()->transform().position().y + 0.8f}))) << "the arrow is drawn over the spot";
 
   eng::Object* flag = content::BuildSpotMarker(nullptr, {1.5f, -2.5f}, content::SpotStyle::Flag);
   e().RunSeconds(1);
-  EXPECT_FLOAT_EQ(flag->GetComponent<kr::SpotMarker>()->picture->transform().position().y, -2.5f) << "a flag stands still";
+  EXPECT_FLOAT_EQ(flag->GetComponent<kr::SpotMarker>()->picture.get()->transform().position().y, -2.5f) << "a flag stands still";
 }
 
 }  // namespace

@@ -140,10 +140,10 @@ class MissionTest : public test::EngineTest {
     return n;
   }
   void ExpectLastLine(DialogueBox::Character who, const std::string& key) {
-    EXPECT_EQ(box->img_dialogue->sprite, box->sprites_dialogue[who]) << key;
+    EXPECT_EQ(box->img_dialogue.get()->sprite, box->sprites_dialogue[who]) << key;
     const std::string text = kr::LocalizationManager::Instance()->Get(key);
     EXPECT_FALSE(text.empty()) << key;
-    EXPECT_EQ(box->txt_msg->text, text);
+    EXPECT_EQ(box->txt_msg.get()->text, text);
   }
   std::vector<eng::AudioEvent> CompletionSounds() {
     std::vector<eng::AudioEvent> out;
@@ -151,7 +151,7 @@ class MissionTest : public test::EngineTest {
       if (ev.kind == eng::AudioEvent::Play && ev.clip == MissionObject::kCompleteClip) out.push_back(ev);
     return out;
   }
-  static bool Shown(MissionObject* m) { return m->objs_child[0]->activeSelf(); }
+  static bool Shown(MissionObject* m) { return m->objs_child[0].get()->activeSelf(); }
 
   DialogueBox* box = nullptr;
   Object* root = nullptr;
@@ -263,7 +263,7 @@ TEST_F(MissionTest, ACheckWhileAnObjectiveRunsStartsItAfresh) {
   Start();
   ASSERT_EQ(Lines(), 1);
   Feed(dig, Grain("Dirt_Kopu"), 40);
-  dig->objs_child[0]->SetActive(false);
+  dig->objs_child[0].get()->SetActive(false);
   ASSERT_GT(dig->completeRatio, 0.3f);
 
   mission->MissionCheck();
@@ -377,18 +377,18 @@ TEST_P(StartTest, SetsTheVehicleUpAndHasItsCharacterSayTheLine) {
   EXPECT_EQ(follow->target.get(), v->gameObject());
   EXPECT_EQ(v->GetMoveAction(), c.move);
   EXPECT_EQ(v->GetMissionAction(), c.missionAction);
-  EXPECT_EQ(v->rigidbody2D->constraints(),
+  EXPECT_EQ(v->rigidbody2D.get()->constraints(),
             c.freed ? eng::RigidbodyConstraints2D::None : eng::RigidbodyConstraints2D::FreezeAll);
   EXPECT_EQ(Lines(), 1);
   ExpectLastLine(c.who, c.key);
   EXPECT_EQ(obj->LineKey(), c.key);
   EXPECT_EQ(obj->LineCharacter(), c.who);
   if (c.parks) {
-    EXPECT_EQ(parked->rigidbody2D->constraints(), eng::RigidbodyConstraints2D::FreezeAll);
+    EXPECT_EQ(parked->rigidbody2D.get()->constraints(), eng::RigidbodyConstraints2D::FreezeAll);
     EXPECT_EQ(parked->transform().position(), obj->transform().position());
     EXPECT_FLOAT_EQ(parked->transform().rotation(), 4);
   } else {
-    EXPECT_EQ(parked->rigidbody2D->constraints(), eng::RigidbodyConstraints2D::None);
+    EXPECT_EQ(parked->rigidbody2D.get()->constraints(), eng::RigidbodyConstraints2D::None);
   }
 }
 
@@ -663,7 +663,7 @@ TEST_F(PositionTest, TheTruckArrivingIsSnappedFrozenAndItsCycleFinishesTheObject
   ASSERT_GE(arrived, 0) << "the truck never reached the spot";
   EXPECT_TRUE(rumo->GetMissionAction());
   EXPECT_FALSE(rumo->GetMoveAction());
-  EXPECT_EQ(rumo->rigidbody2D->constraints(), eng::RigidbodyConstraints2D::FreezeAll);
+  EXPECT_EQ(rumo->rigidbody2D.get()->constraints(), eng::RigidbodyConstraints2D::FreezeAll);
   const Vec2 p = rumo->transform().position();
   EXPECT_NEAR(p.x, 6, 1e-4f);
   EXPECT_NEAR(p.y, -1.0f, 1e-4f);

@@ -128,7 +128,7 @@ TEST_F(DirtInLevelTest, DirtThatFallsOutOfTheLevelExpiresAtOnce) {
   ASSERT_EQ(s->AliveCount(), 3);
   e().RunSeconds(3);
   EXPECT_EQ(s->AliveCount(), 0) << "back in the pool, not falling for ever";
-  for (auto& o : s->pool()) EXPECT_GT(o->transform().position().y, -16) << "stopped right below the bottom";
+  for (auto& o : s->pool()) EXPECT_GT(o.get()->transform().position().y, -16) << "stopped right below the bottom";
 }
 
 TEST_F(DirtInLevelTest, GrainsExpiringInAHealHoleFillItsPicture) {
@@ -146,7 +146,7 @@ TEST_F(DirtInLevelTest, GrainsExpiringInAHealHoleFillItsPicture) {
   EXPECT_EQ(HealedPixels(), 0) << "nothing heals while the grains live";
   for (auto* s : pours)
     for (auto& o : s->pool())
-      if (o->activeSelf()) o->GetComponent<eng::MetaballParticle>()->SetLifetime(0.5f);
+      if (o.get()->activeSelf()) o.get()->GetComponent<eng::MetaballParticle>()->SetLifetime(0.5f);
   e().RunSeconds(1);
   eng::DestructibleSprite* hole = terrain->holePieces().at(0);
   EXPECT_GT(HealedPixels(), hole->width() * hole->height() / 8) << "a heap's worth of the hole is filled";

@@ -184,7 +184,7 @@ class NewerBuildTest : public OnlineSceneTest {
 TEST_F(NewerBuildTest, TheNoticeSendsThroughTheGateAndComesBackAfterEveryPress) {
   auto* box = e().FindObjectOfType<kr::MessageBox>();
   ASSERT_TRUE(box->isOpen());
-  EXPECT_EQ(box->txt_msg->text, kr::LocalizationManager::Instance()->Get("UIText_VersionUpdate"));
+  EXPECT_EQ(box->txt_msg.get()->text, kr::LocalizationManager::Instance()->Get("UIText_VersionUpdate"));
   for (bool right : {false, true}) {
     Click("Btn_OK");
     EXPECT_TRUE(box->isOpen()) << "the notice is back";
@@ -206,7 +206,7 @@ class MoreAppsTest : public OnlineSceneTest {
   bool WaitEntries(std::vector<std::string> ids) {
     return PumpUntil(e(), [&] { return EntryIds() == ids; });
   }
-  bool Thumbnailed(kr::OrvexMoreAppsItem* i) { return i->ri_thumbnail->gameObject()->activeSelf() && i->ri_thumbnail->texture; }
+  bool Thumbnailed(kr::OrvexMoreAppsItem* i) { return i->ri_thumbnail.get()->gameObject()->activeSelf() && i->ri_thumbnail.get()->texture; }
 };
 
 TEST_F(MoreAppsTest, TheListSkipsTheGameItselfAndCachesThumbnailsOnce) {
@@ -214,10 +214,10 @@ TEST_F(MoreAppsTest, TheListSkipsTheGameItselfAndCachesThumbnailsOnce) {
   ASSERT_TRUE(PumpUntil(e(), [&] { return Thumbnailed(Entries()[0]) && Thumbnailed(Entries()[1]); }));
   EXPECT_EQ(Count("[info] Load Storage /Thumbnail/English/a.ima"), 1);
   EXPECT_EQ(Count("[info] Load Storage /Thumbnail/English/b.ima"), 1);
-  EXPECT_EQ(Entries()[1]->ri_thumbnail->texture->height(), 48);
+  EXPECT_EQ(Entries()[1]->ri_thumbnail.get()->texture->height(), 48);
   const auto cache = e().dataDir() / "Thumbnail" / "English";
   EXPECT_TRUE(std::filesystem::is_regular_file(cache / "a.ima"));
-  EXPECT_EQ(Entries()[0]->txt_download->text, "FREE DOWNLOAD");
+  EXPECT_EQ(Entries()[0]->txt_download.get()->text, "FREE DOWNLOAD");
 
   // A second change rebuilds: new entries, the cached picture read without a download.
   eng::Log::Clear();
@@ -274,7 +274,7 @@ TEST_F(MoreAppsTest, TheCornerOpensThroughTheGateAndEntriesLeaveThroughItAgain) 
   Click("Btn_Grownups");
   AnswerGate(true);
   EXPECT_TRUE(corner->isOpen());
-  EXPECT_EQ(more()->txt_title->text, "Fun & New Applications");
+  EXPECT_EQ(more()->txt_title.get()->text, "Fun & New Applications");
 
   Entries()[1]->OnClick();
   AnswerGate(true);

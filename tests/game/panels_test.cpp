@@ -58,12 +58,12 @@ class PanelsTest : public test::EngineTest {
   }
 
   eng::Object* Obj(const std::string& path) {
-    eng::Object* o = e().Find("Panel_PopupInfo")->Find(path);
-    EXPECT_NE(o, nullptr) << path;
+    eng::Object* o = test::Need(e(), "Panel_PopupInfo").Find(path);
+    if (!o) throw test::MissingObject("no object at Panel_PopupInfo/" + path);
     return o;
   }
-  float Alpha(eng::Object* o) { return o->GetComponent<eng::CanvasGroup>()->alpha; }
-  float Alpha(const char* root) { return Alpha(e().Find(root)); }
+  float Alpha(eng::Object* o) { return test::Need<eng::CanvasGroup>(*o).alpha; }
+  float Alpha(const char* root) { return Alpha(&test::Need(e(), root)); }
   bool Shows(const char* page) {
     eng::Object* o = Obj(page);
     eng::GroupState g = eng::EffectiveGroup(o);
@@ -73,11 +73,11 @@ class PanelsTest : public test::EngineTest {
     eng::Object* o = Obj(page);
     return Alpha(o) == 0 && !o->GetComponent<eng::CanvasGroup>()->blocksRaycasts;
   }
-  eng::Toggle* Switch(const std::string& name) { return Obj("Page_Setting/" + name)->GetComponent<eng::Toggle>(); }
-  eng::Toggle* Choice(const std::string& name) { return Obj("Page_Language/" + name)->GetComponent<eng::Toggle>(); }
-  std::string TitleText() { return Obj("Title")->GetComponent<eng::Text>()->text; }
-  eng::Color TitleShadow() { return Obj("Title")->GetComponent<eng::Shadow>()->effectColor; }
-  eng::Color BoardColour() { return Obj("Board")->GetComponent<eng::Image>()->color; }
+  eng::Toggle* Switch(const std::string& name) { return &test::Need<eng::Toggle>(*Obj("Page_Setting/" + name)); }
+  eng::Toggle* Choice(const std::string& name) { return &test::Need<eng::Toggle>(*Obj("Page_Language/" + name)); }
+  std::string TitleText() { return test::Need<eng::Text>(*Obj("Title")).text; }
+  eng::Color TitleShadow() { return test::Need<eng::Shadow>(*Obj("Title")).effectColor; }
+  eng::Color BoardColour() { return test::Need<eng::Image>(*Obj("Board")).color; }
 
   eng::SaveFile Settings() { return eng::SaveFile(e().dataDir(), kr::SaveConstData::FilePath); }
   kr::MessageBox* Box() { return e().FindObjectOfType<kr::MessageBox>(); }
@@ -134,9 +134,9 @@ TEST_F(PanelsTest, OpeningAnOpenPanelAgainRegistersItOnce) {
 }
 
 TEST_F(PanelsTest, TheBackKeyClosesThePanelsInReverseOrderOfOpening) {
-  gm->panel_BluePrint->Open();
+  gm->panel_BluePrint.get()->Open();
   popup->Open_Language();
-  gm->panel_Mission->Open();
+  gm->panel_Mission.get()->Open();
   ASSERT_EQ(Panel::openPanels().size(), 3u);
 
   Back();
@@ -153,7 +153,7 @@ TEST_F(PanelsTest, TheBackKeyClosesThePanelsInReverseOrderOfOpening) {
 
 TEST_F(PanelsTest, APanelKeptOffTheListOpensAndClosesButTheBackKeyPassesIt) {
   popup->AddOpenPanels = false;
-  gm->panel_BluePrint->Open();
+  gm->panel_BluePrint.get()->Open();
   popup->Open_Setting();
   EXPECT_EQ(Alpha("Panel_PopupInfo"), 1);
   EXPECT_EQ(Panel::openPanels(), std::vector<Panel*>{gm->panel_BluePrint.get()});
@@ -167,6 +167,33 @@ TEST_F(PanelsTest, APanelKeptOffTheListOpensAndClosesButTheBackKeyPassesIt) {
 
   popup->Close();
   EXPECT_EQ(Alpha("Panel_PopupInfo"), 0);
+}
+
+// A destroyed panel leaves the list, whether or not its object ever woke (one that never
+// did gets no destruction step); the back key then passes on to the next rule.
+TEST_F(PanelsTest, ADestroyedPanelLeavesTheListEvenIfItNeverWoke) {
+  for (bool everActive : {false, true}) {
+    SCOPED_TRACE(everActive ? "woken" : "never active");
+    eng::Object* o = e().Build("Panel_Extra", [](eng::Object& root) {
+      root.SetActive(false);
+      root.AddComponent<eng::CanvasGroup>()->Hide();
+      root.AddComponent<Panel>();
+    });
+    if (everActive) o->SetActive(true);
+    Panel* extra = o->GetComponent<Panel>();
+    gm->panel_BluePrint.get()->Open();
+    extra->Open();
+    ASSERT_EQ(Panel::openPanels(), (std::vector<Panel*>{gm->panel_BluePrint.get(), extra}));
+    eng::Destroy(o);
+    e().Frame();
+    EXPECT_EQ(Panel::openPanels(), std::vector<Panel*>{gm->panel_BluePrint.get()});
+    Back();  // closes the blueprint list, the one live panel left
+    EXPECT_EQ(Alpha("Panel_BlueprintList"), 0);
+    EXPECT_FALSE(Box()->isOpen());
+    Back();  // nothing left to close: the lobby's quit question
+    ASSERT_TRUE(Box()->isOpen());
+    Box()->OnClick_No();
+  }
 }
 
 // --- the popup's pages -----------------------------------------------------------------------
@@ -226,7 +253,7 @@ TEST_F(PanelsTest, TheSettingsPageShowsTheStoredSwitches) {
     EXPECT_EQ(Switch("Toggle_Sound")->isOn(), c.sound);
     // The picture says it too: a crossed-out note while the music is off.
     eng::Toggle* music = Switch("Toggle_Music");
-    EXPECT_EQ(music->targetImage->sprite, c.music ? music->spriteOn : music->spriteOff);
+    EXPECT_EQ(music->targetImage.get()->sprite, c.music ? music->spriteOn : music->spriteOff);
     popup->Close();
   }
 }
@@ -298,7 +325,7 @@ TEST_F(PanelsTest, ALanguageChoiceLogsItsNameRelabelsAndStores) {
     EXPECT_EQ(kr::LocalizationManager::Instance()->CurLanguage(), c.language);
     EXPECT_EQ(kr::SettingInfo::Instance()->Load_LanguageState(), c.language);
     EXPECT_EQ(TitleText(), c.title);
-    EXPECT_EQ(Obj("Page_Setting/Toggle_Music/Label")->GetComponent<eng::Text>()->text, c.music);
+    EXPECT_EQ(test::Need<eng::Text>(*Obj("Page_Setting/Toggle_Music/Label")).text, c.music);
     for (const char* other : {"Toggle_Korean", "Toggle_English", "Toggle_Indonesian"})
       if (std::string(other) != c.toggle) EXPECT_FALSE(Choice(other)->isOn()) << other;
   }

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <box2d/box2d.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -77,7 +79,7 @@ class VehiclesTest : public test::EngineTest {
   // Every wheel's motor; all equal for a vehicle that hands one motor to all.
   static std::vector<eng::JointMotor2D> Motors(kr::VehicleBase* v) {
     std::vector<eng::JointMotor2D> out;
-    for (auto& w : v->Wheels()) out.push_back(w->motor());
+    for (auto& w : v->Wheels()) out.push_back(w.get()->motor());
     return out;
   }
   static void ExpectMotors(kr::VehicleBase* v, float speed) {
@@ -130,6 +132,29 @@ class VehiclesLookTest : public VehiclesTest {
       sr->sortingOrder = 0;
     }
   }
+  // Pixels of the last frame drawn with the dirt's fill colours (the metaball fill in
+  // its shades, 0xa86a3a at full light), inside a box given in world space. Boxes stay
+  // above the grass: the soil of the ground picture below it is brown too.
+  int DirtPixels(Vec2 worldMin, Vec2 worldMax) {
+    const Vec2 a = ScreenOf(worldMin), b = ScreenOf(worldMax);
+    SDL_Rect rect{int(std::min(a.x, b.x)), int(std::min(a.y, b.y)), int(std::abs(b.x - a.x)),
+                  int(std::abs(b.y - a.y))};
+    EXPECT_TRUE(rect.x >= 0 && rect.y >= 0 && rect.x + rect.w <= e().screenWidth() && rect.y + rect.h <= e().screenHeight())
+        << "the box is off the screen";
+    std::vector<std::uint32_t> px(std::size_t(rect.w) * std::size_t(rect.h));
+    EXPECT_EQ(SDL_RenderReadPixels(e().renderer()->sdl(), &rect, SDL_PIXELFORMAT_RGBA8888, px.data(), rect.w * 4), 0);
+    int n = 0;
+    for (std::uint32_t p : px) {
+      const int r = int(p >> 24), g = int((p >> 16) & 0xff), bl = int((p >> 8) & 0xff);
+      n += r >= 110 && r <= 210 && g * 100 >= r * 52 && g * 100 <= r * 74 && bl * 100 <= r * 48;
+    }
+    return n;
+  }
+  // The box a pour from this spawner falls through: from its mouth down to the grass.
+  int PourPixels(const eng::MetaballSpawner* s) {
+    const Vec2 mouth = s->transform().position();
+    return DirtPixels({mouth.x - 0.5f, kGroundTop + 0.05f}, {mouth.x + 0.5f, mouth.y});
+  }
   std::string Shot(const char* name) {
     e().RenderNow();
     const auto path = test::TempDir(name) / (std::string(name) + ".png");
@@ -140,7 +165,8 @@ class VehiclesLookTest : public VehiclesTest {
 };
 
 // Every wheel rests on the ground and no body sinks into it, with the pictures where
-// the physics is; the screenshots are for a person to look at.
+// the physics is; then the pours and the tipped load show where they fall. The
+// screenshots are there for a person to look at as well.
 TEST_F(VehiclesLookTest, AllFourStandOnTheirWheels) {
   DrawGround();
   std::vector<Object*> vehicles = {content::BuildKopu(nullptr, {-6.5f, -1.2f}), content::BuildTiko(nullptr, {-0.5f, -1.2f}),
@@ -157,25 +183,39 @@ TEST_F(VehiclesLookTest, AllFourStandOnTheirWheels) {
     EXPECT_GT(v->GetComponent<eng::PolygonCollider2D>()->bounds().y, kGroundTop + 0.1f);
   }
   Shot("vehicles_rest");
-
-  // At work: Kopu scooped and glad, Tiko and Zeli pouring, Rumo tipping its load.
   auto* kopu = vehicles[0]->GetComponent<kr::Vehicle_Kopu>();
+  eng::MetaballSpawner* tiko = vehicles[1]->GetComponent<kr::Vehicle_Tiko>()->spawner.get();
+  eng::MetaballSpawner* zeli = vehicles[2]->GetComponent<kr::Vehicle_Zeli>()->spawner.get();
   auto* rumo = vehicles[3]->GetComponent<kr::Vehicle_Rumo>();
+  ASSERT_TRUE(tiko && zeli && rumo->spawner);
+  for (auto* s : {tiko, zeli}) EXPECT_EQ(PourPixels(s), 0) << "no dirt under a closed chute";
+  const Vec2 rumoMouth = rumo->spawner.get()->transform().position();
+  // Behind Rumo (mirrored: to its right), where its load lands when it tips.
+  const Vec2 tipMin{rumoMouth.x - 0.5f, kGroundTop + 0.05f}, tipMax{rumoMouth.x + 2.5f, kGroundTop + 0.8f};
+  eng::Camera::main()->transform().setPosition({8, 0});
+  e().RenderNow();
+  EXPECT_EQ(DirtPixels(tipMin, tipMax), 0);
+  eng::Camera::main()->transform().setPosition({0, 0});
+
+  // At work: Kopu scooped and glad, Tiko and Zeli pouring: dirt falls from both chutes.
   kopu->PlayShovel(false);
   kopu->PlayAnimation("positive");
-  vehicles[1]->GetComponent<kr::Vehicle_Tiko>()->spawner->SetStop(false);
-  vehicles[2]->GetComponent<kr::Vehicle_Zeli>()->spawner->SetStop(false);
+  tiko->SetStop(false);
+  zeli->SetStop(false);
   rumo->SetMoveAction(true);
   e().RunSeconds(0.3);
   Shot("vehicles_glad");
+  for (auto* s : {tiko, zeli}) EXPECT_GT(PourPixels(s), 400) << s->gameObject()->Path();
   e().RunSeconds(1.0);
-  vehicles[1]->GetComponent<kr::Vehicle_Tiko>()->spawner->SetStop(true);
-  vehicles[2]->GetComponent<kr::Vehicle_Zeli>()->spawner->SetStop(true);
+  tiko->SetStop(true);
+  zeli->SetStop(true);
   e().RunSeconds(2.0);
+  // Rumo tips its load: it lies on the ground behind the truck.
   rumo->SetMissionAction(true);
   e().RunSeconds(3.5);
   eng::Camera::main()->transform().setPosition({8, 0});
   Shot("vehicles_work");
+  EXPECT_GT(DirtPixels(tipMin, tipMax), 1500);
 }
 
 // --- the rig: the art's points are the only source --------------------------------------
@@ -284,7 +324,7 @@ TEST_F(DriveTest, HoldingTheRightHalfDrivesRightAndTheReleaseBrakes) {
   const float x0 = zeli->transform().position().x;
   Down(1000);
   e().RunSeconds(1.0);
-  const float speed = zeli->rigidbody2D->velocity().Length();
+  const float speed = zeli->rigidbody2D.get()->velocity().Length();
   EXPECT_GT(zeli->transform().position().x, x0 + 1.0f);
   // The engine's pitch rises with the chassis' speed.
   ASSERT_FALSE(EngineSounds(eng::AudioEvent::Pitch).empty());
@@ -295,50 +335,49 @@ TEST_F(DriveTest, HoldingTheRightHalfDrivesRightAndTheReleaseBrakes) {
   ExpectMotors(zeli, 0);
   const std::size_t pitches = EngineSounds(eng::AudioEvent::Pitch).size();
   e().RunSeconds(2.0);
-  EXPECT_LT(zeli->rigidbody2D->velocity().Length(), 0.2f);
+  EXPECT_LT(zeli->rigidbody2D.get()->velocity().Length(), 0.2f);
   // The engine goes on looping at the pitch it had.
   EXPECT_TRUE(EngineSounds(eng::AudioEvent::Stop).empty());
   EXPECT_EQ(EngineSounds(eng::AudioEvent::Pitch).size(), pitches);
 }
 
-TEST_F(DriveTest, AVehicleMeetsSettledDirtAsItMeetsLooseDirt) {
-  // The same settled heap, once kept settled and once shaken loose just before, must
-  // give way to a truck alike: it gets at least as far into the one as into the other.
-  float reached[2] = {0, 0};
-  for (int keep = 0; keep < 2; ++keep) {
-    if (keep) {  // a fresh playground, the same heap
-      TearDown();
-      SetUp();
-    }
-    auto* zeli = Make<kr::Vehicle_Zeli>(content::BuildZeli);
-    zeli->SetMoveAction(true);
-    Object* hopper = e().CreateObject("Hopper");
-    auto* s = hopper->AddComponent<eng::MetaballSpawner>();
-    s->emissionInterval = 0.01f;
-    s->launchVelocity = {0, -1};
-    s->SetStop(false);
-    for (int f = 0; f < 60; ++f) {
-      hopper->transform().setPosition({5.0f + 1.5f * std::sin(float(f) * 0.2f), -1.0f});
-      e().Frame();
-    }
-    s->SetStop(true);
-    e().RunSeconds(4.0);
-    std::vector<eng::Rigidbody2D*> grains;
-    for (auto& o : s->pool())
-      if (o->activeSelf()) grains.push_back(o->GetComponent<eng::Rigidbody2D>());
-    int settled = 0;
-    for (auto* g : grains) settled += g->isSettled();
-    EXPECT_GT(settled, int(grains.size()) * 3 / 4);
-    if (!keep)
-      for (auto* g : grains) g->setCanSettle(false);
-    Down(1000);
-    e().RunSeconds(3.0);
-    Up(1000);
-    reached[keep] = zeli->transform().position().x;
+// The same heap poured and left to settle, then kept settled or shaken loose just
+// before a truck drives into it: settled dirt gives way as loose dirt does, so either
+// way the truck gets past the heap's crest (about x = 5; its foot is at about x = 3).
+// Each way in a world of its own.
+class HeapDriveTest : public VehiclesTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(HeapDriveTest, AVehicleMeetsSettledDirtAsItMeetsLooseDirt) {
+  const bool keepSettled = GetParam();
+  auto* zeli = Make<kr::Vehicle_Zeli>(content::BuildZeli);
+  zeli->SetMoveAction(true);
+  Object* hopper = e().CreateObject("Hopper");
+  auto* s = hopper->AddComponent<eng::MetaballSpawner>();
+  s->emissionInterval = 0.01f;
+  s->launchVelocity = {0, -1};
+  s->SetStop(false);
+  for (int f = 0; f < 60; ++f) {
+    hopper->transform().setPosition({5.0f + 1.5f * std::sin(float(f) * 0.2f), -1.0f});
+    e().Frame();
   }
-  EXPECT_GT(reached[0], 3.0f);  // into the heap, whose foot is at about x = 3
-  EXPECT_GT(reached[1], reached[0] - 0.5f);
+  s->SetStop(true);
+  e().RunSeconds(4.0);
+  std::vector<eng::Rigidbody2D*> grains;
+  for (auto& o : s->pool())
+    if (o.get()->activeSelf()) grains.push_back(o.get()->GetComponent<eng::Rigidbody2D>());
+  int settled = 0;
+  for (auto* g : grains) settled += g->isSettled();
+  EXPECT_GT(settled, int(grains.size()) * 3 / 4);
+  if (!keepSettled)
+    for (auto* g : grains) g->setCanSettle(false);
+  Down(1000);
+  e().RunSeconds(3.0);
+  Up(1000);
+  EXPECT_GT(zeli->transform().position().x, 6.0f);
 }
+
+INSTANTIATE_TEST_SUITE_P(SettledOrLoose, HeapDriveTest, ::testing::Values(true, false),
+                         [](const auto& info) { return info.param ? "Settled" : "Loose"; });
 
 TEST_F(DriveTest, AReleaseWhileDrivingIsOffIsMissedUntilTheNextRelease) {
   auto* zeli = Make<kr::Vehicle_Zeli>(content::BuildZeli);
@@ -410,16 +449,16 @@ TEST_F(VehicleBaseTest, TurningEffectsOffSilencesTheEngineAtItsNextAccess) {
 
 TEST_F(VehicleBaseTest, FixBodyHoldsTheChassisAndReleasesEveryConstraint) {
   auto* zeli = Make<kr::Vehicle_Zeli>(content::BuildZeli);
-  zeli->rigidbody2D->setConstraints(eng::RigidbodyConstraints2D::FreezeRotation);  // as a scene might
+  zeli->rigidbody2D.get()->setConstraints(eng::RigidbodyConstraints2D::FreezeRotation);  // as a scene might
   zeli->FixBody(true);
-  EXPECT_EQ(zeli->rigidbody2D->constraints(), eng::RigidbodyConstraints2D::FreezeAll);
+  EXPECT_EQ(zeli->rigidbody2D.get()->constraints(), eng::RigidbodyConstraints2D::FreezeAll);
   zeli->SetMoveAction(true);
   const Vec2 p0 = zeli->transform().position();
   Down(1200);
   e().RunSeconds(1.0);
   EXPECT_NEAR(zeli->transform().position().x, p0.x, 0.01f);
   zeli->FixBody(false);
-  EXPECT_EQ(zeli->rigidbody2D->constraints(), eng::RigidbodyConstraints2D::None);
+  EXPECT_EQ(zeli->rigidbody2D.get()->constraints(), eng::RigidbodyConstraints2D::None);
   e().RunSeconds(1.0);
   EXPECT_GT(zeli->transform().position().x, p0.x + 0.5f);
 }
@@ -466,14 +505,14 @@ TEST_F(VehicleBaseTest, TheRightArrowDriverSwitchesMotorsAndLeavesTheVehicleAlon
   e().input().PushKeyDown("Right");
   e().Frame();
   for (auto& w : kopu->Wheels()) {
-    EXPECT_TRUE(w->useMotor());
-    EXPECT_EQ(w->motor().motorSpeed, 150.0f);
-    EXPECT_EQ(w->motor().maxMotorTorque, 10000.0f);
+    EXPECT_TRUE(w.get()->useMotor());
+    EXPECT_EQ(w.get()->motor().motorSpeed, 150.0f);
+    EXPECT_EQ(w.get()->motor().maxMotorTorque, 10000.0f);
   }
   e().RunSeconds(1.0);
   e().input().PushKeyUp("Right");
   e().Frame();
-  for (auto& w : kopu->Wheels()) EXPECT_FALSE(w->useMotor());
+  for (auto& w : kopu->Wheels()) EXPECT_FALSE(w.get()->useMotor());
   EXPECT_FALSE(kopu->GetMoveAction());
   EXPECT_FALSE(kopu->move);
   EXPECT_EQ(kopu->currentMotor().motorSpeed, 0.0f);
@@ -487,7 +526,7 @@ class KopuTest : public VehiclesTest {
     VehiclesTest::SetUp();
     kopu = Make<kr::Vehicle_Kopu>(content::BuildKopu, {-3, -1.2f});
   }
-  float Angle() { return kopu->tf_shovel->transform().localRotation(); }
+  float Angle() { return kopu->tf_shovel.get()->transform().localRotation(); }
   // Frames run until `done` holds (at most two seconds of them).
   template <class F>
   int FramesUntil(F done) {
@@ -498,7 +537,7 @@ class KopuTest : public VehiclesTest {
     }
     return n;
   }
-  float DirtHeight() { return kopu->tf_dirtimg->transform().localScale().y; }
+  float DirtHeight() { return kopu->tf_dirtimg.get()->transform().localScale().y; }
   kr::Vehicle_Kopu* kopu = nullptr;
 };
 
@@ -510,7 +549,7 @@ TEST_F(KopuTest, TheShovelClosesInAFifthAndOpensInTwoFifthsOfASecond) {
   // Each task takes its first pass at once; the frame count allows for the float sum
   // of the frame times landing a hair under 1.
   kopu->PlayShovel(false);
-  EXPECT_FALSE(kopu->collider_shovel->isTrigger());
+  EXPECT_FALSE(kopu->collider_shovel.get()->isTrigger());
   EXPECT_NEAR(Angle(), kr::ShovelAngle(-25, -120, 1.0f / 12), 1e-3f);
   EXPECT_NEAR(DirtHeight(), 1.0f / 12, 1e-4f);
   int frames = FramesUntil([&] { return Angle() == -120.0f; });
@@ -523,21 +562,21 @@ TEST_F(KopuTest, TheShovelClosesInAFifthAndOpensInTwoFifthsOfASecond) {
 
   kopu->colMeta = 7;
   kopu->PlayShovel(true);
-  EXPECT_TRUE(kopu->collider_shovel->isTrigger());
+  EXPECT_TRUE(kopu->collider_shovel.get()->isTrigger());
   e().RunFrames(4);  // t about 0.21: no pour yet, the dirt untouched
-  EXPECT_TRUE(kopu->spawner->stop());
+  EXPECT_TRUE(kopu->spawner.get()->stop());
   EXPECT_FLOAT_EQ(DirtHeight(), 1);
   e().RunFrames(3);  // t about 0.33
-  EXPECT_FALSE(kopu->spawner->stop());
+  EXPECT_FALSE(kopu->spawner.get()->stop());
   EXPECT_NEAR(DirtHeight(), 1 - 8.0f / 24, 1e-3f);
   frames = FramesUntil([&] { return Angle() == -25.0f; });
   EXPECT_TRUE(frames == 16 || frames == 17) << frames;  // 0.4 s in all
   EXPECT_TRUE(kopu->openTaskRunning());
   EXPECT_EQ(kopu->colMeta, 7);
-  EXPECT_FALSE(kopu->spawner->stop());
+  EXPECT_FALSE(kopu->spawner.get()->stop());
   e().Frame();  // the frame after t reached 1 ends the pour
   EXPECT_FALSE(kopu->openTaskRunning());
-  EXPECT_TRUE(kopu->spawner->stop());
+  EXPECT_TRUE(kopu->spawner.get()->stop());
   EXPECT_EQ(kopu->colMeta, 0);
   EXPECT_LT(DirtHeight(), 0.05f);  // left at the step before the last
 }
@@ -565,7 +604,7 @@ TEST_F(KopuTest, TheTwentiethForeignParticleClosesTheShovel) {
   foreign->particleTemplate = content::DirtParticleTemplate("Dirt_Tiko");
   foreign->poolSize = 22;
   e().Frame();
-  auto particle = [](eng::MetaballSpawner* s, int i) { return s->pool()[std::size_t(i)]->GetComponent<eng::MetaballParticle>(); };
+  auto particle = [](eng::MetaballSpawner* s, int i) { return s->pool()[std::size_t(i)].get()->GetComponent<eng::MetaballParticle>(); };
 
   // Its own dirt is neither shortened nor counted.
   kopu->CollisionMetaball(particle(kopu->spawner.get(), 0));
@@ -585,7 +624,7 @@ TEST_F(KopuTest, TheTwentiethForeignParticleClosesTheShovel) {
 }
 
 TEST_F(KopuTest, LooseDirtFallingIntoTheOpenShovelFillsIt) {
-  const eng::Rect bucket = kopu->collider_shovel->bounds();
+  const eng::Rect bucket = kopu->collider_shovel.get()->bounds();
   Object* other = e().CreateObject("OtherSpawner");
   other->transform().setPosition(bucket.Center() + Vec2{0, 1.0f});
   auto* foreign = other->AddComponent<eng::MetaballSpawner>();
@@ -615,7 +654,7 @@ TEST_F(KopuTest, TheShovelSpeaksAtMostOnceInThreeSeconds) {
 
 TEST_F(KopuTest, TheArmEndFollowsTheDragATenthAtATimeInsideItsBox) {
   kopu->SetMissionAction(true);
-  eng::Transform& arm = kopu->tf_arm->transform();
+  eng::Transform& arm = kopu->tf_arm.get()->transform();
   const Vec2 start = arm.position();
   const Vec2 target = arm.parent()->TransformPoint({5, 1});
   Down(ScreenOf(target).x, ScreenOf(target).y);
@@ -663,8 +702,8 @@ TEST_F(KopuTest, APressOnTheVehicleHopsOnlyWhileItMayDrive) {
     const Vec2 at = ScreenOf(body.Center() + Vec2{0, body.h * 0.25f});
     Down(at.x, at.y);
     e().Frame();
-    if (c.moveAction) EXPECT_GT(v->rigidbody2D->velocity().y, 0.8f);
-    else EXPECT_NEAR(v->rigidbody2D->velocity().y, 0.0f, 0.1f);
+    if (c.moveAction) EXPECT_GT(v->rigidbody2D.get()->velocity().y, 0.8f);
+    else EXPECT_NEAR(v->rigidbody2D.get()->velocity().y, 0.0f, 0.1f);
     Up(at.x, at.y);
     e().RunSeconds(1.0);
     v->SetMoveAction(false);
@@ -702,7 +741,7 @@ TEST_F(KopuTest, ATipStayingInTheZoneWhileTheArmMovesIsOneEntry) {
   e().RunSeconds(0.5);
   ASSERT_EQ(receiver->added.size(), 1u);
   for (int i = 0; i < 20; ++i) {
-    kopu->tf_arm->transform().setLocalPosition(kopu->tf_arm->transform().localPosition() + Vec2{0.02f, 0});
+    kopu->tf_arm.get()->transform().setLocalPosition(kopu->tf_arm.get()->transform().localPosition() + Vec2{0.02f, 0});
     e().Frame();
   }
   EXPECT_EQ(receiver->added.size(), 1u);
@@ -746,7 +785,7 @@ TEST_F(TikoTest, WithoutItsMissionActionPressesDoNothing) {
   const float x0 = tiko->transform().position().x;
   Down(1200);
   e().RunSeconds(1.0);
-  EXPECT_TRUE(tiko->spawner->stop());
+  EXPECT_TRUE(tiko->spawner.get()->stop());
   EXPECT_TRUE(VoiceTimes("Tiko").empty());
   ExpectMotors(tiko, 0);
   EXPECT_NEAR(tiko->transform().position().x, x0, 0.02f);
@@ -763,11 +802,11 @@ TEST_F(TikoTest, ItPoursWhileDrivingForwardByItsMirror) {
     tiko->SetMissionAction(true);
     Down(300);
     e().Frame();
-    EXPECT_EQ(tiko->spawner->stop(), !c.pourLeft);
+    EXPECT_EQ(tiko->spawner.get()->stop(), !c.pourLeft);
     ExpectMotors(tiko, -1000);
     Move(900);
     e().Frame();
-    EXPECT_EQ(tiko->spawner->stop(), !c.pourRight);
+    EXPECT_EQ(tiko->spawner.get()->stop(), !c.pourRight);
     ExpectMotors(tiko, 1000);
     Up(900);
     e().Frame();
@@ -790,12 +829,12 @@ TEST_F(TikoTest, TheReleaseStopsThePourAndTheTalkAndBrakes) {
     EXPECT_GE(voices[i] - voices[i - 1], 2.0 - 1e-3);
     EXPECT_LE(voices[i] - voices[i - 1], 4.0 + 1.0 / 60);
   }
-  EXPECT_FALSE(tiko->spawner->stop());
-  EXPECT_GT(tiko->spawner->AliveCount(), 10);
+  EXPECT_FALSE(tiko->spawner.get()->stop());
+  EXPECT_GT(tiko->spawner.get()->AliveCount(), 10);
 
   Up(1000);
   e().Frame();
-  EXPECT_TRUE(tiko->spawner->stop());
+  EXPECT_TRUE(tiko->spawner.get()->stop());
   ExpectMotors(tiko, 0);
   e().RunSeconds(5.0);
   EXPECT_EQ(VoiceTimes("Tiko").size(), voices.size());
@@ -813,11 +852,11 @@ TEST_F(TikoTest, TheMoveActionAlwaysLeavesTheJobOnAndTheEngineFollows) {
   // It still drives and pours under its job.
   Down(1000);
   e().Frame();
-  EXPECT_FALSE(tiko->spawner->stop());
+  EXPECT_FALSE(tiko->spawner.get()->stop());
   ExpectMotors(tiko, 1000);
 
   tiko->SetMissionAction(false);  // everything stops at once
-  EXPECT_TRUE(tiko->spawner->stop());
+  EXPECT_TRUE(tiko->spawner.get()->stop());
   ExpectMotors(tiko, 0);
   const std::size_t voices = VoiceTimes("Tiko").size();
   e().RunSeconds(5.0);
@@ -835,23 +874,23 @@ TEST_F(ZeliTest, APressOnZeliPoursOnlyDuringItsJob) {
   const Vec2 on = ScreenOf(body.Center() + Vec2{0, body.h * 0.25f});
   Down(on.x, on.y);
   e().Frame();
-  EXPECT_TRUE(zeli->spawner->stop());
-  zeli->spawner->SetStop(false);  // whatever poured meanwhile, the end of the press stops it
+  EXPECT_TRUE(zeli->spawner.get()->stop());
+  zeli->spawner.get()->SetStop(false);  // whatever poured meanwhile, the end of the press stops it
   Up(on.x, on.y);
   e().Frame();
-  EXPECT_TRUE(zeli->spawner->stop());
+  EXPECT_TRUE(zeli->spawner.get()->stop());
 
   zeli->SetMissionAction(true);
   Down(on.x, on.y);
   e().Frame();
-  EXPECT_FALSE(zeli->spawner->stop());
+  EXPECT_FALSE(zeli->spawner.get()->stop());
   EXPECT_EQ(VoiceTimes("Zeli").size(), 1u);
   Move(10, 10);
   e().RunSeconds(4.5);
   EXPECT_GE(VoiceTimes("Zeli").size(), 2u);
   Up(10, 10);  // far from Zeli
   e().Frame();
-  EXPECT_TRUE(zeli->spawner->stop());
+  EXPECT_TRUE(zeli->spawner.get()->stop());
   const std::size_t voices = VoiceTimes("Zeli").size();
   e().RunSeconds(5.0);
   EXPECT_EQ(VoiceTimes("Zeli").size(), voices);
@@ -859,17 +898,17 @@ TEST_F(ZeliTest, APressOnZeliPoursOnlyDuringItsJob) {
 
 TEST_F(ZeliTest, SwitchingTheJobOnClearsAwayTheDirtPouredBefore) {
   auto* zeli = Make<kr::Vehicle_Zeli>(content::BuildZeli);
-  zeli->spawner->SetStop(false);
+  zeli->spawner.get()->SetStop(false);
   e().RunSeconds(1.0);
-  zeli->spawner->SetStop(true);
-  const int poured = zeli->spawner->AliveCount();
+  zeli->spawner.get()->SetStop(true);
+  const int poured = zeli->spawner.get()->AliveCount();
   ASSERT_GT(poured, 10);
   zeli->SetMissionAction(true);
-  EXPECT_TRUE(zeli->spawner->stop());
+  EXPECT_TRUE(zeli->spawner.get()->stop());
   e().RunSeconds(0.45);
-  EXPECT_EQ(zeli->spawner->AliveCount(), poured);
+  EXPECT_EQ(zeli->spawner.get()->AliveCount(), poured);
   e().RunSeconds(2.6);
-  EXPECT_EQ(zeli->spawner->AliveCount(), 0);
+  EXPECT_EQ(zeli->spawner.get()->AliveCount(), 0);
 }
 
 // --- Rumo -------------------------------------------------------------------------------------
@@ -889,13 +928,13 @@ TEST_P(RumoTest, TheUnloadingCycleReportsAfterNineSeconds) {
     rumo->SetMissionAction(false);
   }
   e().RunUntil(t0 + 3.05);
-  EXPECT_NEAR(rumo->tf_trunk->transform().localPosition().x, -2.93f, 1e-3f);
+  EXPECT_NEAR(rumo->tf_trunk.get()->transform().localPosition().x, -2.93f, 1e-3f);
   e().RunUntil(t0 + 8.95);
   EXPECT_TRUE(receiver->completes.empty());
   e().RunUntil(t0 + 9.1);
   ASSERT_EQ(receiver->completes.size(), 1u);
   EXPECT_NEAR(receiver->completes[0], t0 + 9.0, 2.0 / 60);
-  EXPECT_NEAR(rumo->tf_trunk->transform().localPosition().x, -0.668f, 1e-3f);
+  EXPECT_NEAR(rumo->tf_trunk.get()->transform().localPosition().x, -0.668f, 1e-3f);
 
   // The talk ran through the cycle and ended with it.
   const std::vector<double> voices = VoiceTimes("Rumo");
@@ -911,17 +950,17 @@ TEST_F(VehiclesTest, RumoWithoutAnObjectiveFinishesItsCycleQuietly) {
   auto* rumo = Make<kr::Vehicle_Rumo>(content::BuildRumo);
   rumo->SetMissionAction(true);
   e().RunSeconds(9.5);
-  EXPECT_NEAR(rumo->tf_trunk->transform().localPosition().x, -0.668f, 1e-3f);
+  EXPECT_NEAR(rumo->tf_trunk.get()->transform().localPosition().x, -0.668f, 1e-3f);
 }
 
 TEST_F(VehiclesTest, RumosLoadKeepsPouringOnceTheMoveActionWasOn) {
   auto* rumo = Make<kr::Vehicle_Rumo>(content::BuildRumo);
   rumo->SetMoveAction(true);
-  EXPECT_FALSE(rumo->spawner->stop());
+  EXPECT_FALSE(rumo->spawner.get()->stop());
   rumo->SetMoveAction(false);
-  EXPECT_FALSE(rumo->spawner->stop());
+  EXPECT_FALSE(rumo->spawner.get()->stop());
   e().RunSeconds(2.0);
-  EXPECT_GT(rumo->spawner->AliveCount(), 5);
+  EXPECT_GT(rumo->spawner.get()->AliveCount(), 5);
 }
 
 }  // namespace

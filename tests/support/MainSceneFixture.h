@@ -20,14 +20,11 @@ class MainSceneTest : public EngineTest {
     gm = kr::GameManager::Instance();
     ASSERT_NE(gm, nullptr);
   }
-  eng::CanvasGroup* Group(const char* name) { return e().Find(name)->GetComponent<eng::CanvasGroup>(); }
-  float Alpha(const char* name) { return Group(name)->alpha; }
+  // A missing object or component fails the running test with its name (test::Need).
+  eng::CanvasGroup& Group(const char* name) { return test::Need<eng::CanvasGroup>(e(), name); }
+  float Alpha(const char* name) { return Group(name).alpha; }
   // The button's own click, as a completed press gives it.
-  void Click(const char* name) {
-    eng::Object* o = e().Find(name);
-    ASSERT_NE(o, nullptr) << name;
-    o->GetComponent<eng::Button>()->Click();
-  }
+  void Click(const char* name) { test::Need<eng::Button>(e(), name).Click(); }
   void Back() {
     e().input().PushKeyDown("Escape");
     e().input().PushKeyUp("Escape");

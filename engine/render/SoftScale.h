@@ -1,0 +1,16 @@
+#pragma once
+// Pictures scaled on the CPU with bilinear filtering, for the offscreen frames' copies
+// of pictures drawn at another size. Large pictures are split into bands of rows that
+// worker threads fill at once; every output pixel depends only on the picture and its
+// own position, so the result is the same whatever the number of bands or their timing.
+#include "engine/render/SoftRaster.h"
+
+namespace eng::soft {
+
+// Fills the whole of `dst` with `src` scaled to its size. Sample points sit at pixel
+// centres; the picture's edge pixels are repeated beyond it. Both are RGBA32 (any
+// channel order: the channels are filtered alike and independently). `threads` 0 picks
+// the number by size and by the machine; 1 does it all on the calling thread.
+void Scale(ConstPixels src, Pixels dst, int threads = 0);
+
+}  // namespace eng::soft

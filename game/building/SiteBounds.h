@@ -1,0 +1,23 @@
+#pragma once
+// Keeps the building site's side walls at the camera's left and right edges and its
+// lid just above the top edge, whatever the shape of the screen, so a flung toy
+// stays in view. The walls are thick boxes whose inner faces sit on the edges.
+#include "engine/render/WorldRenderer.h"
+
+namespace kr {
+
+class SiteBounds : public eng::Component {
+  KR_COMPONENT(SiteBounds, eng::Component)
+ public:
+  eng::Ref<eng::Camera> cam;
+  eng::Ref<eng::Object> wallLeft, wallRight, lid;
+  float thickness = 2;  // the walls' and the lid's, as built
+
+  void OnEnable() override { Place(); }
+  void LateUpdate() override { Place(); }
+
+ private:
+  void Place();
+};
+
+}  // namespace kr

@@ -1,0 +1,192 @@
+// The mini-buses and their toys on the real site: delivery cycles, the press that
+// takes a toy, dragging and flinging by finger, and the walls that keep toys in view.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "engine/physics/Rigidbody2D.h"
+#include "game/building/BuildManager.h"
+#include "game/building/DragItem.h"
+#include "game/building/MiniBus.h"
+#include "game/settings/SettingInfo.h"
+#include "support/MainSceneFixture.h"
+
+namespace {
+
+using eng::Vec2;
+
+class MiniBusTest : public test::MainSceneTest {
+ protected:
+  void SetUp() override {
+    MainSceneTest::SetUp();
+    build = gm->mng_Build.get();
+    build->Setting_Building(1);
+    build->setBuildRatio(1);
+    build->Show();
+    e().RunSeconds(2.1 + 3.05);  // grown; each bus has been off and is back with a toy
+    bus = build->minibus[0].get();
+    ASSERT_EQ(Waiting(bus), 1u);
+  }
+  std::size_t Waiting(kr::MiniBus* b) { return b->tf_itemroot.get()->children().size(); }
+  kr::DragItem* Toy(kr::MiniBus* b, std::size_t i = 0) {
+    return b->tf_itemroot.get()->children()[i]->GetComponent<kr::DragItem>();
+  }
+  eng::Camera* Cam() { return eng::Camera::main(); }
+  // Top-left screen pixels of a world point.
+  Vec2 Screen(Vec2 world) {
+    const Vec2 s = Cam()->WorldToScreenPoint(world);
+    return {s.x, float(e().screenHeight()) - s.y};
+  }
+  Vec2 Middle(kr::DragItem* t) { return t->transform().position() + Vec2{0, t->sprRend()->drawnSize().y * 0.5f}; }
+  eng::Object* DragRoot() { return build->obj_DragitemRoot.get(); }
+  kr::BuildManager* build = nullptr;
+  kr::MiniBus* bus = nullptr;
+};
+
+TEST_F(MiniBusTest, AToyTakesARandomLookWithAColliderStandingOnItsPivot) {
+  std::set<const eng::Sprite*> looks;
+  for (int i = 0; i < 40; ++i) {
+    eng::Object* o = eng::Instantiate(bus->template_dragitem, DragRoot());
+    auto* t = o->GetComponent<kr::DragItem>();
+    ASSERT_NE(t->sprRend()->sprite, nullptr);
+    looks.insert(t->sprRend()->sprite.get());
+    const Vec2 size = t->sprRend()->sprite->size();
+    EXPECT_EQ(t->boxCollider()->size(), size);
+    EXPECT_EQ(t->boxCollider()->offset(), (Vec2{0, size.y * 0.5f}));
+  }
+  EXPECT_GE(looks.size(), 6u);
+  EXPECT_EQ(Toy(bus)->sprites.size(), 8u);
+}
+
+TEST_F(MiniBusTest, PressingAWaitingToySendsItsBusOffAndTheNextArrivesThreeSecondsLater) {
+  kr::DragItem* toy = Toy(bus);
+  e().input().PushPointerDown(Screen(Middle(toy)));
+  e().Frame();
+  EXPECT_EQ(toy->gameObject()->parent(), DragRoot());
+  EXPECT_EQ(Waiting(bus), 0u);
+  e().RunSeconds(0.3);
+  EXPECT_LT(bus->transform().localPosition().x, bus->pos_appear - 0.5f);  // on its way off
+  e().input().PushPointerUp(Screen(Middle(toy)));
+  e().RunSeconds(1.3);
+  EXPECT_EQ(Waiting(bus), 1u);  // loaded off-site at 1.5 s
+  e().RunSeconds(1.45);
+  EXPECT_NEAR(bus->transform().localPosition().x, bus->pos_appear, 1e-3);  // and back at 3 s
+  // The other bus was left alone.
+  EXPECT_EQ(Waiting(build->minibus[1].get()), 1u);
+}
+
+TEST_F(MiniBusTest, ATakenToyPressedAgainStaysWhereItIs) {
+  kr::DragItem* toy = Toy(bus);
+  toy->OnMouseDown();
+  ASSERT_EQ(toy->gameObject()->parent(), DragRoot());
+  e().RunSeconds(3.1);
+  ASSERT_EQ(Waiting(bus), 1u);
+  toy->OnMouseDown();  // two levels up is the site, which has no Gen_DragItem
+  EXPECT_EQ(toy->gameObject()->parent(), DragRoot());
+  e().RunSeconds(0.5);
+  EXPECT_NEAR(bus->transform().localPosition().x, bus->pos_appear, 1e-3);  // no new cycle
+}
+
+TEST_F(MiniBusTest, LettingGoFlingsTheToyAtTenTimesItsOffsetWithTheDropSound) {
+  struct Case {
+    bool effects;
+    Vec2 offset;  // pointer minus toy, world units
+  } cases[] = {{true, {-1, 0}}, {false, {0.5f, 2}}};
+  for (const auto& c : cases) {
+    kr::SettingInfo::Instance()->Save_AudioFXState(c.effects);
+    kr::DragItem* toy = Toy(bus);
+    toy->OnMouseDown();
+    const Vec2 at = toy->transform().position();
+    e().input().PushPointerMove(Screen(at + c.offset));  // finger 0, not pressed: only where it is
+    e().Frame();
+    audio().ClearEvents();
+    toy->OnMouseUp();
+    const Vec2 v = toy->rigidbody()->velocity();
+    EXPECT_NEAR(v.x, c.offset.x * 10, 0.05f);
+    EXPECT_NEAR(v.y, c.offset.y * 10, 0.05f);
+    int drops = 0;
+    for (const auto& ev : audio().Events()) drops += ev.kind == eng::AudioEvent::Play && ev.clip == "AudioFiles/fx/drop";
+    EXPECT_EQ(drops, c.effects ? 1 : 0);
+    e().RunSeconds(3.1);  // the bus brings the next
+  }
+}
+
+TEST_F(MiniBusTest, RemovingTakesOnlyTheFirstWaitingToyAndNothingFromAnEmptyBus) {
+  eng::Instantiate(bus->template_dragitem, bus->tf_itemroot.get());
+  e().Frame();
+  ASSERT_EQ(Waiting(bus), 2u);
+  eng::Object* second = bus->tf_itemroot.get()->children()[1].get();
+  bus->Remove_DragItem();
+  e().Frame();
+  ASSERT_EQ(Waiting(bus), 1u);
+  EXPECT_EQ(bus->tf_itemroot.get()->children()[0].get(), second);
+  bus->Remove_DragItem();
+  e().Frame();
+  EXPECT_EQ(Waiting(bus), 0u);
+  bus->Remove_DragItem();  // nothing waits: nothing happens
+  e().Frame();
+  EXPECT_EQ(Waiting(bus), 0u);
+}
+
+TEST_F(MiniBusTest, TwoFingersDragTwoToysAndNeitherStealsTheOthers) {
+  kr::DragItem* a = Toy(bus);
+  kr::DragItem* b = Toy(build->minibus[1].get());
+  e().input().PushPointerDown(Screen(Middle(a)), 0);
+  e().input().PushPointerDown(Screen(Middle(b)), 1);
+  e().Frame();
+  ASSERT_EQ(a->gameObject()->parent(), DragRoot());
+  ASSERT_EQ(b->gameObject()->parent(), DragRoot());
+  // Each finger drags its own toy to a place of its own.
+  const Vec2 ta{-5, 2}, tb{3, 1};
+  for (int i = 1; i <= 20; ++i) {
+    e().input().PushPointerMove(Screen(Lerp(Middle(a), ta, 0.2f)), 0);
+    e().input().PushPointerMove(Screen(Lerp(Middle(b), tb, 0.2f)), 1);
+    e().Frame();
+  }
+  EXPECT_NEAR(a->transform().position().x, ta.x, 0.3f);
+  EXPECT_NEAR(b->transform().position().x, tb.x, 0.3f);
+  // A third finger pressing on a held toy does not take it.
+  const Vec2 heldAt = b->transform().position();
+  e().input().PushPointerDown(Screen(Middle(b)), 2);
+  e().Frame();
+  e().input().PushPointerMove(Screen({6, 3}), 2);
+  e().RunFrames(5);
+  EXPECT_NEAR(b->transform().position().x, heldAt.x, 0.2f);
+  e().input().PushPointerUp(Screen({6, 3}), 2);
+  e().input().PushPointerUp(Screen(ta), 0);
+  e().input().PushPointerUp(Screen(tb), 1);
+  e().RunSeconds(3);
+  // Let go, both fall to the ground and rest there.
+  for (kr::DragItem* t : {a, b}) {
+    EXPECT_LT(t->transform().position().y, -2.5f) << t->gameObject()->name();
+    EXPECT_GT(t->transform().position().y, -3.5f);
+  }
+}
+
+TEST_F(MiniBusTest, FlungToysStayOnScreenAndPileUp) {
+  const Vec2 lo = Cam()->ScreenToWorldPoint({0, 0});
+  const Vec2 hi = Cam()->ScreenToWorldPoint({float(e().screenWidth()), float(e().screenHeight())});
+  std::vector<kr::DragItem*> thrown;
+  for (int round = 0; round < 3; ++round) {
+    for (auto& b : build->minibus) {
+      kr::DragItem* t = Toy(b.get());
+      t->OnMouseDown();
+      t->rigidbody()->setVelocity({round % 2 ? -40.0f : 40.0f, 30.0f});  // hard towards a corner
+      thrown.push_back(t);
+    }
+    e().RunSeconds(3.1);
+  }
+  e().RunSeconds(3);
+  float highest = -10;
+  for (kr::DragItem* t : thrown) {
+    const Vec2 p = t->transform().position();
+    EXPECT_GE(p.x, lo.x);
+    EXPECT_LE(p.x, hi.x);
+    EXPECT_GE(p.y, lo.y);
+    EXPECT_LE(p.y, hi.y);
+    highest = std::max(highest, p.y);
+  }
+  EXPECT_GT(highest, -2.4f);  // some lie on others
+}
+
+}  // namespace
