@@ -5,7 +5,7 @@ JOBS   ?= $(shell nproc)
 BUILD  ?= build
 ASAN   ?= build-asan
 FUZZ   ?= build-fuzz
-FUZZ_TARGETS := csv text_table savefile input_script
+FUZZ_TARGETS := csv text_table savefile input_script event_stream more_apps_node
 # `make test` runs each fuzz target this many times from its seeds; `make fuzz` runs
 # each for FUZZ_SECONDS and keeps what it learns in $(FUZZ)/corpus.
 FUZZ_RUNS    ?= 20000

@@ -1,7 +1,5 @@
 #include "game/online/OrvexMoreApps.h"
 
-#include <nlohmann/json.hpp>
-
 #include "engine/cloud/CloudConfig.h"
 #include "engine/runtime/Engine.h"
 #include "engine/core/Log.h"
@@ -15,38 +13,6 @@ const std::map<eng::LanguageCode, OrvexMoreApps::LanguageData>& OrvexMoreApps::L
   static const std::map<eng::LanguageCode, LanguageData> m{
       {eng::LanguageCode::English, LanguageData("Fun & New Applications")}};
   return m;
-}
-
-std::optional<OrvexMoreApps::FBDB_DATAS> OrvexMoreApps::Parse(const std::string& json, std::string* why) {
-  auto fail = [why](std::string w) -> std::optional<FBDB_DATAS> {
-    if (why) *why = std::move(w);
-    return std::nullopt;
-  };
-  nlohmann::json j = nlohmann::json::parse(json, nullptr, false);
-  if (j.is_discarded()) return fail("the value is not valid JSON");
-  if (!j.is_object()) return fail("the value is not an object");
-  auto list = j.find("datas");
-  if (list == j.end() || !list->is_array()) return fail("\"datas\" is not a list");
-  if (list->size() > kMaxEntries) return fail("\"datas\" has more than " + std::to_string(kMaxEntries) + " entries");
-  FBDB_DATAS out;
-  out.datas.reserve(list->size());
-  for (std::size_t i = 0; i < list->size(); ++i) {
-    const auto& e = (*list)[i];
-    if (!e.is_object()) return fail("entry " + std::to_string(i) + " is not an object");
-    FBDB_DATA d;
-    for (auto [name, field, cap] : {std::tuple{"thumbnail", &d.thumbnail, kMaxName},
-                                    std::tuple{"url", &d.url, kMaxUrl},
-                                    std::tuple{"bundleid", &d.bundleid, kMaxName}}) {
-      auto it = e.find(name);
-      if (it == e.end() || !it->is_string())
-        return fail("entry " + std::to_string(i) + " has no text \"" + name + "\"");
-      if (it->get_ref<const std::string&>().size() > cap)
-        return fail("entry " + std::to_string(i) + " has an overlong \"" + name + "\"");
-      *field = it->get<std::string>();
-    }
-    out.datas.push_back(std::move(d));
-  }
-  return out;
 }
 
 eng::CanvasGroup* OrvexMoreApps::canvasGroup() {
@@ -82,7 +48,7 @@ void OrvexMoreApps::FBDataManager_ValueChanged(const eng::cloud::ValueChangedEve
     datas.reset();
   } else {
     std::string why;
-    auto parsed = Parse(event.snapshot.GetRawJsonValue(), &why);
+    auto parsed = moreapps::Parse(event.snapshot.GetRawJsonValue(), &why);
     if (!parsed) {
       // A node of the wrong shape changes nothing: the list keeps what it shows.
       eng::Log::Error("More apps: the node /android is refused: " + why);

@@ -16,6 +16,7 @@
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Ui.h"
 #include "game/core/Singleton.h"
+#include "game/online/MoreAppsNode.h"
 
 namespace kr {
 
@@ -27,27 +28,10 @@ class OrvexMoreApps : public MonoSingleton<OrvexMoreApps> {
     explicit LanguageData(std::string t) : title(std::move(t)) {}
     std::string title;
   };
-  struct FBDB_DATA {
-    std::string thumbnail;
-    std::string url;
-    std::string bundleid;
-  };
-  struct FBDB_DATAS {
-    std::vector<FBDB_DATA> datas;
-  };
-
-  // A node with more entries than this is refused: the list is for a handful of apps.
-  static constexpr std::size_t kMaxEntries = 300;
-  static constexpr std::size_t kMaxUrl = 2048;
-  static constexpr std::size_t kMaxName = 256;
+  using FBDB_DATA = moreapps::FBDB_DATA;
+  using FBDB_DATAS = moreapps::FBDB_DATAS;
 
   static const std::map<eng::LanguageCode, LanguageData>& LangDatas();
-  // Reads the node's JSON text: an object whose "datas" is an array of objects with
-  // the string members "thumbnail", "url" and "bundleid" (others ignored). Anything
-  // else, or more than kMaxEntries entries, or an overlong member, is none, with the
-  // reason in `why`.
-  static std::optional<FBDB_DATAS> Parse(const std::string& json, std::string* why);
-
   // Scene wiring.
   eng::Template template_item;
   eng::Ref<eng::LayoutGroup> lg_contentparent;

@@ -362,7 +362,7 @@ TEST(MoreAppsData, NodeShapes) {
   };
   for (const Case& c : cases) {
     std::string why;
-    auto got = kr::OrvexMoreApps::Parse(c.json, &why);
+    auto got = kr::moreapps::Parse(c.json, &why);
     EXPECT_EQ(got ? int(got->datas.size()) : -1, c.entries) << c.json;
     if (!got) EXPECT_FALSE(why.empty());
   }
