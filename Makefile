@@ -40,6 +40,7 @@ $(ASAN)/build.ninja:
 	  -DKR_BUILD_CONTENT=OFF -DKR_ASSETS_DIR=$(abspath $(BUILD))/assets
 
 test-main: build
+	cmake --build $(BUILD) -j $(JOBS) --target benchmarks  # the benchmarks build with the tests, so they stay buildable
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 test-asan: build $(ASAN)/build.ninja

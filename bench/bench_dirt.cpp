@@ -186,8 +186,9 @@ Row MeasureHere(eng::Engine& e, int particles, int frames) {
   eng::Camera* cam = eng::Camera::main();
   std::vector<eng::Vec2> at;
   for (auto* s : e.FindObjectsOfType<eng::MetaballSpawner>())
-    for (auto& p : s->pool())
-      if (p && p->activeInHierarchy()) at.push_back(cam->WorldToScreenPoint(p->transform().position()));
+    for (auto& ref : s->pool())
+      if (eng::Object* p = ref.get(); p && p->activeInHierarchy())
+        at.push_back(cam->WorldToScreenPoint(p->transform().position()));
   const eng::Vec2 uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
   for (int i = 0; i < frames; ++i) {
     auto t0 = Clock::now();

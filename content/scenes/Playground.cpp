@@ -101,23 +101,6 @@ void BuildGround(eng::Engine& e) {
   }
 }
 
-kr::DirtSprites* BuildPiles(eng::Engine& e, const std::vector<float>& xs) {
-  Object* set = e.CreateObject("DirtPiles");
-  auto* piles = set->AddComponent<kr::DirtSprites>();
-  for (std::size_t i = 0; i < xs.size(); ++i) {
-    Object* p = e.CreateObject("DirtPile_" + std::to_string(i), set);
-    p->transform().setPosition({xs[i], kSurface});
-    auto* sr = p->AddComponent<eng::SpriteRenderer>();
-    sr->sprite = eng::Resources::LoadSprite("world/dirt_pile", {0.5f, 0.0f}, 100);
-    sr->sortingOrder = -1;
-    auto* box = p->AddComponent<eng::BoxCollider2D>();
-    box->setSize({1.6f, 0.9f});
-    box->setOffset({0, 0.45f});
-    box->setIsTrigger(true);
-    piles->dirts.push_back(p->AddComponent<kr::DirtSprite>());
-  }
-  return piles;
-}
 }  // namespace
 
 void BuildPlayground(eng::Engine& e) {
@@ -139,7 +122,7 @@ void BuildPlayground(eng::Engine& e) {
   skySr->sortingOrder = -20;
 
   BuildGround(e);
-  kr::DirtSprites* piles = BuildPiles(e, {-7.6f, -6.2f, -4.8f});
+  kr::DirtSprites* piles = BuildDirtPiles(nullptr, {{-7.6f, kSurface}, {-6.2f, kSurface}, {-4.8f, kSurface}});
 
   Object* kopuObj = BuildKopu(nullptr, {-12.0f, kSurface + 1.3f});
   auto* kopu = kopuObj->GetComponent<kr::Vehicle_Kopu>();

@@ -110,21 +110,6 @@ void BuildSky(Object& root, const MissionLayout& L) {
   Picture(*sky, "world/sky_hills", {0.5f, 0.5f}, -20, 40);
 }
 
-kr::DirtSprites* BuildPiles(Object& root, const std::vector<Vec2>& at) {
-  Object* set = Child(root, "DirtPiles", {0, 0});
-  auto* piles = set->AddComponent<kr::DirtSprites>();
-  for (std::size_t i = 0; i < at.size(); ++i) {
-    Object* p = Child(*set, "DirtPile_" + std::to_string(i), at[i]);
-    Picture(*p, "world/dirt_pile", {0.5f, 0.0f}, -1);
-    auto* box = p->AddComponent<eng::BoxCollider2D>();
-    box->setSize({1.6f, 0.9f});
-    box->setOffset({0, 0.45f});
-    box->setIsTrigger(true);
-    piles->dirts.push_back(p->AddComponent<kr::DirtSprite>());
-  }
-  return piles;
-}
-
 // The post a vehicle drives into to start its job, with a bouncing flag over it;
 // hidden until its objective runs. `groundY` is where the flag stands.
 Object* BuildSpot(Object& parent, Vec2 at, float groundY, kr::MissionObject* objective) {
@@ -160,7 +145,7 @@ void BuildMissionFrom(Object& root, const MissionLayout& L) {
   for (const auto& h : L.heal) terrain->healHoles.push_back({h.left, h.right});
   root.AddComponent<kr::LevelBounds>()->bottom = L.floorY;
 
-  kr::DirtSprites* piles = L.piles.empty() ? nullptr : BuildPiles(root, L.piles);
+  kr::DirtSprites* piles = L.piles.empty() ? nullptr : BuildDirtPiles(&root, L.piles);
 
   std::map<std::string, Object*> vehicles;
   for (const auto& v : L.vehicles) vehicles[v.id] = BuildVehicle(root, v);

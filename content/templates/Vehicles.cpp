@@ -23,6 +23,8 @@
 #include "engine/skeleton/AnimationStateMachine.h"
 #include "engine/skeleton/SkeletonAnimation.h"
 #include "game/missions/DirtFallOut.h"
+#include "game/missions/DirtSprite.h"
+#include "game/missions/DirtSprites.h"
 #include "game/missions/MPC_DirtHeal.h"
 #include "game/missions/Mission.h"
 #include "game/vehicles/Kopu_ArmRig.h"
@@ -484,6 +486,25 @@ Object* BuildDumpZone(Object* parent, Vec2 pos, Vec2 size, kr::Vehicle_Kopu* kop
           if (auto* fork = kopu->gameObject()->GetComponentInChildren<kr::Kopu_Fork>(true)) dest->obj_fork = fork->gameObject();
       },
       parent);
+}
+
+kr::DirtSprites* BuildDirtPiles(Object* parent, const std::vector<Vec2>& bottoms) {
+  eng::Engine& e = eng::Engine::Get();
+  Object* set = e.CreateObject("DirtPiles", parent);
+  auto* piles = set->AddComponent<kr::DirtSprites>();
+  for (std::size_t i = 0; i < bottoms.size(); ++i) {
+    Object* p = e.CreateObject("DirtPile_" + std::to_string(i), set);
+    p->transform().setPosition(bottoms[i]);
+    auto* sr = p->AddComponent<eng::SpriteRenderer>();
+    sr->sprite = eng::Resources::LoadSprite("world/dirt_pile", {0.5f, 0.0f}, kPixelsPerUnit);
+    sr->sortingOrder = -1;
+    auto* box = p->AddComponent<eng::BoxCollider2D>();
+    box->setSize({1.6f, 0.9f});
+    box->setOffset({0, 0.45f});
+    box->setIsTrigger(true);
+    piles->dirts.push_back(p->AddComponent<kr::DirtSprite>());
+  }
+  return piles;
 }
 
 }  // namespace content

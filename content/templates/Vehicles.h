@@ -8,6 +8,7 @@
 // origin at `pos`, facing right, or facing left when `mirrored`. Both actions start
 // off and the wheels start braked.
 #include <string>
+#include <vector>
 
 #include "engine/core/Math.h"
 #include "engine/core/Template.h"
@@ -16,6 +17,7 @@ namespace eng {
 class Object;
 }
 namespace kr {
+class DirtSprites;
 class MissionObject;
 class Vehicle_Kopu;
 }  // namespace kr
@@ -40,5 +42,9 @@ eng::Template DirtParticleTemplate(std::string name);
 // the shovel of `kopu` and reports each forkful to `missionObj` (may be null).
 eng::Object* BuildDumpZone(eng::Object* parent, eng::Vec2 pos, eng::Vec2 size, kr::Vehicle_Kopu* kopu,
                            kr::MissionObject* missionObj = nullptr);
+
+// A row of dirt piles for Kopu to scoop in the order given, each standing on its
+// bottom centre (world units), under `parent` (a scene root when null).
+kr::DirtSprites* BuildDirtPiles(eng::Object* parent, const std::vector<eng::Vec2>& bottoms);
 
 }  // namespace content

@@ -115,8 +115,9 @@ void Input::BeginFrame(SceneTree& e) {
   // key, and those alone.
   const float height = float(e.screenHeight());
   // The walk stops once a few events wait, so a script of many events at one time
-  // costs linear time, not a walk over all of them in every frame.
-  constexpr std::size_t kMaxWaiting = 64;
+  // costs linear time, not a walk over all of them in every frame; a finger whose
+  // event lies behind that point waits one frame more.
+  constexpr std::size_t kMaxWaiting = 4;
   std::vector<Pending> waiting;
   std::set<int> heldBack;
   std::set<std::string> keysHeldBack;

@@ -27,7 +27,7 @@ class VehicleRescue : public eng::Component {
   float groundProbe = 2.0f;      // ground this far below its origin counts as standing on it
 
   bool righting() const { return rightingClock_ >= 0; }
-  // Where the vehicle last stood upright on the ground (its start until then).
+  // Where the vehicle last stood upright on the ground (its starting place before that).
   eng::Vec2 lastGroundPosition() const { return lastGround_; }
 
   void Start() override;
