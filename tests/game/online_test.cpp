@@ -115,9 +115,10 @@ class OnlineSceneTest : public test::WithCloud<test::EngineTest> {
  protected:
   kr::GameManager* gm = nullptr;
   std::int64_t remoteVersion = 0;  // set before SetUp: made active before the scene loads
+  LanguageCode deviceLanguage = LanguageCode::English;
 
   void SetUp() override {
-    eng::SetDeviceLanguageOverride(LanguageCode::English);
+    eng::SetDeviceLanguageOverride(deviceLanguage);
     test::WithCloud<test::EngineTest>::SetUp();
     content::RegisterAll();
     if (remoteVersion) {
@@ -283,6 +284,22 @@ TEST_F(MoreAppsTest, TheCornerOpensThroughTheGateAndEntriesLeaveThroughItAgain) 
   e().input().PushKeyUp("Escape");
   e().RunFrames(2);
   EXPECT_FALSE(corner->isOpen());
+}
+
+class MoreAppsKoreanDeviceTest : public MoreAppsTest {
+  void SetUp() override {
+    deviceLanguage = LanguageCode::Korean;
+    MoreAppsTest::SetUp();
+  }
+};
+
+TEST_F(MoreAppsKoreanDeviceTest, OtherDeviceLanguagesKeepTheEditorTextsAndTheEnglishPictures) {
+  ASSERT_TRUE(WaitEntries({"com.example.a", "com.example.b"}));
+  ASSERT_TRUE(PumpUntil(e(), [&] { return Thumbnailed(Entries()[0]) && Thumbnailed(Entries()[1]); }));
+  EXPECT_EQ(Count("[info] Load Storage /Thumbnail/English/a.ima"), 1);
+  EXPECT_EQ(Entries()[0]->txt_download.get()->text, "GET IT");
+  more()->Open();
+  EXPECT_EQ(more()->txt_title.get()->text, "More Apps");
 }
 
 TEST_F(MoreAppsTest, UnsafeThumbnailNamesAndLinksAreRefused) {
