@@ -89,7 +89,6 @@ CloudConfig ReadConfig(const std::string& dir) {
   }
   if (c.appIdentifier.empty()) c.appIdentifier = kDefaultAppIdentifier;
   if (c.storeUrl.empty()) c.storeUrl = "market://details?id=" + c.appIdentifier;
-  if (c.promotionStoreUrl.empty()) c.promotionStoreUrl = "market://search?q=pub:Harlo";
   return c;
 }
 

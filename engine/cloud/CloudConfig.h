@@ -1,7 +1,8 @@
 #pragma once
 // The cloud configuration values, read from config.json in the local back end's folder
 // so that a publisher sets them without a new build. Nothing secret or project-specific
-// is built in: without the file the game has its own identifier and its store page.
+// is built in: without the file the game has its own identifier and its store page
+// (market://details?id=<identifier>); the promotion's store link has no default.
 //
 // config.json:
 //   {"app_identifier": "com.kelvorigs.game",

@@ -191,10 +191,9 @@ std::shared_ptr<Backend> MakeRestBackend(const CloudConfig& cfg, const std::stri
   return std::make_shared<RestBackend>(cfg, base, dataDir);
 }
 
-std::string RestBackend::Address(const std::string& configured, const std::string& fallback) const {
+std::string RestBackend::Address(const std::string& configured) const {
   if (!configured.empty()) return TrimSlash(configured);
-  if (!base_.empty()) return base_;
-  return fallback;
+  return base_;
 }
 
 DependencyStatus RestBackend::CheckDependencies() {
@@ -228,7 +227,8 @@ FetchOutcome RestBackend::FetchRemoteConfig(const AppOptions& project) {
     out.message = std::move(m);
     return out;
   };
-  if (project.project_id.empty() || project.api_key.empty())
+  if (project.project_id.empty() || project.api_key.empty() || Address(cfg_.installationsUrl).empty() ||
+      Address(cfg_.remoteConfigUrl).empty())
     return error("the remote configuration project is not configured");
   const std::string fid = InstallationId();
   const std::string key = "x-goog-api-key: " + project.api_key;
@@ -240,7 +240,7 @@ FetchOutcome RestBackend::FetchRemoteConfig(const AppOptions& project) {
   if (token.empty()) {
     Request r;
     r.method = "POST";
-    r.url = Address(cfg_.installationsUrl, "https://firebaseinstallations.googleapis.com") + "/v1/projects/" +
+    r.url = Address(cfg_.installationsUrl) + "/v1/projects/" +
             Encode(project.project_id) + "/installations";
     r.headers = {"Content-Type: application/json", key};
     r.body = nlohmann::json{{"fid", fid}, {"appId", project.app_id}, {"authVersion", "FIS_v2"}, {"sdkVersion", "kr:1"}}
@@ -265,7 +265,7 @@ FetchOutcome RestBackend::FetchRemoteConfig(const AppOptions& project) {
   }
   Request r;
   r.method = "POST";
-  r.url = Address(cfg_.remoteConfigUrl, "https://firebaseremoteconfig.googleapis.com") + "/v1/projects/" +
+  r.url = Address(cfg_.remoteConfigUrl) + "/v1/projects/" +
           Encode(project.project_id) + "/namespaces/firebase:fetch";
   r.headers = {"Content-Type: application/json", key, "X-Goog-Firebase-Installations-Auth: " + token};
   r.body = nlohmann::json{{"appInstanceId", fid}, {"appInstanceIdToken", token}, {"appId", project.app_id}}.dump();
@@ -300,7 +300,7 @@ FetchOutcome RestBackend::FetchRemoteConfig(const AppOptions& project) {
 void RestBackend::WatchNode(const AppOptions& app, const std::string& path, const StopFlag& stop,
                             const std::function<void(const NodeValue&)>& onValue) {
   auto error = [&](std::string m) { onValue(NodeValue{true, std::move(m), std::nullopt}); };
-  const std::string db = Address(app.database_url, "");
+  const std::string db = Address(app.database_url);
   if (db.empty()) return error("No database address is configured");
   if (!SplitSafePath(path)) return error("Invalid database path: the path has characters that are not allowed");
   const std::string url = db + (path.front() == '/' ? path : "/" + path) + ".json";
@@ -377,13 +377,13 @@ DownloadOutcome RestBackend::Download(const AppOptions& app, const std::string& 
   }
   std::string bucket = app.storage_bucket;
   if (bucket.rfind("gs://", 0) == 0) bucket = bucket.substr(5);
-  if (bucket.empty()) {
+  if (bucket.empty() || Address(cfg_.storageUrl).empty()) {
     out.message = "No storage bucket is configured";
     return out;
   }
   const std::string object = path.front() == '/' ? path.substr(1) : path;
   Request r;
-  r.url = Address(cfg_.storageUrl, "https://firebasestorage.googleapis.com") + "/v0/b/" + Encode(bucket) + "/o/" +
+  r.url = Address(cfg_.storageUrl) + "/v0/b/" + Encode(bucket) + "/o/" +
           Encode(object) + "?alt=media";
   r.maxBytes = maxBytes;
   r.stop = &stop;

@@ -7,7 +7,8 @@
 // - remote configuration: the installation handshake (a random installation id kept in
 //   the data folder, a token for the run) and then the fetch.
 // Only https is spoken, and plain http to this machine's loopback address (tests).
-// Keys and tokens go in request headers and are never logged.
+// Keys and tokens go in request headers and are never logged. Every address comes from
+// the configuration (or the base given with --cloud); none is built in.
 #include <chrono>
 #include <memory>
 #include <mutex>
@@ -50,7 +51,8 @@ class RestBackend : public Backend {
   static constexpr std::size_t kMaxResponseBytes = 256 * 1024;
 
  private:
-  std::string Address(const std::string& configured, const std::string& fallback) const;
+  // A configured address, else the base; empty when neither is set.
+  std::string Address(const std::string& configured) const;
   CloudConfig cfg_;
   std::string base_;
   std::string dataDir_;

@@ -344,7 +344,13 @@ TEST_F(OnlineSceneTest, TheGateAsksInWordsOfTheLanguageWithNewNumbersEachTime) {
   EXPECT_GT(seen.size(), 5u);
 }
 
-TEST_F(OnlineSceneTest, TheStoreButtonShowsTheCaptionOfTheLanguage) {
+class StoreButtonTest : public OnlineSceneTest {
+  void PrepareCloud(eng::EngineConfig&) override {
+    Write("config.json", R"({"promotion_store_url": "https://example.com/our-apps"})");
+  }
+};
+
+TEST_F(StoreButtonTest, TheStoreButtonShowsTheCaptionOfTheLanguage) {
   auto* btn = e().FindObjectOfType<kr::HarloApps_Btn>(true);
   eng::Object* ko = btn->gameObject()->Find("Img_Download_KOREAN");
   eng::Object* en = btn->gameObject()->Find("Img_Download_ENGLISH");
@@ -357,7 +363,7 @@ TEST_F(OnlineSceneTest, TheStoreButtonShowsTheCaptionOfTheLanguage) {
   EXPECT_TRUE(en->activeSelf());
   btn->OnClick();
   AnswerGate(true);
-  EXPECT_EQ(CountPrefix("[info] open URL "), 1);
+  EXPECT_EQ(Count("[info] open URL https://example.com/our-apps"), 1);
 }
 
 // --- outside data -----------------------------------------------------------------------
