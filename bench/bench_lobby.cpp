@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"

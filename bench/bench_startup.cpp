@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
-#include "engine/core/Engine.h"
+#include "engine/runtime/Engine.h"
 #include "engine/core/Log.h"
 
 extern char** environ;
