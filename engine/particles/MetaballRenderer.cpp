@@ -10,6 +10,7 @@
 #include "engine/particles/MetaballSpawner.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
+#include "engine/render/WorkerPool.h"
 
 namespace eng {
 
@@ -242,9 +243,24 @@ void MetaballRenderer::Draw(Renderer& r, const Camera& cam) {
     for (std::size_t i = common; i < painted_.size(); ++i) Mark(dirty_, painted_[i]);
   }
 
-  // Runs of spoilt tiles along each row of tiles, painted as one strip each.
+  // Runs of spoilt tiles along each row of tiles, painted as one strip each. Strips
+  // share no pixel, so they are painted side by side on the drawing threads, each in
+  // the same order as alone; the texture takes them afterwards, on this thread.
+  strips_.clear();
   ForEachRun(dirty_, tilesX_, tilesY_, [&](int tx, int end, int ty) {
-    const Clip clip{tx * kTile, ty * kTile, std::min(end * kTile, picW_), std::min((ty + 1) * kTile, picH_)};
+    strips_.push_back({tx * kTile, ty * kTile, std::min(end * kTile, picW_), std::min((ty + 1) * kTile, picH_)});
+  });
+  // The grains that reach each row of tiles, in list order.
+  rowBlobs_.resize(std::size_t(tilesY_));
+  for (auto& row : rowBlobs_) row.clear();
+  if (!strips_.empty())
+    for (std::size_t i = 0; i < blobs_.size(); ++i) {
+      int tx0, ty0, tx1, ty1;
+      TilesOf(blobs_[i], tx0, ty0, tx1, ty1);
+      for (int ty = ty0; ty < ty1; ++ty) rowBlobs_[std::size_t(ty)].push_back(std::uint32_t(i));
+    }
+  WorkerPool::Drawing().ForEach(strips_.size(), [&](std::size_t k) {
+    const Clip& clip = strips_[k];
     for (int y = clip.y0; y < clip.y1; ++y)
       std::fill_n(pixels_.data() + std::size_t(y) * std::size_t(picW_) + std::size_t(clip.x0),
                   std::size_t(clip.x1 - clip.x0), 0u);
@@ -253,16 +269,19 @@ void MetaballRenderer::Draw(Renderer& r, const Camera& cam) {
       return b.x + rad >= float(clip.x0) && b.x - rad < float(clip.x1) && b.y + rad >= float(clip.y0) &&
              b.y - rad < float(clip.y1);
     };
+    const std::vector<std::uint32_t>& near = rowBlobs_[std::size_t(clip.y0 / kTile)];
     // Every outline first, so that one heap shows a single rim around all its grains.
-    for (const Blob& b : blobs_)
-      if (touches(b)) Paint(b, true, clip);
-    for (const Blob& b : blobs_)
-      if (touches(b)) Paint(b, false, clip);
+    for (std::uint32_t i : near)
+      if (touches(blobs_[i])) Paint(blobs_[i], true, clip);
+    for (std::uint32_t i : near)
+      if (touches(blobs_[i])) Paint(blobs_[i], false, clip);
+  });
+  for (const Clip& clip : strips_) {
     const SDL_Rect rect{clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0};
     SDL_UpdateTexture(texture_, &rect,
                       pixels_.data() + std::size_t(clip.y0) * std::size_t(picW_) + std::size_t(clip.x0),
                       picW_ * 4);
-  });
+  }
   painted_.swap(blobs_);
   pictureValid_ = true;
 
