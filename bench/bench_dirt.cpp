@@ -118,6 +118,11 @@ int main(int argc, char** argv) {
     for (int i = 0; i < 30; ++i) e->Frame();
     for (int i = 0; i < frames; ++i) e->Frame();
     std::printf("ran %d frames at %d grains\n", frames, bench::Alive(*e));
+    // How many of the world's consecutive contacts lie within a kilobyte of each other.
+    int pairs = 0, near = 0;
+    for (b2Contact* c = eng::PhysicsWorld::Get().box2d()->GetContactList(); c && c->GetNext(); c = c->GetNext(), ++pairs)
+      near += std::abs(reinterpret_cast<char*>(c) - reinterpret_cast<char*>(c->GetNext())) < 1024;
+    std::printf("contacts within 1 KiB of the next: %.0f %%\n", pairs ? 100.0 * near / pairs : 0.0);
     if (const char* shot = std::getenv("KR_BENCH_SHOT")) e->renderer()->SaveScreenshot(shot);
     return 0;
   }

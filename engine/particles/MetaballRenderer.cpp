@@ -202,7 +202,10 @@ void MetaballRenderer::Draw(Renderer& r, const Camera& cam) {
       blobs_.push_back({x, y, fill, outline, fills[i % kShadeCount], rim});
     }
   }
-  if (blobs_.empty() || !EnsureTexture(r)) {
+  // An offscreen software frame takes the picture straight from its pixels; a window
+  // needs it in a texture.
+  const bool inFrame = r.CanBlendInFrame();
+  if (blobs_.empty() || (!inFrame && !EnsureTexture(r))) {
     // Nothing kept: the next heap is painted afresh.
     painted_.clear();
     pictureValid_ = false;
@@ -276,21 +279,27 @@ void MetaballRenderer::Draw(Renderer& r, const Camera& cam) {
     for (std::uint32_t i : near)
       if (touches(blobs_[i])) Paint(blobs_[i], false, clip);
   });
-  for (const Clip& clip : strips_) {
-    const SDL_Rect rect{clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0};
-    SDL_UpdateTexture(texture_, &rect,
-                      pixels_.data() + std::size_t(clip.y0) * std::size_t(picW_) + std::size_t(clip.x0),
-                      picW_ * 4);
-  }
+  if (!inFrame)
+    for (const Clip& clip : strips_) {
+      const SDL_Rect rect{clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0};
+      SDL_UpdateTexture(texture_, &rect,
+                        pixels_.data() + std::size_t(clip.y0) * std::size_t(picW_) + std::size_t(clip.x0),
+                        picW_ * 4);
+    }
   painted_.swap(blobs_);
   pictureValid_ = true;
 
   // Only tiles with dirt are blended onto the frame: the rest of the picture is clear.
+  usedRuns_.clear();
   ForEachRun(used_, tilesX_, tilesY_, [&](int tx, int end, int ty) {
-    const SDL_Rect rect{tx * kTile, ty * kTile, std::min(end * kTile, picW_) - tx * kTile,
-                        std::min((ty + 1) * kTile, picH_) - ty * kTile};
-    SDL_RenderCopy(r.sdl(), texture_, &rect, &rect);
+    usedRuns_.push_back({tx * kTile, ty * kTile, std::min(end * kTile, picW_) - tx * kTile,
+                         std::min((ty + 1) * kTile, picH_) - ty * kTile});
   });
+  if (!inFrame || !r.BlendInFrame(pixels_.data(), picW_, usedRuns_))
+    for (const Renderer::PixelRect& u : usedRuns_) {
+      const SDL_Rect rect{u.x, u.y, u.w, u.h};
+      SDL_RenderCopy(r.sdl(), texture_, &rect, &rect);
+    }
   drawn_ = int(painted_.size());
 }
 
