@@ -248,7 +248,12 @@ void PhysicsWorld::Clear() {
   queriesHitTriggers = true;
 }
 
-void PhysicsWorld::SyncTransforms() { SyncIn(0, false); }
+void PhysicsWorld::SyncTransforms() {
+  // Queries come many to a frame; between them, usually nothing has moved.
+  const Impl& m = *impl_;
+  if (m.syncedEdits == Transform::edits() && m.syncedLists == Impl::listEdits) return;
+  SyncIn(0, false);
+}
 
 void PhysicsWorld::SyncIn(float dt, bool applyMoves) {
   Impl& m = *impl_;
@@ -269,6 +274,8 @@ void PhysicsWorld::SyncIn(float dt, bool applyMoves) {
   // Continuous collision costs a time-of-impact solve per moving contact with the
   // ground, so it is on only while some body asks for it.
   m.world->SetContinuousPhysics(bullets);
+  m.syncedEdits = Transform::edits();
+  m.syncedLists = Impl::listEdits;
 }
 
 void PhysicsWorld::SyncOut() {
