@@ -61,6 +61,9 @@ inline std::uint32_t Mix(std::uint32_t from, std::uint32_t to, float k) {
 
 // Side of the square tiles the picture is kept in, pixels.
 constexpr int kTile = 32;
+// Spoilt pixels from which painting is shared out over the drawing threads (each
+// pixel is painted many times over, by every grain reaching it).
+constexpr std::size_t kSpreadFrom = 16 * kTile * kTile;
 
 // std::floor and std::ceil for the screen's range, without a library call per row.
 int FloorI(float v) {
@@ -262,6 +265,8 @@ void MetaballRenderer::Draw(Renderer& r, const Camera& cam) {
       TilesOf(blobs_[i], tx0, ty0, tx1, ty1);
       for (int ty = ty0; ty < ty1; ++ty) rowBlobs_[std::size_t(ty)].push_back(std::uint32_t(i));
     }
+  std::size_t spoilt = 0;
+  for (const Clip& c : strips_) spoilt += std::size_t(c.x1 - c.x0) * std::size_t(c.y1 - c.y0);
   WorkerPool::Drawing().ForEach(strips_.size(), [&](std::size_t k) {
     const Clip& clip = strips_[k];
     for (int y = clip.y0; y < clip.y1; ++y)
@@ -278,7 +283,7 @@ void MetaballRenderer::Draw(Renderer& r, const Camera& cam) {
       if (touches(blobs_[i])) Paint(blobs_[i], true, clip);
     for (std::uint32_t i : near)
       if (touches(blobs_[i])) Paint(blobs_[i], false, clip);
-  });
+  }, spoilt >= kSpreadFrom);
   if (!inFrame)
     for (const Clip& clip : strips_) {
       const SDL_Rect rect{clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0};

@@ -490,6 +490,10 @@ bool Renderer::BlendInFrame(const std::uint32_t* pic, int pitch, const std::vect
   if (!CanBlendInFrame()) return false;
   EnsureCleared();
   const soft::Pixels frame{static_cast<std::uint32_t*>(target_->pixels), target_->w, target_->h, target_->pitch / 4};
+  // A blend is quick per pixel: below a fifth of a 720p frame one thread does it sooner.
+  std::size_t area = 0;
+  for (const PixelRect& r : rects) area += std::size_t(std::max(r.w, 0)) * std::size_t(std::max(r.h, 0));
+  constexpr std::size_t kSpreadFrom = 180'000;
   WorkerPool::Drawing().ForEach(rects.size(), [&](std::size_t i) {
     const PixelRect& r = rects[i];
     const int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
@@ -499,7 +503,7 @@ bool Renderer::BlendInFrame(const std::uint32_t* pic, int pitch, const std::vect
     const Vec2 q[4] = {{float(x0), float(y1)}, {float(x1), float(y1)}, {float(x1), float(y0)}, {float(x0), float(y0)}};
     const Vec2 uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
     soft::DrawQuad(frame, &part, q, uv, soft::Tint{});
-  });
+  }, area >= kSpreadFrom);
   return true;
 }
 

@@ -46,9 +46,9 @@ void WorkerPool::Work() {
   }
 }
 
-void WorkerPool::ForEach(std::size_t n, const std::function<void(std::size_t)>& fn) {
+void WorkerPool::ForEach(std::size_t n, const std::function<void(std::size_t)>& fn, bool spread) {
   if (n == 0) return;
-  if (threads_.empty() || n == 1) {
+  if (!spread || threads_.empty() || n == 1) {
     for (std::size_t i = 0; i < n; ++i) fn(i);
     return;
   }

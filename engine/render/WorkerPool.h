@@ -25,8 +25,9 @@ class WorkerPool {
   static WorkerPool& Drawing();
 
   int threads() const { return int(threads_.size()); }
-  // Not re-entrant: fn must not call ForEach on the same pool.
-  void ForEach(std::size_t n, const std::function<void(std::size_t)>& fn);
+  // Not re-entrant: fn must not call ForEach on the same pool. With `spread` false
+  // the caller runs them all (waking the threads costs more than a little work).
+  void ForEach(std::size_t n, const std::function<void(std::size_t)>& fn, bool spread = true);
 
  private:
   void Work();
