@@ -1,6 +1,7 @@
 #pragma once
 // A scene object: a name, an active flag, a transform, components and children.
 // A scene owns its root objects; an object owns its components and children.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,12 +22,24 @@ class Transform {
   Object* gameObject() const { return object_; }
 
   Vec2 localPosition() const { return localPosition_; }
-  void setLocalPosition(Vec2 p) { localPosition_ = p; }
+  void setLocalPosition(Vec2 p) {
+    localPosition_ = p;
+    ++edits_;
+  }
   float localRotation() const { return localRotation_; }
-  void setLocalRotation(float deg) { localRotation_ = deg; }
+  void setLocalRotation(float deg) {
+    localRotation_ = deg;
+    ++edits_;
+  }
   Vec2 localScale() const { return localScale_; }
-  void setLocalScale(Vec2 s) { localScale_ = s; }
-  void setLocalScale(float s) { localScale_ = {s, s}; }
+  void setLocalScale(Vec2 s) {
+    localScale_ = s;
+    ++edits_;
+  }
+  void setLocalScale(float s) { setLocalScale(Vec2{s, s}); }
+  // Counts every change of any transform (place, turn, scale, parent): the same count
+  // twice means nothing moved in between.
+  static std::uint64_t edits() { return edits_; }
 
   Vec2 position() const;            // world
   void setPosition(Vec2 world);
@@ -46,10 +59,12 @@ class Transform {
   Transform* Find(std::string_view path) const;
 
  private:
+  friend class Object;
   Object* object_;
   Vec2 localPosition_{0, 0};
   float localRotation_ = 0;
   Vec2 localScale_{1, 1};
+  static inline std::uint64_t edits_ = 0;
 };
 
 class Object : public Lifetime {

@@ -10,6 +10,7 @@
 #include "engine/particles/MetaballSpawner.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
+#include "engine/render/WorkerPool.h"
 
 namespace eng {
 
@@ -60,6 +61,9 @@ inline std::uint32_t Mix(std::uint32_t from, std::uint32_t to, float k) {
 
 // Side of the square tiles the picture is kept in, pixels.
 constexpr int kTile = 32;
+// Spoilt pixels from which painting is shared out over the drawing threads (each
+// pixel is painted many times over, by every grain reaching it).
+constexpr std::size_t kSpreadFrom = 16 * kTile * kTile;
 
 // std::floor and std::ceil for the screen's range, without a library call per row.
 int FloorI(float v) {
@@ -201,7 +205,10 @@ void MetaballRenderer::Draw(Renderer& r, const Camera& cam) {
       blobs_.push_back({x, y, fill, outline, fills[i % kShadeCount], rim});
     }
   }
-  if (blobs_.empty() || !EnsureTexture(r)) {
+  // An offscreen software frame takes the picture straight from its pixels; a window
+  // needs it in a texture.
+  const bool inFrame = r.CanBlendInFrame();
+  if (blobs_.empty() || (!inFrame && !EnsureTexture(r))) {
     // Nothing kept: the next heap is painted afresh.
     painted_.clear();
     pictureValid_ = false;
@@ -242,9 +249,26 @@ void MetaballRenderer::Draw(Renderer& r, const Camera& cam) {
     for (std::size_t i = common; i < painted_.size(); ++i) Mark(dirty_, painted_[i]);
   }
 
-  // Runs of spoilt tiles along each row of tiles, painted as one strip each.
+  // Runs of spoilt tiles along each row of tiles, painted as one strip each. Strips
+  // share no pixel, so they are painted side by side on the drawing threads, each in
+  // the same order as alone; the texture takes them afterwards, on this thread.
+  strips_.clear();
   ForEachRun(dirty_, tilesX_, tilesY_, [&](int tx, int end, int ty) {
-    const Clip clip{tx * kTile, ty * kTile, std::min(end * kTile, picW_), std::min((ty + 1) * kTile, picH_)};
+    strips_.push_back({tx * kTile, ty * kTile, std::min(end * kTile, picW_), std::min((ty + 1) * kTile, picH_)});
+  });
+  // The grains that reach each row of tiles, in list order.
+  rowBlobs_.resize(std::size_t(tilesY_));
+  for (auto& row : rowBlobs_) row.clear();
+  if (!strips_.empty())
+    for (std::size_t i = 0; i < blobs_.size(); ++i) {
+      int tx0, ty0, tx1, ty1;
+      TilesOf(blobs_[i], tx0, ty0, tx1, ty1);
+      for (int ty = ty0; ty < ty1; ++ty) rowBlobs_[std::size_t(ty)].push_back(std::uint32_t(i));
+    }
+  std::size_t spoilt = 0;
+  for (const Clip& c : strips_) spoilt += std::size_t(c.x1 - c.x0) * std::size_t(c.y1 - c.y0);
+  WorkerPool::Drawing().ForEach(strips_.size(), [&](std::size_t k) {
+    const Clip& clip = strips_[k];
     for (int y = clip.y0; y < clip.y1; ++y)
       std::fill_n(pixels_.data() + std::size_t(y) * std::size_t(picW_) + std::size_t(clip.x0),
                   std::size_t(clip.x1 - clip.x0), 0u);
@@ -253,25 +277,34 @@ void MetaballRenderer::Draw(Renderer& r, const Camera& cam) {
       return b.x + rad >= float(clip.x0) && b.x - rad < float(clip.x1) && b.y + rad >= float(clip.y0) &&
              b.y - rad < float(clip.y1);
     };
+    const std::vector<std::uint32_t>& near = rowBlobs_[std::size_t(clip.y0 / kTile)];
     // Every outline first, so that one heap shows a single rim around all its grains.
-    for (const Blob& b : blobs_)
-      if (touches(b)) Paint(b, true, clip);
-    for (const Blob& b : blobs_)
-      if (touches(b)) Paint(b, false, clip);
-    const SDL_Rect rect{clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0};
-    SDL_UpdateTexture(texture_, &rect,
-                      pixels_.data() + std::size_t(clip.y0) * std::size_t(picW_) + std::size_t(clip.x0),
-                      picW_ * 4);
-  });
+    for (std::uint32_t i : near)
+      if (touches(blobs_[i])) Paint(blobs_[i], true, clip);
+    for (std::uint32_t i : near)
+      if (touches(blobs_[i])) Paint(blobs_[i], false, clip);
+  }, spoilt >= kSpreadFrom);
+  if (!inFrame)
+    for (const Clip& clip : strips_) {
+      const SDL_Rect rect{clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0};
+      SDL_UpdateTexture(texture_, &rect,
+                        pixels_.data() + std::size_t(clip.y0) * std::size_t(picW_) + std::size_t(clip.x0),
+                        picW_ * 4);
+    }
   painted_.swap(blobs_);
   pictureValid_ = true;
 
   // Only tiles with dirt are blended onto the frame: the rest of the picture is clear.
+  usedRuns_.clear();
   ForEachRun(used_, tilesX_, tilesY_, [&](int tx, int end, int ty) {
-    const SDL_Rect rect{tx * kTile, ty * kTile, std::min(end * kTile, picW_) - tx * kTile,
-                        std::min((ty + 1) * kTile, picH_) - ty * kTile};
-    SDL_RenderCopy(r.sdl(), texture_, &rect, &rect);
+    usedRuns_.push_back({tx * kTile, ty * kTile, std::min(end * kTile, picW_) - tx * kTile,
+                         std::min((ty + 1) * kTile, picH_) - ty * kTile});
   });
+  if (!inFrame || !r.BlendInFrame(pixels_.data(), picW_, usedRuns_))
+    for (const Renderer::PixelRect& u : usedRuns_) {
+      const SDL_Rect rect{u.x, u.y, u.w, u.h};
+      SDL_RenderCopy(r.sdl(), texture_, &rect, &rect);
+    }
   drawn_ = int(painted_.size());
 }
 

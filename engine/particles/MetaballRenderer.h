@@ -8,7 +8,9 @@
 // drawn in a few quads: thousands of grains cost a few uploads and blits instead
 // of thousands of blended blits. The picture is kept from frame to frame in tiles,
 // and only the tiles where a grain moved, came or went are painted again: a heap
-// at rest costs nothing but its blit.
+// at rest costs nothing but its blit. An offscreen software frame blends the
+// picture in straight from its pixels, with no texture between. The spoilt tiles are painted on the drawing
+// threads (see WorkerPool.h), with the same pixels as one thread would paint.
 //
 // One renderer per sorting order, shared by every spawner of that order, so dirt
 // from different vehicles melts into the same heap. It lives as a scene root made
@@ -17,6 +19,7 @@
 #include <vector>
 
 #include "engine/core/Ref.h"
+#include "engine/render/Renderer.h"
 #include "engine/render/WorldRenderer.h"
 
 struct SDL_Texture;
@@ -65,6 +68,9 @@ class MetaballRenderer : public WorldDrawable {
   std::vector<std::uint32_t> pixels_;   // the picture, screen-sized, rows top to bottom
   std::vector<std::uint8_t> dirty_;     // tiles to paint again
   std::vector<std::uint8_t> used_;      // tiles with any dirt in them
+  std::vector<Clip> strips_;            // this frame's runs of spoilt tiles
+  std::vector<Renderer::PixelRect> usedRuns_;  // this frame's runs of tiles with dirt
+  std::vector<std::vector<std::uint32_t>> rowBlobs_;  // per row of tiles, the blobs reaching it
   int picW_ = 0, picH_ = 0, tilesX_ = 0, tilesY_ = 0;
   bool pictureValid_ = false;           // pixels_ and the texture match painted_
   SDL_Texture* texture_ = nullptr;      // streaming, screen-sized, of one SDL renderer

@@ -56,9 +56,7 @@ bool RestsStill(b2Body* b) {
 // it meets the grain or is being driven (a wheel motor turning, a shape posed
 // somewhere new: a truck stopped by the heap it drives into moves no more, but
 // pushes all the same). A parked truck with its brakes on pushes nothing.
-bool GrainSettling::Pusher(b2Body* o, b2Vec2 at, std::uint64_t step) {
-  if (o->GetType() == b2_staticBody || !o->IsAwake() || IsGrain(o)) return false;
-  if (FasterThan(o, at, kSettleSpeed)) return true;
+bool GrainSettling::Driven(b2Body* o, std::uint64_t step) {
   if (const Rigidbody2D* rb = BodyComponent(o); rb && rb->reshapedAt_ + 1 >= step) return true;
   for (b2JointEdge* je = o->GetJointList(); je; je = je->next) {
     b2Joint* j = je->joint;
@@ -95,17 +93,25 @@ void GrainSettling::AfterStep(PhysicsWorld& world, float dt) {
     if (rb->settled_) wakeNow_.push_back(rb);
     else pushed_.push_back(rb);
   };
+  // Grains a pusher touches, found from the pushers' side: a few vehicles touch a
+  // few hundred grains, where a walk of every grain's contacts would visit thousands.
   for (Rigidbody2D* rb : bodies) {
-    if (!rb->canSettle_ || rb->pushedAt_ == step) continue;
-    b2Body* b = rb->LiveBody();
-    // A grain asleep in Box2D touches nothing awake (that would have woken it).
-    if (!b || !b->IsEnabled() || (!rb->settled_ && !b->IsAwake())) continue;
-    for (b2ContactEdge* ce = b->GetContactList(); ce; ce = ce->next)
-      if (Solid(ce->contact) && Pusher(ce->other, b->GetPosition(), step)) {
-        push(rb);
-        break;
-      }
+    if (rb->canSettle_) continue;
+    b2Body* o = rb->LiveBody();
+    if (!o || o->GetType() == b2_staticBody || !o->IsAwake() || !o->GetContactList()) continue;
+    const bool driven = Driven(o, step);
+    for (b2ContactEdge* ce = o->GetContactList(); ce; ce = ce->next) {
+      b2Body* b = ce->other;
+      Rigidbody2D* grain = BodyComponent(b);
+      if (!grain || !grain->canSettle_ || !Solid(ce->contact)) continue;
+      // A grain asleep in Box2D touches nothing awake (that would have woken it).
+      if (!b->IsEnabled() || (!grain->settled_ && !b->IsAwake())) continue;
+      if (driven || FasterThan(o, b->GetPosition(), kSettleSpeed)) grain->touchedAt_ = step;
+    }
   }
+  // Pushed in the order of the body list, as the pushes then spread.
+  for (Rigidbody2D* rb : bodies)
+    if (rb->canSettle_ && rb->touchedAt_ == step && rb->pushedAt_ != step) push(rb);
   for (std::size_t i = 0; i < pushed_.size(); ++i) {
     b2Body* b = pushed_[i]->LiveBody();
     if (!b) continue;

@@ -25,7 +25,8 @@ class GrainSettling final : public PhysicsStepHook {
   void AfterStep(PhysicsWorld& world, float dt) override;
 
  private:
-  static bool Pusher(b2Body* o, b2Vec2 at, std::uint64_t step);
+  // Whether a body shoves dirt whatever its speed: a motor turning, a shape posed anew.
+  static bool Driven(b2Body* o, std::uint64_t step);
   std::vector<Rigidbody2D*> settleNow_, wakeNow_;
   std::vector<Rigidbody2D*> pushed_;  // this step's, as they are found
 };

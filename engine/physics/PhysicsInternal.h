@@ -75,6 +75,10 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter, b2Destruct
   bool stepping = false;
 
   std::uint64_t steps = 1;  // counts world steps
+  // Bodies, colliders and joints coming and going, in any world; with the count of
+  // transform edits, what the last full sync saw (a query syncs again only if either moved).
+  static inline std::uint64_t listEdits = 0;
+  std::uint64_t syncedEdits = ~0ull, syncedLists = ~0ull;
 
   // The live world, made on first use.
   b2World& World();
@@ -84,6 +88,7 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter, b2Destruct
   template <class T>
   static void Add(std::vector<T*>& list, T* item) {
     if (item->listIndex_ >= 0) return;
+    ++listEdits;
     item->listIndex_ = int(list.size());
     list.push_back(item);
   }
@@ -91,6 +96,7 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter, b2Destruct
   static void Remove(std::vector<T*>& list, T* item) {
     const int i = item->listIndex_;
     if (i < 0 || i >= int(list.size()) || list[std::size_t(i)] != item) return;
+    ++listEdits;
     list[std::size_t(i)] = list.back();
     list[std::size_t(i)]->listIndex_ = i;
     list.pop_back();

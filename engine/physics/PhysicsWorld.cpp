@@ -6,6 +6,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/physics/Colliders.h"
+#include "engine/physics/ContactOrder.h"
 #include "engine/physics/Joint2D.h"
 #include "engine/physics/PhysicsInternal.h"
 #include "engine/physics/Rigidbody2D.h"
@@ -14,6 +15,8 @@ namespace eng {
 
 namespace {
 std::uint32_t g_generation = 1;
+constexpr std::uint64_t kReorderEvery = 60;
+constexpr int kReorderFrom = 1000;
 
 // What a press or a point query ranks colliders by: solid before trigger, then
 // how high its object is drawn, then the newest collider.
@@ -245,7 +248,12 @@ void PhysicsWorld::Clear() {
   queriesHitTriggers = true;
 }
 
-void PhysicsWorld::SyncTransforms() { SyncIn(0, false); }
+void PhysicsWorld::SyncTransforms() {
+  // Queries come many to a frame; between them, usually nothing has moved.
+  const Impl& m = *impl_;
+  if (m.syncedEdits == Transform::edits() && m.syncedLists == Impl::listEdits) return;
+  SyncIn(0, false);
+}
 
 void PhysicsWorld::SyncIn(float dt, bool applyMoves) {
   Impl& m = *impl_;
@@ -266,6 +274,8 @@ void PhysicsWorld::SyncIn(float dt, bool applyMoves) {
   // Continuous collision costs a time-of-impact solve per moving contact with the
   // ground, so it is on only while some body asks for it.
   m.world->SetContinuousPhysics(bullets);
+  m.syncedEdits = Transform::edits();
+  m.syncedLists = Impl::listEdits;
 }
 
 void PhysicsWorld::SyncOut() {
@@ -288,6 +298,9 @@ void PhysicsWorld::Step(float dt) {
   Impl& m = *impl_;
   if (m.world && dt > 0) {
     SyncIn(dt, true);
+    // Dirt scatters Box2D's contacts in memory as it pours; every second they are
+    // laid out afresh while there are enough of them to matter (see ContactOrder.h).
+    if (m.steps % kReorderEvery == 0 && m.world->GetContactCount() >= kReorderFrom) ReorderContacts(*m.world);
     m.stepping = true;
     m.world->Step(dt, std::max(1, velocityIterations), std::max(1, positionIterations));
     m.stepping = false;

@@ -167,6 +167,7 @@ class Rigidbody2D : public Component {
   bool settled_ = false;
   float stillFor_ = 0;  // seconds spent slow, towards settling
   std::uint64_t pushedAt_ = 0;   // the step in which it was last pushed
+  std::uint64_t touchedAt_ = 0;  // the step in which a pusher last touched it
   std::uint64_t reshapedAt_ = 0;  // the step in which one of its shapes was last put elsewhere
   Vec2 velocity_;             // until the body exists
   float angularVelocity_ = 0;  // degrees per second, until the body exists

@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <cstdio>
@@ -15,6 +16,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/SoftRaster.h"
+#include "engine/render/WorkerPool.h"
 #include "engine/render/SoftScale.h"
 #include "engine/render/Texture.h"
 
@@ -482,6 +484,27 @@ void Renderer::DrawQuad(Texture* tex, const Vec2 p[4], const Vec2 uv[4], Color t
   }
   static const int idx[6] = {0, 1, 2, 0, 2, 3};
   SDL_RenderGeometry(sdl_, Upload(tex), v, 4, idx, 6);
+}
+
+bool Renderer::BlendInFrame(const std::uint32_t* pic, int pitch, const std::vector<PixelRect>& rects) {
+  if (!CanBlendInFrame()) return false;
+  EnsureCleared();
+  const soft::Pixels frame{static_cast<std::uint32_t*>(target_->pixels), target_->w, target_->h, target_->pitch / 4};
+  // A blend is quick per pixel: below a fifth of a 720p frame one thread does it sooner.
+  std::size_t area = 0;
+  for (const PixelRect& r : rects) area += std::size_t(std::max(r.w, 0)) * std::size_t(std::max(r.h, 0));
+  constexpr std::size_t kSpreadFrom = 180'000;
+  WorkerPool::Drawing().ForEach(rects.size(), [&](std::size_t i) {
+    const PixelRect& r = rects[i];
+    const int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
+    const int x1 = std::min(r.x + r.w, frame.w), y1 = std::min(r.y + r.h, frame.h);
+    if (x1 <= x0 || y1 <= y0) return;
+    const soft::ConstPixels part{pic + std::size_t(y0) * std::size_t(pitch) + std::size_t(x0), x1 - x0, y1 - y0, pitch};
+    const Vec2 q[4] = {{float(x0), float(y1)}, {float(x1), float(y1)}, {float(x1), float(y0)}, {float(x0), float(y0)}};
+    const Vec2 uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    soft::DrawQuad(frame, &part, q, uv, soft::Tint{});
+  }, area >= kSpreadFrom);
+  return true;
 }
 
 void Renderer::DrawInFrame(const soft::ConstPixels& pic, int x, int y, soft::Tint tint) {

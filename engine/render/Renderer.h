@@ -68,6 +68,17 @@ class Renderer {
   // colour- and alpha-modulated copy.
   bool tintedInFrame = true;
 
+  // Pixel rectangles (y down, x and y at the top-left).
+  struct PixelRect {
+    int x, y, w, h;
+  };
+  // Blends a screen-sized picture (RGBA32, rows top to bottom, `pitch` pixels apart)
+  // onto the offscreen software frame, inside the given rectangles only, unscaled;
+  // the rectangles must not overlap and are shared out over the drawing threads.
+  // False, drawing nothing, in a window (the caller goes through SDL).
+  bool BlendInFrame(const std::uint32_t* pic, int pitch, const std::vector<PixelRect>& rects);
+  bool CanBlendInFrame() const { return target_ && software_ && tintedInFrame; }
+
   bool SaveScreenshot(const std::string& pngPath);
   // For drawing straight through SDL: the frame's clear is done first.
   SDL_Renderer* sdl() {

@@ -197,6 +197,34 @@ TEST_F(PhysicsTest, CollidersFollowTheirObjectsPlacementAndScale) {
   EXPECT_TRUE(dot->GetComponent<Collider2D>()->OverlapPoint({-5.2f, 0}));
 }
 
+// Queries between steps skip the sync while nothing changed; each kind of change
+// must still reach them.
+TEST_F(PhysicsTest, QueriesBetweenStepsSeeEveryChangeSinceTheLastOne) {
+  W().SetGravity({0, -10});
+  auto hitAt = [&](float x) {
+    auto hit = W().Raycast({x, 20}, {0, -1}, 40);
+    return hit ? hit->collider->gameObject() : nullptr;
+  };
+  EXPECT_EQ(hitAt(0), nullptr);
+  Object* box = Box("box", {0, 0}, {1, 1});
+  EXPECT_EQ(hitAt(0), box);  // a collider made since
+  Object* holder = e().CreateObject("holder");
+  holder->transform().setPosition({6, 0});
+  box->transform().SetParent(&holder->transform(), false);
+  EXPECT_EQ(hitAt(0), nullptr);  // moved by a new parent
+  EXPECT_EQ(hitAt(6), box);
+  Object* ball = Ball("ball", {-6, 5}, 0.5f);
+  EXPECT_EQ(hitAt(-6), ball);
+  Steps(30);
+  const float y = ball->transform().position().y;
+  ASSERT_LT(y, 4.0f);
+  auto hit = W().Raycast({-6, 20}, {0, -1}, 40);
+  ASSERT_TRUE(hit);
+  EXPECT_NEAR(hit->point.y, y + 0.5f, 0.02f);  // where the step left it
+  box->SetActive(false);
+  EXPECT_EQ(hitAt(6), nullptr);  // gone
+}
+
 TEST_F(PhysicsTest, StaticShapesThatMoveOrGrowWakeWhatSleepsOnThem) {
   Object* floor = Box("floor", {0, 0}, {4, 1});
   Object* ball = Ball("ball", {0, 1});

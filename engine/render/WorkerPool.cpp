@@ -1,0 +1,69 @@
+#include "engine/render/WorkerPool.h"
+
+#include <algorithm>
+#include <cstdint>
+
+namespace eng {
+
+WorkerPool::WorkerPool(int threads) {
+  for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { Work(); });
+}
+
+WorkerPool::~WorkerPool() {
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    stop_ = true;
+  }
+  wake_.notify_all();
+  for (auto& t : threads_) t.join();
+}
+
+WorkerPool& WorkerPool::Drawing() {
+  static WorkerPool pool(std::clamp(int(std::thread::hardware_concurrency()) - 1, 0, 7));
+  return pool;
+}
+
+// Takes indices until none are left; the caller holds the lock.
+void WorkerPool::Drain() {
+  while (next_ < count_) {
+    const std::size_t i = next_++;
+    const auto* fn = fn_;
+    mutex_.unlock();
+    (*fn)(i);
+    mutex_.lock();
+    if (++finished_ == count_) done_.notify_all();
+  }
+}
+
+void WorkerPool::Work() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  std::uint64_t seen = 0;
+  while (true) {
+    wake_.wait(lock, [&] { return stop_ || round_ != seen; });
+    if (stop_) return;
+    seen = round_;
+    Drain();
+  }
+}
+
+void WorkerPool::ForEach(std::size_t n, const std::function<void(std::size_t)>& fn, bool spread) {
+  if (n == 0) return;
+  if (!spread || threads_.empty() || n == 1) {
+    for (std::size_t i = 0; i < n; ++i) fn(i);
+    return;
+  }
+  std::unique_lock<std::mutex> lock(mutex_);
+  fn_ = &fn;
+  count_ = n;
+  next_ = 0;
+  finished_ = 0;
+  ++round_;
+  wake_.notify_all();
+  Drain();
+  done_.wait(lock, [&] { return finished_ == count_; });
+  fn_ = nullptr;
+  count_ = 0;
+  next_ = 0;
+}
+
+}  // namespace eng

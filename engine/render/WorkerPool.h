@@ -1,0 +1,44 @@
+#pragma once
+// A few threads that share out pieces of one piece of drawing: ForEach(n, fn) runs
+// fn(0) .. fn(n - 1), each exactly once, on the pool's threads and the caller's, and
+// returns when all are done. Which thread runs which index is left to chance, so fn
+// must write only what its own index owns; the result is then the same as a plain loop.
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace eng {
+
+class WorkerPool {
+ public:
+  // `threads` helpers beside the caller (0: the caller does everything).
+  explicit WorkerPool(int threads);
+  ~WorkerPool();
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  // One pool for drawing: a helper per core beyond the first, at most seven.
+  static WorkerPool& Drawing();
+
+  int threads() const { return int(threads_.size()); }
+  // Not re-entrant: fn must not call ForEach on the same pool. With `spread` false
+  // the caller runs them all (waking the threads costs more than a little work).
+  void ForEach(std::size_t n, const std::function<void(std::size_t)>& fn, bool spread = true);
+
+ private:
+  void Work();
+  void Drain();
+  std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  const std::function<void(std::size_t)>* fn_ = nullptr;
+  std::size_t count_ = 0, next_ = 0, finished_ = 0;
+  std::uint64_t round_ = 0;
+  bool stop_ = false;
+};
+
+}  // namespace eng
