@@ -14,9 +14,10 @@ struct State {
   bool fileFailed = false;
   bool echo = true;
 };
+// Never destroyed: a worker thread may still log while the process exits.
 State& S() {
-  static State s;
-  return s;
+  static State* s = new State;
+  return *s;
 }
 void Write(std::string_view prefix, std::string_view text) {
   State& s = S();

@@ -3,6 +3,8 @@
 // broken downloads, a slow server, and the remote configuration with its handshake.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <filesystem>
 
 #include "engine/cloud/App.h"
@@ -130,11 +132,13 @@ TEST_F(RestTest, StreamFaultsReachTheListenerAsErrors) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::atomic<int> connections{0};
-    SetRoute([&](const Req&, Conn& conn) {
-      ++connections;
+    // The route holds what it sends by value: a reconnection may still be served
+    // after this case (and the test) is over.
+    auto connections = std::make_shared<std::atomic<int>>(0);
+    SetRoute([connections, events = c.events](const Req&, Conn& conn) {
+      ++*connections;
       conn.Send(kStreamHead);
-      conn.Send(c.events);
+      conn.Send(events);
       while (conn.Wait(std::chrono::milliseconds(20))) {
       }
     });
@@ -143,10 +147,10 @@ TEST_F(RestTest, StreamFaultsReachTheListenerAsErrors) {
     ASSERT_TRUE(PumpUntil(e(), [&] { return !heard.events.empty(); }));
     EXPECT_TRUE(heard.events[0].hasError);
     EXPECT_NE(heard.events[0].errorMessage.find(c.message), std::string::npos) << heard.events[0].errorMessage;
-    if (c.reconnects) EXPECT_TRUE(PumpUntil(e(), [&] { return connections >= 2; }));
+    if (c.reconnects) EXPECT_TRUE(PumpUntil(e(), [&] { return *connections >= 2; }));
     else {
       std::this_thread::sleep_for(std::chrono::milliseconds(150));
-      EXPECT_EQ(connections, 1);
+      EXPECT_EQ(*connections, 1);
     }
     reg.Remove();
     cloud::Shutdown();
