@@ -139,17 +139,15 @@ inline std::unique_ptr<b2World> CloneWorld(b2World& src) {
   return dst;
 }
 
-// Milliseconds per step of the engine's bodies in a fresh world, median of `steps`.
-inline double FloorStep(eng::Engine& e, int steps) {
+// Milliseconds of each of `steps` steps of the engine's bodies in a fresh world, added to `t`.
+inline void FloorSteps(eng::Engine& e, int steps, std::vector<double>& t) {
   eng::PhysicsWorld& world = eng::PhysicsWorld::Get();
   auto plain = CloneWorld(*world.box2d());
-  std::vector<double> t;
   for (int i = 0; i < steps; ++i) {
     auto t0 = Clock::now();
     plain->Step(e.fixedDeltaTime(), std::max(1, world.velocityIterations), std::max(1, world.positionIterations));
     t.push_back(Ms(Clock::now() - t0));
   }
-  return Median(t);
 }
 
 // Every live grain as one plain sprite of the size it is drawn at, in one batch.
@@ -182,9 +180,9 @@ class PlainGrains : public eng::WorldDrawable {
   std::vector<eng::BatchQuad> quads_;
 };
 
-// Milliseconds per drawn frame of the scene as it stands, the merged dirt replaced
-// by plain sprites (median of `frames`); the dirt is put back afterwards.
-inline double FloorDraw(eng::Engine& e, int frames) {
+// Milliseconds of each of `frames` drawings of the scene as it stands, the merged dirt
+// replaced by plain sprites, added to `t`; the dirt is put back afterwards.
+inline void FloorDraws(eng::Engine& e, int frames, std::vector<double>& t) {
   std::vector<eng::MetaballRenderer*> merged = e.FindObjectsOfType<eng::MetaballRenderer>();
   eng::Object* o = e.CreateObject("BenchPlainGrains");
   auto* plain = o->AddComponent<PlainGrains>();
@@ -192,7 +190,6 @@ inline double FloorDraw(eng::Engine& e, int frames) {
   plain->texture = eng::Resources::LoadTexture("world/dirt_particle");
   plain->sortingOrder = merged.empty() ? 5 : merged.front()->sortingOrder;
   for (auto* m : merged) m->SetEnabled(false);
-  std::vector<double> t;
   for (int i = 0; i < frames; ++i) {
     auto t0 = Clock::now();
     e.RenderNow();
@@ -201,7 +198,29 @@ inline double FloorDraw(eng::Engine& e, int frames) {
   for (auto* m : merged) m->SetEnabled(true);
   plain->SetEnabled(false);
   e.Destroy(o);
-  return Median(t);
+}
+
+// Whole frames from the state the engine is in, and the floor of the same moments:
+// in rounds of ten frames, each beside ten plain steps of a fresh copy of the world
+// as the round found it and three plain drawings, so that a machine slowing down or
+// speeding up over the run weighs on both sides alike. Medians, milliseconds.
+struct FrameAndFloor {
+  double frame = 0, floorStep = 0, floorDraw = 0;
+  double floor() const { return floorStep + floorDraw; }
+  double ratio() const { return floor() > 0 ? frame / floor() : 0; }
+};
+inline FrameAndFloor MeasureBesideFloor(eng::Engine& e, int frames) {
+  std::vector<double> whole, steps, draws;
+  for (int done = 0; done < frames;) {
+    FloorSteps(e, 10, steps);
+    FloorDraws(e, 3, draws);
+    for (int i = 0; i < 10 && done < frames; ++i, ++done) {
+      auto t0 = Clock::now();
+      e.Frame();
+      whole.push_back(Ms(Clock::now() - t0));
+    }
+  }
+  return {Median(whole), Median(steps), Median(draws)};
 }
 
 // The most memory the process has held so far, MiB.

@@ -48,11 +48,8 @@ bool Pour(eng::Engine& e, int target) {
   return bench::Alive(e) >= target;
 }
 
-struct Row {
+struct Row : bench::FrameAndFloor {
   int grains = 0;
-  double frame = 0, floorStep = 0, floorDraw = 0;
-  double floor() const { return floorStep + floorDraw; }
-  double ratio() const { return floor() > 0 ? frame / floor() : 0; }
 };
 
 std::unique_ptr<eng::Engine> MakeEngine() {
@@ -65,15 +62,7 @@ std::unique_ptr<eng::Engine> MakeEngine() {
 Row MeasureHere(eng::Engine& e, int frames) {
   Row row;
   row.grains = bench::Alive(e);
-  row.floorStep = bench::FloorStep(e, frames);
-  row.floorDraw = bench::FloorDraw(e, frames / 4);
-  std::vector<double> whole;
-  for (int i = 0; i < frames; ++i) {
-    auto t0 = Clock::now();
-    e.Frame();
-    whole.push_back(Ms(Clock::now() - t0));
-  }
-  row.frame = Median(whole);
+  static_cast<bench::FrameAndFloor&>(row) = bench::MeasureBesideFloor(e, frames);
   if (std::getenv("KR_BENCH_SPLIT")) {
     std::vector<double> render;
     for (int i = 0; i < 10; ++i) {
@@ -87,7 +76,8 @@ Row MeasureHere(eng::Engine& e, int frames) {
         ++grains;
         settled += rb->isSettled();
       }
-    std::fprintf(stderr, "  render alone: %.3f ms; %d of %d grains settled\n", Median(render), settled, grains);
+    std::fprintf(stderr, "  render alone: %.3f ms; %d of %d grains settled; %llu drawings waited for the physics\n",
+                 Median(render), settled, grains, (unsigned long long)eng::PhysicsWorld::Get().waitsForStep());
   }
   return row;
 }
@@ -117,7 +107,8 @@ int main(int argc, char** argv) {
     if (!e || !Pour(*e, grains)) return 1;
     for (int i = 0; i < 30; ++i) e->Frame();
     for (int i = 0; i < frames; ++i) e->Frame();
-    std::printf("ran %d frames at %d grains\n", frames, bench::Alive(*e));
+    std::printf("ran %d frames at %d grains; %llu draws waited for the physics\n", frames, bench::Alive(*e),
+                (unsigned long long)eng::PhysicsWorld::Get().waitsForStep());
     // How many of the world's consecutive contacts lie within a kilobyte of each other.
     int pairs = 0, near = 0;
     for (b2Contact* c = eng::PhysicsWorld::Get().box2d()->GetContactList(); c && c->GetNext(); c = c->GetNext(), ++pairs)

@@ -82,14 +82,8 @@ int main() {
   const int frames = 60;
   for (int f = 0; f < std::max(0, heaviest.frame - frames / 2); ++f) e->Frame();
   const int alive = Alive(*e);
-  const double step = bench::FloorStep(*e, frames), draw = bench::FloorDraw(*e, frames / 4);
-  std::vector<double> whole;
-  for (int i = 0; i < frames; ++i) {
-    auto t0 = Clock::now();
-    e->Frame();
-    whole.push_back(Ms(Clock::now() - t0));
-  }
-  const double frame = Median(whole), floor = step + draw;
+  const bench::FrameAndFloor m = bench::MeasureBesideFloor(*e, frames);
+  const double frame = m.frame, floor = m.floor(), step = m.floorStep, draw = m.floorDraw;
   std::printf("heaviest: mission %d at %.2f s, %d live grains: frame %.3f ms, floor %.3f ms (box2d %.3f, sprites %.3f)\n",
               heaviest.mission, heaviest.frame / 60.0, alive, frame, floor, step, draw);
   e.reset();

@@ -1,4 +1,5 @@
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/StepThread.h"
 
 #include <algorithm>
 #include <cassert>
@@ -197,7 +198,16 @@ PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
   impl_->dispatching.reserve(256);
 }
 
-PhysicsWorld::~PhysicsWorld() { impl_->DestroyWorld(); }
+PhysicsWorld::~PhysicsWorld() {
+  AwaitStep();
+  impl_->DestroyWorld();
+}
+
+void PhysicsWorld::AwaitStep() const {
+  if (!stepper_ || !stepper_->busy() || stepper_->OnThisThread()) return;
+  ++waitsForStep_;
+  stepper_->Wait();
+}
 
 PhysicsWorld& PhysicsWorld::Get() {
   PhysicsWorld* w = Current();
@@ -208,6 +218,7 @@ PhysicsWorld& PhysicsWorld::Get() {
 Vec2 PhysicsWorld::gravity() const { return impl_->gravity; }
 
 void PhysicsWorld::SetGravity(Vec2 g) {
+  AwaitStep();
   impl_->gravity = g;
   if (impl_->world) {
     impl_->world->SetGravity(ToB2(g));
@@ -215,10 +226,17 @@ void PhysicsWorld::SetGravity(Vec2 g) {
   }
 }
 
-b2World* PhysicsWorld::box2d() const { return impl_->world.get(); }
-int PhysicsWorld::bodyCount() const { return impl_->world ? impl_->world->GetBodyCount() : 0; }
+b2World* PhysicsWorld::box2d() const {
+  AwaitStep();
+  return impl_->world.get();
+}
+int PhysicsWorld::bodyCount() const {
+  AwaitStep();
+  return impl_->world ? impl_->world->GetBodyCount() : 0;
+}
 
 void PhysicsWorld::RefilterAll() {
+  AwaitStep();
   if (!impl_->world) return;
   // A sleeping body takes no notice of pairs that become able to collide.
   for (b2Body* b = impl_->world->GetBodyList(); b; b = b->GetNext()) {
@@ -228,6 +246,7 @@ void PhysicsWorld::RefilterAll() {
 }
 
 void PhysicsWorld::Clear() {
+  AwaitStep();
   Impl& m = *impl_;
   // Normally every physics component is gone by now; any left over forgets its world.
   for (Rigidbody2D* rb : m.bodies) rb->listIndex_ = -1;
@@ -249,6 +268,7 @@ void PhysicsWorld::Clear() {
 }
 
 void PhysicsWorld::SyncTransforms() {
+  AwaitStep();
   // Queries come many to a frame; between them, usually nothing has moved.
   const Impl& m = *impl_;
   if (m.syncedEdits == Transform::edits() && m.syncedLists == Impl::listEdits) return;
@@ -294,15 +314,27 @@ void PhysicsWorld::SyncOut() {
   for (Rigidbody2D* rb : m.order) rb->SyncOut();
 }
 
-void PhysicsWorld::Step(float dt) {
+void PhysicsWorld::Step(float dt, const std::function<void()>& alongside) {
+  AwaitStep();
   Impl& m = *impl_;
-  if (m.world && dt > 0) {
+  if (!(m.world && dt > 0)) {
+    if (alongside) alongside();
+  } else {
     SyncIn(dt, true);
     // Dirt scatters Box2D's contacts in memory as it pours; every second they are
     // laid out afresh while there are enough of them to matter (see ContactOrder.h).
     if (m.steps % kReorderEvery == 0 && m.world->GetContactCount() >= kReorderFrom) ReorderContacts(*m.world);
     m.stepping = true;
-    m.world->Step(dt, std::max(1, velocityIterations), std::max(1, positionIterations));
+    const int velocity = std::max(1, velocityIterations), position = std::max(1, positionIterations);
+    if (alongside) {
+      if (!stepper_) stepper_ = std::make_unique<StepThread>();
+      b2World* world = m.world.get();
+      stepper_->Start([world, dt, velocity, position] { world->Step(dt, velocity, position); });
+      alongside();
+      stepper_->Wait();
+    } else {
+      m.world->Step(dt, velocity, position);
+    }
     m.stepping = false;
     SyncOut();
     ++m.steps;
@@ -360,6 +392,7 @@ void PhysicsWorld::Dispatch() {
 // --- presses -------------------------------------------------------------------------
 
 bool PhysicsWorld::PointerDown(Vec2 world, int pointer) {
+  AwaitStep();
   auto& pressed = impl_->pressed;
   std::erase_if(pressed, [&](auto& p) { return p.first == pointer || !p.second; });
   std::vector<Collider2D*> hits;
@@ -375,6 +408,7 @@ bool PhysicsWorld::PointerDown(Vec2 world, int pointer) {
 }
 
 void PhysicsWorld::PointerHeld(Vec2, int pointer) {
+  AwaitStep();
   for (auto& [id, ref] : impl_->pressed)
     if (id == pointer) {
       if (Object* o = ref.get()) ForEachComponent(o, [](Component* c) { c->OnMouseDrag(); });
@@ -383,6 +417,7 @@ void PhysicsWorld::PointerHeld(Vec2, int pointer) {
 }
 
 void PhysicsWorld::PointerUp(Vec2, int pointer) {
+  AwaitStep();
   auto& pressed = impl_->pressed;
   auto it = std::find_if(pressed.begin(), pressed.end(), [&](auto& p) { return p.first == pointer; });
   if (it == pressed.end()) return;
@@ -394,6 +429,7 @@ void PhysicsWorld::PointerUp(Vec2, int pointer) {
 // --- queries -------------------------------------------------------------------------
 
 int PhysicsWorld::OverlapPointAll(Vec2 p, std::vector<Collider2D*>& out, std::uint32_t layerMask) {
+  AwaitStep();
   out.clear();
   if (!impl_->world || !std::isfinite(p.x) || !std::isfinite(p.y)) return 0;
   SyncTransforms();
@@ -421,6 +457,7 @@ Collider2D* PhysicsWorld::OverlapPoint(Vec2 p, std::uint32_t layerMask) {
 
 int PhysicsWorld::OverlapCircleAll(Vec2 centre, float radius, std::vector<Collider2D*>& out,
                                    std::uint32_t layerMask) {
+  AwaitStep();
   out.clear();
   if (!impl_->world || !(radius > 0) || !std::isfinite(radius) || !std::isfinite(centre.x) ||
       !std::isfinite(centre.y))
@@ -442,6 +479,7 @@ Collider2D* PhysicsWorld::OverlapCircle(Vec2 centre, float radius, std::uint32_t
 
 std::optional<RaycastHit2D> PhysicsWorld::Raycast(Vec2 origin, Vec2 direction, float distance,
                                                   std::uint32_t layerMask) {
+  AwaitStep();
   const float len = direction.Length();
   if (!impl_->world || !(len > 1e-6f) || !(distance > 0) || !std::isfinite(distance) || !std::isfinite(len))
     return std::nullopt;

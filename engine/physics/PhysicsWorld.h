@@ -39,6 +39,7 @@ class Rigidbody2D;
 class Joint2D;
 class Object;
 class PhysicsWorld;
+class StepThread;
 
 // Work on the world after each of its steps, before triggers are dispatched.
 class PhysicsStepHook {
@@ -78,7 +79,14 @@ class PhysicsWorld final : public CurrentInstance<PhysicsWorld> {
   bool queriesHitTriggers = true;
 
   // --- what the engine calls ----------------------------------------------------
-  void Step(float dt);
+  // One world step. With `alongside`, the Box2D step runs on the world's own thread
+  // while the caller runs `alongside` (the engine draws the frame then); everything
+  // else of the step stays on the caller's thread, before and after, so the result is
+  // the same either way. Whatever `alongside` asks of the physics (a body, a query)
+  // first waits for the Box2D step to end.
+  void Step(float dt, const std::function<void()>& alongside = nullptr);
+  // How many times `alongside` had to wait so (each one a frame drawn without overlap).
+  std::uint64_t waitsForStep() const { return waitsForStep_; }
   // Presses land on the topmost collider under the point: a solid one before a
   // trigger, then the one drawn highest (drawOrder), then the newest. Its object's
   // components get OnMouseDown; while held, OnMouseDrag; on release, wherever it
@@ -132,12 +140,19 @@ class PhysicsWorld final : public CurrentInstance<PhysicsWorld> {
   friend class Joint2D;
   friend class ShapeSink;
   friend class GrainSettling;
-  Impl& impl() { return *impl_; }
+  // Waits for a Box2D step running on the world's thread, unless called from it.
+  void AwaitStep() const;
+  Impl& impl() {
+    AwaitStep();
+    return *impl_;
+  }
   void SyncIn(float dt, bool applyMoves);
   void SyncOut();
   void Dispatch();
   std::unique_ptr<Impl> impl_;
   std::vector<std::unique_ptr<PhysicsStepHook>> hooks_;
+  std::unique_ptr<StepThread> stepper_;  // made on the first step asked to run beside something
+  mutable std::uint64_t waitsForStep_ = 0;
 };
 
 }  // namespace eng

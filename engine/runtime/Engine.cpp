@@ -97,11 +97,20 @@ void Engine::Frame() {
   RunStarts();
   ui_->RoutePointer(*this, *input_);
 
+  // The frame is drawn while the first fixed step's Box2D step runs on the physics
+  // thread: it shows the world as the previous frame left it, with this frame's input
+  // and FixedUpdates (what the step starts from). A frame with no step due draws there.
+  bool drawn = !cfg_.renderEveryFrame;
+  const std::function<void()> draw = [&] {
+    drawn = true;
+    Render();
+  };
   AdvanceFixedClock();
   while (TakeFixedStep()) {
     RunFixedUpdates();
-    physics_->Step(fixedDeltaTime());
+    physics_->Step(fixedDeltaTime(), drawn ? nullptr : draw);
   }
+  if (!drawn) draw();
 
   RunStarts();  // components woken by input handlers or fixed steps
   RunUpdates();
@@ -116,7 +125,6 @@ void Engine::Frame() {
     pendingScene_.clear();
     LoadSceneNow(next);
   }
-  if (cfg_.renderEveryFrame) Render();
   if (afterRender) afterRender();
   EndFrame();
 }

@@ -9,12 +9,15 @@
 //   4. UI pointer routing: a press goes to the topmost touchable element, else to
 //      the world's colliders through the physics world;
 //   5. fixed steps due: every FixedUpdate, then the physics world step with its
-//      trigger dispatch;
+//      trigger dispatch. The frame is rendered (every frame in a window; headless
+//      only when asked) while the first of these Box2D steps runs on the physics
+//      thread, so it shows the world as the previous frame left it with this frame's
+//      input; with no step due, it is rendered here;
 //   6. first-activation steps of what the steps above enabled;
 //   7. per-frame steps, frame tasks, deferred calls, tweens, late steps;
 //   8. destruction of what was marked;
 //   9. a scene load asked for during the frame;
-//  10. render (every frame in a window; headless only when asked), then afterRender;
+//  10. afterRender;
 //  11. the clock moves on by one frame.
 #include <functional>
 #include <memory>

@@ -126,6 +126,28 @@ TEST_F(PhysicsTest, BodiesFallUnderGravityAndWriteTheirPoseBack) {
   EXPECT_NEAR(other->transform().position().x, 6, 1e-3f);
 }
 
+TEST_F(PhysicsTest, AStepBesideOtherWorkRunsItOnceAndWhatThatWorkAsksWaits) {
+  int calls = 0;
+  // No world yet: the work still runs (the engine draws its frame there).
+  W().Step(1.0f / 60, [&] { ++calls; });
+  EXPECT_EQ(calls, 1);
+  Object* beside = Ball("beside", {0, 10});
+  Object* plain = Ball("plain", {5, 10});
+  auto* rb = beside->GetComponent<Rigidbody2D>();
+  Vec2 seen;
+  for (int i = 0; i < 30; ++i)
+    W().Step(1.0f / 60, [&] {
+      ++calls;
+      seen = rb->velocity();  // asks the body mid-step: waits for the step to end
+    });
+  EXPECT_EQ(calls, 31);
+  EXPECT_EQ(W().waitsForStep(), 30u);
+  EXPECT_NEAR(seen.y, -9.81f / 2, 1e-3f);
+  // The step came out as a plain one does.
+  EXPECT_EQ(beside->transform().position().y, plain->transform().position().y);
+  EXPECT_EQ(BodyPos(beside).y, BodyPos(plain).y);
+}
+
 TEST_F(PhysicsTest, ChildBodiesReadTheirParentsNewPose) {
   W().SetGravity({0, 0});
   // The child's body is made first, so only the write-back order keeps it right.
@@ -858,7 +880,9 @@ TEST_F(SettleTest, GameCodeGetsASettledGrainUpAndWhatLiesOnItFalls) {
     // Up the column, every grain got up with the one under it.
     for (int i = c.leaves ? 1 : 0; i < 4; ++i) EXPECT_FALSE(Rb(col[std::size_t(i)])->isSettled()) << c.what << " " << i;
     Steps(60);
-    if (c.leaves) EXPECT_NEAR(col[3]->transform().position().y, topY - 0.24f, 0.02f) << c.what;
+    if (c.leaves) {
+      EXPECT_NEAR(col[3]->transform().position().y, topY - 0.24f, 0.02f) << c.what;
+    }
     x += 5;
   }
 }

@@ -1,0 +1,39 @@
+#pragma once
+// One thread that runs one job at a time beside the thread that hands it over: the
+// world's Box2D step while the caller draws the frame. Start() hands a job over and
+// returns at once; Wait() returns once it is done. A machine with a single core gets
+// no thread: Start() runs the job there and then.
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace eng {
+
+class StepThread {
+ public:
+  StepThread();
+  ~StepThread();
+  StepThread(const StepThread&) = delete;
+  StepThread& operator=(const StepThread&) = delete;
+
+  void Start(std::function<void()> job);
+  void Wait();
+  // A job handed over and not yet waited for.
+  bool busy() const { return busy_.load(std::memory_order_acquire); }
+  // Whether the caller is the thread running the jobs.
+  bool OnThisThread() const { return std::this_thread::get_id() == id_; }
+
+ private:
+  void Work();
+  std::thread thread_;
+  std::thread::id id_;
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  std::function<void()> job_;
+  bool pending_ = false, stop_ = false;
+  std::atomic<bool> busy_{false};
+};
+
+}  // namespace eng
