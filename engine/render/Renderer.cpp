@@ -500,9 +500,7 @@ bool Renderer::BlendInFrame(const std::uint32_t* pic, int pitch, const std::vect
     const int x1 = std::min(r.x + r.w, frame.w), y1 = std::min(r.y + r.h, frame.h);
     if (x1 <= x0 || y1 <= y0) return;
     const soft::ConstPixels part{pic + std::size_t(y0) * std::size_t(pitch) + std::size_t(x0), x1 - x0, y1 - y0, pitch};
-    const Vec2 q[4] = {{float(x0), float(y1)}, {float(x1), float(y1)}, {float(x1), float(y0)}, {float(x0), float(y0)}};
-    const Vec2 uv[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
-    soft::DrawQuad(frame, &part, q, uv, soft::Tint{});
+    soft::BlendPicture(frame, part, x0, y0);
   }, area >= kSpreadFrom);
   return true;
 }

@@ -605,7 +605,65 @@ bool Prepare(Job& j, Pixels dst, const ConstPixels* src, Tint tint, bool srcOpaq
 
 constexpr Vec2 kNoUv[4] = {};
 
+// One row of a picture over the frame, pixel for pixel: the arithmetic of Mode::Blend
+// without the walk over texels.
+#if defined(KR_SOFT_AVX2)
+KR_AVX2_FN void Avx2BlendRow(const u32* s, u32* d, int n) {
+  const __m256i alpha = _mm256_set1_epi32(std::int32_t(0xFF000000u)), none = _mm256_setzero_si256();
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    const __m256i px = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(s + i));
+    if (_mm256_testz_si256(px, alpha)) continue;
+    auto* at = reinterpret_cast<__m256i*>(d + i);
+    if (_mm256_testc_si256(px, alpha)) {
+      _mm256_storeu_si256(at, px);
+      continue;
+    }
+    _mm256_storeu_si256(at, Blend8<false>(px, _mm256_loadu_si256(at), none, none));
+  }
+  for (; i < n; ++i) d[i] = BlendPx(s[i], d[i]);
+}
+#endif
+
+void BlendRow(const u32* s, u32* d, int n, Kernels kernels) {
+#if defined(KR_SOFT_AVX2)
+  if (kernels == Kernels::Best && CpuHasAvx2()) {
+    Avx2BlendRow(s, d, n);
+    return;
+  }
+#endif
+  int i = 0;
+#if defined(__SSE2__)
+  if (kernels != Kernels::Plain) {
+    const Lanes k(Tint{});
+    for (; i + 4 <= n; i += 4) {
+      const __m128i px = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+      const u32 all = s[i] & s[i + 1] & s[i + 2] & s[i + 3], any = s[i] | s[i + 1] | s[i + 2] | s[i + 3];
+      if ((any >> 24) == 0) continue;
+      auto* at = reinterpret_cast<__m128i*>(d + i);
+      if ((all >> 24) == 255) {
+        _mm_storeu_si128(at, px);
+        continue;
+      }
+      _mm_storeu_si128(at, k.Blend4<false>(px, _mm_loadu_si128(at)));
+    }
+  }
+#endif
+  for (; i < n; ++i) d[i] = BlendPx(s[i], d[i]);
+}
+
 }  // namespace
+
+void BlendPicture(Pixels dst, const ConstPixels& src, int x, int y) {
+  if (!dst.px || !src.px || dst.pitch < dst.w || src.pitch < src.w) return;
+  const int x0 = std::max(x, 0), y0 = std::max(y, 0);
+  const int x1 = int(std::min<i64>(i64(x) + src.w, dst.w)), y1 = int(std::min<i64>(i64(y) + src.h, dst.h));
+  if (x1 <= x0 || y1 <= y0) return;
+  const Kernels kernels = gKernels.load(std::memory_order_relaxed);
+  for (int row = y0; row < y1; ++row)
+    BlendRow(src.px + std::size_t(row - y) * std::size_t(src.pitch) + std::size_t(x0 - x),
+             dst.px + std::size_t(row) * std::size_t(dst.pitch) + std::size_t(x0), x1 - x0, kernels);
+}
 
 void UseKernels(Kernels k) { gKernels.store(k, std::memory_order_relaxed); }
 

@@ -50,6 +50,11 @@ void DrawTriangle(Pixels dst, const ConstPixels* src, const Vec2 p[3], const Vec
 void DrawQuad(Pixels dst, const ConstPixels* src, const Vec2 p[4], const Vec2 uv[4], Tint tint, bool srcOpaque = false,
               const ClipRect* clip = nullptr);
 
+// The picture laid over the frame pixel for pixel with its top-left corner at (x, y),
+// cut to the frame: the same pixels as DrawQuad of the picture over that rectangle,
+// without the sampling.
+void BlendPicture(Pixels dst, const ConstPixels& src, int x, int y);
+
 // Which vector instructions the inner loops may use (Best: whatever this CPU has). All
 // choices draw the same pixels; tests pin each in turn to prove it.
 enum class Kernels { Best, Sse2, Plain };

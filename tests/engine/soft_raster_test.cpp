@@ -322,6 +322,37 @@ TEST(SoftRaster, EveryKernelDrawsTheSamePixels) {
   eng::soft::UseKernels(Kernels::Best);
 }
 
+// A picture laid straight over the frame comes out as the same picture drawn as a quad
+// over its rectangle, with every kernel, wherever the frame's edges cut it; its alpha
+// mixes clear, solid and partly covered rows and the odd widths leave vector tails.
+TEST(SoftRaster, APictureBlendedStraightMatchesItsQuad) {
+  Picture pic(29, 13, 4, false);
+  for (int x = 0; x < pic.w; ++x) {
+    for (int y = 0; y < 4; ++y) pic.px[std::size_t(y) * pic.w + x] |= 0xFF000000u;
+    for (int y = 4; y < 8; ++y) pic.px[std::size_t(y) * pic.w + x] &= 0x00FFFFFFu;
+  }
+  const struct {
+    int x, y;
+  } places[] = {{5, 3}, {-7, -2}, {30, 20}, {-40, 0}, {0, 37}};
+  for (Kernels k : {Kernels::Plain, Kernels::Sse2, Kernels::Best}) {
+    eng::soft::UseKernels(k);
+    for (const auto& at : places) {
+      Canvas quad(41, 27, 0), straight(41, 27, 0);
+      std::mt19937 rng(3);
+      for (std::size_t i = 0; i < quad.buf.size(); ++i)
+        if (quad.buf[i] != kSentinel) quad.buf[i] = straight.buf[i] = u32(rng());
+      const float x0 = float(at.x), y0 = float(at.y), x1 = x0 + float(pic.w), y1 = y0 + float(pic.h);
+      const Vec2 p[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
+      const ConstPixels src = pic.view();
+      DrawQuad(quad.view(), &src, p, kFullUv, Tint{});
+      eng::soft::BlendPicture(straight.view(), src, at.x, at.y);
+      EXPECT_EQ(straight.buf, quad.buf) << "at " << at.x << "," << at.y << " kernels " << int(k);
+      EXPECT_TRUE(straight.MarginUntouched());
+    }
+  }
+  eng::soft::UseKernels(Kernels::Best);
+}
+
 // Half-transparent white over black shows one blend (0x80) on every covered pixel; a
 // pixel drawn twice would come out lighter, a hole stays black. A rotated grid of quads
 // shares edges between quads as well as each quad's diagonal; the fan adds triangles of
