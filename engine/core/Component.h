@@ -44,11 +44,13 @@ class Component : public Lifetime {
   // First-activation step: once, before the component's first per-frame step.
   virtual void Start() {}
   // Per-frame step, while active and enabled.
-  virtual void Update() {}
+  virtual void Update();
   // Fixed step, before each physics world step.
-  virtual void FixedUpdate() {}
+  virtual void FixedUpdate();
   // After all per-frame steps, tasks, deferred calls and tweens of the frame.
-  virtual void LateUpdate() {}
+  virtual void LateUpdate();
+  // (These three do nothing here, and an override never calls them: the first call of
+  // one tells the scene tree that this component has nothing to do in that step.)
   // Destruction step: once, at the end of the frame in which it was destroyed.
   virtual void OnDestroy() {}
   // The application is quitting (sent to every live component).

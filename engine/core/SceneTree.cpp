@@ -193,6 +193,7 @@ void SceneTree::Awaken(Object* o) {
 void SceneTree::OnComponentAttached(Component* c) {
   c->allIndex_ = all_.size();
   all_.push_back(c);
+  idle_.push_back(0);
   if (buildDepth_ > 0 || !c->object_->activeInHierarchy_) return;
   c->awoken_ = true;
   c->Awake();
@@ -294,9 +295,11 @@ void SceneTree::FlushDestroyed() {
   for (std::size_t i = 0; i < all_.size(); ++i)
     if (all_[i]) {
       all_[i]->allIndex_ = w;
+      idle_[w] = idle_[i];
       all_[w++] = all_[i];
     }
   all_.resize(w);
+  idle_.resize(w);
 }
 
 Object* SceneTree::Find(std::string_view name) const {
@@ -473,9 +476,18 @@ bool SceneTree::TakeFixedStep() {
   return true;
 }
 
-void SceneTree::RunStep(void (Component::*step)(), bool afterStart) {
-  for (std::size_t i = 0, n = all_.size(); i < n; ++i)
-    if (all_[i] && all_[i]->enabledState_ && (!afterStart || all_[i]->started_)) (all_[i]->*step)();
+void SceneTree::RunStep(void (Component::*step)(), bool afterStart, std::uint8_t idleBit) {
+  // Thousands of dirt grains leave most steps empty: their slots are passed by without
+  // touching the components.
+  for (std::size_t i = 0, n = all_.size(); i < n; ++i) {
+    if (idle_[i] & idleBit) continue;
+    Component* c = all_[i];
+    if (c && c->enabledState_ && (!afterStart || c->started_)) (c->*step)();
+  }
+}
+
+void SceneTree::MarkIdle(const Component* c, std::uint8_t bit) {
+  if (c->allIndex_ < all_.size() && all_[c->allIndex_] == c) idle_[c->allIndex_] |= bit;
 }
 
 void SceneTree::EndFrame() {

@@ -117,11 +117,11 @@ class SceneTree {
   // whether a fixed step is due and counts it as taken.
   void AdvanceFixedClock() { fixedAcc_ += dt_; }
   bool TakeFixedStep();
-  void RunFixedUpdates() { RunStep(&Component::FixedUpdate, false); }
-  void RunUpdates() { RunStep(&Component::Update, true); }
+  void RunFixedUpdates() { RunStep(&Component::FixedUpdate, false, kFixedUpdateIdle); }
+  void RunUpdates() { RunStep(&Component::Update, true, kUpdateIdle); }
   void RunTasks();
   void RunInvokes();
-  void RunLateUpdates() { RunStep(&Component::LateUpdate, true); }
+  void RunLateUpdates() { RunStep(&Component::LateUpdate, true, kLateUpdateIdle); }
   // Destruction steps of what was marked, then frees it.
   void FlushDestroyed();
   // The frame is over: the frame count and the game clock move on.
@@ -140,10 +140,15 @@ class SceneTree {
 
  private:
   friend class Object;
+  friend class Component;
   struct TaskEntry;
   struct InvokeEntry;
-  // One step of every enabled component (of those started, when asked).
-  void RunStep(void (Component::*step)(), bool afterStart);
+  // One step of every enabled component (of those started, when asked), but for
+  // those known to do nothing in it.
+  void RunStep(void (Component::*step)(), bool afterStart, std::uint8_t idleBit);
+  // A component's step ran the base's, empty one: the walks pass it by from now on.
+  static constexpr std::uint8_t kFixedUpdateIdle = 1, kUpdateIdle = 2, kLateUpdateIdle = 4;
+  void MarkIdle(const Component* c, std::uint8_t bit);
   void DestroyNow(Object* o);
   void DestroyComponentNow(Component* c);
   void Awaken(Object* o);
@@ -153,6 +158,7 @@ class SceneTree {
   std::string sceneName_;
   std::vector<std::unique_ptr<Object>> roots_;
   std::vector<Component*> all_;          // every live component, creation order
+  std::vector<std::uint8_t> idle_;       // per slot of all_, the steps its component leaves empty
   std::vector<Ref<Component>> startQueue_;
   std::vector<Ref<Object>> destroyQueue_;
   std::vector<Ref<Component>> destroyComponents_;

@@ -65,6 +65,13 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter, b2Destruct
   std::vector<Collider2D*> scratch;
   std::vector<int> depthCount;
 
+  struct Pose {
+    Rigidbody2D* body;
+    Vec2 p;
+    float r;
+  };
+  std::vector<Pose> poses;  // this step's, parents before children, until they are written
+
   std::vector<ContactEvent> pending, dispatching;
   std::vector<bool> cancelled;  // per dispatching event: an exit and re-enter of one pair
   std::unordered_map<std::pair<const Collider2D*, const Collider2D*>, std::size_t, PairHash> lastExit;

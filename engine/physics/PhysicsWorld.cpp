@@ -298,8 +298,12 @@ void PhysicsWorld::SyncIn(float dt, bool applyMoves) {
   m.syncedLists = Impl::listEdits;
 }
 
-void PhysicsWorld::SyncOut() {
+void PhysicsWorld::StepBox2d(float dt, bool reorder) {
   Impl& m = *impl_;
+  // Dirt scatters Box2D's contacts in memory as it pours; every second they are
+  // laid out afresh while there are enough of them to matter (see ContactOrder.h).
+  if (reorder) ReorderContacts(*m.world);
+  m.world->Step(dt, std::max(1, velocityIterations), std::max(1, positionIterations));
   if (m.orderDirty) {
     // Counting sort by depth: parents write their pose before their children read theirs.
     int maxDepth = 0;
@@ -311,7 +315,20 @@ void PhysicsWorld::SyncOut() {
     for (Rigidbody2D* rb : m.bodies) m.order[std::size_t(m.depthCount[std::size_t(rb->depth_)]++)] = rb;
     m.orderDirty = false;
   }
-  for (Rigidbody2D* rb : m.order) rb->SyncOut();
+  m.poses.clear();
+  for (Rigidbody2D* rb : m.order) {
+    Impl::Pose pose{rb, {}, 0};
+    if (rb->TakeStepPose(pose.p, pose.r)) m.poses.push_back(pose);
+  }
+  ++m.steps;
+  // The hooks see the poses of this step in the bodies; none reads a transform.
+  for (std::size_t i = 0; i < hooks_.size(); ++i) hooks_[i]->AfterStep(*this, dt);
+}
+
+void PhysicsWorld::WriteOut() {
+  Impl& m = *impl_;
+  for (const Impl::Pose& pose : m.poses) pose.body->WritePose(pose.p, pose.r);
+  m.poses.clear();
 }
 
 void PhysicsWorld::Step(float dt, const std::function<void()>& alongside) {
@@ -321,24 +338,18 @@ void PhysicsWorld::Step(float dt, const std::function<void()>& alongside) {
     if (alongside) alongside();
   } else {
     SyncIn(dt, true);
-    // Dirt scatters Box2D's contacts in memory as it pours; every second they are
-    // laid out afresh while there are enough of them to matter (see ContactOrder.h).
-    if (m.steps % kReorderEvery == 0 && m.world->GetContactCount() >= kReorderFrom) ReorderContacts(*m.world);
+    const bool reorder = m.steps % kReorderEvery == 0 && m.world->GetContactCount() >= kReorderFrom;
     m.stepping = true;
-    const int velocity = std::max(1, velocityIterations), position = std::max(1, positionIterations);
     if (alongside) {
       if (!stepper_) stepper_ = std::make_unique<StepThread>();
-      b2World* world = m.world.get();
-      stepper_->Start([world, dt, velocity, position] { world->Step(dt, velocity, position); });
+      stepper_->Start([this, dt, reorder] { StepBox2d(dt, reorder); });
       alongside();
       stepper_->Wait();
     } else {
-      m.world->Step(dt, velocity, position);
+      StepBox2d(dt, reorder);
     }
     m.stepping = false;
-    SyncOut();
-    ++m.steps;
-    for (std::size_t i = 0; i < hooks_.size(); ++i) hooks_[i]->AfterStep(*this, dt);
+    WriteOut();
   }
   Dispatch();
 }

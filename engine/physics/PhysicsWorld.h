@@ -41,7 +41,9 @@ class Object;
 class PhysicsWorld;
 class StepThread;
 
-// Work on the world after each of its steps, before triggers are dispatched.
+// Work on the world after each of its steps, before triggers are dispatched. It may
+// touch bodies, fixtures and the physics components' own state, never transforms or
+// other objects: it runs on the physics thread while the frame is drawn.
 class PhysicsStepHook {
  public:
   virtual ~PhysicsStepHook() = default;
@@ -147,7 +149,10 @@ class PhysicsWorld final : public CurrentInstance<PhysicsWorld> {
     return *impl_;
   }
   void SyncIn(float dt, bool applyMoves);
-  void SyncOut();
+  // The Box2D step and all that follows it on the physics alone: the poses to write
+  // out, the step count, the step hooks. Runs on the physics thread beside drawing.
+  void StepBox2d(float dt, bool reorder);
+  void WriteOut();
   void Dispatch();
   std::unique_ptr<Impl> impl_;
   std::vector<std::unique_ptr<PhysicsStepHook>> hooks_;

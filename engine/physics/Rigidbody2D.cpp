@@ -312,9 +312,9 @@ void Rigidbody2D::SyncIn(float dt, bool applyMoves) {
   }
 }
 
-void Rigidbody2D::SyncOut() {
+bool Rigidbody2D::TakeStepPose(Vec2& p, float& r) {
   b2Body* b = LiveBody();
-  if (!b) return;
+  if (!b) return false;
   if (restoreVelocity_) {
     b->SetLinearVelocity(eng::ToB2(keptVelocity_));
     restoreVelocity_ = false;
@@ -327,10 +327,14 @@ void Rigidbody2D::SyncOut() {
   // A body that fell asleep in this step still moved in it: write that last pose too.
   const bool moved = awake || wasAwake_;
   wasAwake_ = awake;
-  if (!moved || b->GetType() == b2_staticBody) return;
+  if (!moved || b->GetType() == b2_staticBody) return false;
+  p = FromB2(b->GetPosition());
+  r = b->GetAngle() * kRad2Deg;
+  return true;
+}
+
+void Rigidbody2D::WritePose(Vec2 p, float r) {
   Transform& t = transform();
-  const Vec2 p = FromB2(b->GetPosition());
-  const float r = b->GetAngle() * kRad2Deg;
   if (p != lastPos_) t.setPosition(p);
   if (r != lastRot_) t.setRotation(r);
   if (gameObject()->parent()) {

@@ -150,7 +150,12 @@ class Rigidbody2D : public Component {
   void RebuildFreeze();
   void ReleaseFreeze();
   void SyncIn(float dt, bool applyMoves);
-  void SyncOut();
+  // Transforms out, in two halves. After the world step, on the thread that stepped:
+  // velocities held through the step go back, and the pose to write if the body moved
+  // (the body and this component only). Then, on the main thread, that pose goes to
+  // the transform.
+  bool TakeStepPose(Vec2& p, float& r);
+  void WritePose(Vec2 p, float r);
   int Depth() const;
 
   RigidbodyType2D type_ = RigidbodyType2D::Dynamic;

@@ -70,6 +70,31 @@ TEST_F(CoreTest, BuiltTreeRunsEveryCreationStepBeforeAnyFirstActivation) {
             std::find(g_trace.begin(), g_trace.end(), "a.LateUpdate"));
 }
 
+// Components with nothing to do in a step are passed by once known; the walks must
+// still reach every one that has something, in creation order, also after the list
+// closes the gaps of destroyed components and as new ones join it.
+TEST_F(CoreTest, StepsReachEveryComponentThatHasOneAcrossDestroysAndAdditions) {
+  std::vector<eng::Object*> objects;
+  for (const char* tag : {"a", "b", "c"}) {
+    objects.push_back(e().Build(tag, [&](eng::Object& o) {
+      o.AddComponent<Other>();  // nothing in any step
+      if (std::string(tag) == "a") o.AddComponent<Other>();  // so that the others' slots shift unevenly
+      o.AddComponent<Probe>()->tag = tag;
+      o.AddComponent<Other>();
+    }));
+  }
+  e().RunFrames(2);
+  EXPECT_EQ(Only("Update"), (std::vector<std::string>{"a.Update", "b.Update", "c.Update", "a.Update", "b.Update",
+                                                       "c.Update"}));
+  e().Destroy(objects[0]);
+  e().RunFrames(1);  // the destroy closes the gap at the end of this frame
+  objects[1]->AddComponent<Probe>()->tag = "b2";
+  g_trace.clear();
+  e().RunFrames(1);
+  EXPECT_EQ(Only("Update"), (std::vector<std::string>{"b.Update", "c.Update", "b2.Update"}));
+  EXPECT_EQ(Only("LateUpdate"), (std::vector<std::string>{"b.LateUpdate", "c.LateUpdate", "b2.LateUpdate"}));
+}
+
 TEST_F(CoreTest, InactiveObjectsWakeWhenFirstActivated) {
   eng::Object* hidden = nullptr;
   e().Build("root", [&](eng::Object& root) {
