@@ -6,9 +6,11 @@
 //            tumbling: what a child sees after every pour, the headline;
 //   at_rest  five seconds on, the heaps settled.
 //
-//   bench_dirt                 the table, then "ratio_poured_1000 R" as the last line
+//   bench_dirt                 the table (each row the middle of three pours), then
+//                              "ratio_poured_1000 R" as the last line
 //   bench_dirt --frames N P    N whole frames from the pour at P grains, no table (for
 //                              callgrind: valgrind --tool=callgrind bench_dirt --frames 60 1000)
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -47,6 +49,8 @@ bool Pour(eng::Engine& e, int target) {
   s->SetStop(true);
   return bench::Alive(e) >= target;
 }
+
+constexpr int kPours = 3;
 
 struct Row : bench::FrameAndFloor {
   int grains = 0;
@@ -118,16 +122,23 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  std::printf("%8s %8s %10s %12s %12s %10s %8s\n", "grains", "state", "frame_ms", "floor_step", "floor_draw",
-              "floor_ms", "ratio");
+  std::printf("%8s %8s %10s %12s %12s %10s %8s %14s\n", "grains", "state", "frame_ms", "floor_step", "floor_draw",
+              "floor_ms", "ratio", "ratio_range");
   double headline = 0;
   for (int n : {250, 1000, 2000}) {
-    const std::vector<Row> rows = Measure(n, 120);
-    for (std::size_t k = 0; k < rows.size(); ++k) {
-      const Row& r = rows[k];
+    // Three pours each, the same grains the same way: the row shown is the pour with the
+    // middle ratio, beside the lowest and highest, so that one burst of load on the
+    // machine neither makes nor spoils a figure.
+    std::vector<std::vector<Row>> pours;
+    for (int rep = 0; rep < kPours; ++rep) pours.push_back(Measure(n, 120));
+    for (std::size_t k = 0; k < 2; ++k) {
+      std::vector<Row> rows;
+      for (auto& p : pours) rows.push_back(p[k]);
+      std::sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.ratio() < b.ratio(); });
+      const Row& r = rows[rows.size() / 2];
       if (n == 1000 && k == 0) headline = r.ratio();
-      std::printf("%8d %8s %10.3f %12.3f %12.3f %10.3f %8.3f\n", n, k == 0 ? "poured" : "at_rest", r.frame,
-                  r.floorStep, r.floorDraw, r.floor(), r.ratio());
+      std::printf("%8d %8s %10.3f %12.3f %12.3f %10.3f %8.3f %7.3f-%.3f\n", n, k == 0 ? "poured" : "at_rest", r.frame,
+                  r.floorStep, r.floorDraw, r.floor(), r.ratio(), rows.front().ratio(), rows.back().ratio());
     }
   }
   std::printf("peak_memory_mb %.1f\n", bench::PeakMemoryMb());

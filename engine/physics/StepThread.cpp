@@ -1,6 +1,24 @@
 #include "engine/physics/StepThread.h"
 
+#include <chrono>
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace eng {
+
+namespace {
+// How long a caller spins for the job to end before it sleeps.
+constexpr auto kSpin = std::chrono::microseconds(200);
+
+inline void Relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  _mm_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+}  // namespace
 
 StepThread::StepThread() {
   if (std::thread::hardware_concurrency() > 1) {
@@ -30,6 +48,7 @@ void StepThread::Start(std::function<void()> job) {
     std::lock_guard<std::mutex> lock(mutex_);
     job_ = std::move(job);
     pending_ = true;
+    finished_.store(false, std::memory_order_relaxed);
     busy_.store(true, std::memory_order_release);
   }
   wake_.notify_one();
@@ -37,8 +56,13 @@ void StepThread::Start(std::function<void()> job) {
 
 void StepThread::Wait() {
   if (!busy_.load(std::memory_order_acquire)) return;
-  std::unique_lock<std::mutex> lock(mutex_);
-  done_.wait(lock, [&] { return !pending_; });
+  const auto until = std::chrono::steady_clock::now() + kSpin;
+  while (!finished_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
+    for (int i = 0; i < 64; ++i) Relax();
+  if (!finished_.load(std::memory_order_acquire)) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [&] { return !pending_; });
+  }
   busy_.store(false, std::memory_order_release);
 }
 
@@ -52,6 +76,7 @@ void StepThread::Work() {
     job();
     lock.lock();
     pending_ = false;
+    finished_.store(true, std::memory_order_release);
     done_.notify_all();
   }
 }

@@ -19,6 +19,8 @@ class StepThread {
   StepThread& operator=(const StepThread&) = delete;
 
   void Start(std::function<void()> job);
+  // Spins a little before it sleeps: the job is mostly about to end when the caller
+  // comes to wait, and a wake-up from sleep costs tens of microseconds.
   void Wait();
   // A job handed over and not yet waited for.
   bool busy() const { return busy_.load(std::memory_order_acquire); }
@@ -34,6 +36,7 @@ class StepThread {
   std::function<void()> job_;
   bool pending_ = false, stop_ = false;
   std::atomic<bool> busy_{false};
+  std::atomic<bool> finished_{false};  // the job handed over last has run
 };
 
 }  // namespace eng
