@@ -71,6 +71,7 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter, b2Destruct
     float r;
   };
   std::vector<Pose> poses;  // this step's, parents before children, until they are written
+  std::vector<const Object*> below;  // scratch for the walk under posed bodies
 
   std::vector<ContactEvent> pending, dispatching;
   std::vector<bool> cancelled;  // per dispatching event: an exit and re-enter of one pair

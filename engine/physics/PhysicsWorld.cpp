@@ -327,8 +327,34 @@ void PhysicsWorld::StepBox2d(float dt, bool reorder) {
 
 void PhysicsWorld::WriteOut() {
   Impl& m = *impl_;
-  for (const Impl::Pose& pose : m.poses) pose.body->WritePose(pose.p, pose.r);
+  // The poses written here are the bodies' own: if nothing else moved since the step's
+  // sync, the world is still in sync with every transform afterwards, and a query later
+  // in the frame need not walk every body and collider again. That holds unless a
+  // moving body carried a child body along that did not move itself.
+  const bool wasSynced = m.syncedEdits == Transform::edits() && m.syncedLists == Impl::listEdits;
+  bool carried = false;
+  for (const Impl::Pose& pose : m.poses) {
+    pose.body->WritePose(pose.p, pose.r);
+    pose.body->posedAt_ = m.steps;
+  }
+  if (wasSynced) {
+    std::vector<const Object*>& below = m.below;
+    for (const Impl::Pose& pose : m.poses) {
+      if (carried) break;
+      below.assign(1, pose.body->gameObject());
+      while (!below.empty() && !carried) {
+        const Object* o = below.back();
+        below.pop_back();
+        for (const auto& child : o->children()) {
+          const Rigidbody2D* rb = child->GetComponent<Rigidbody2D>();
+          if (rb && rb->posedAt_ != m.steps && rb->Strayed()) carried = true;
+          below.push_back(child.get());
+        }
+      }
+    }
+  }
   m.poses.clear();
+  if (wasSynced && !carried) m.syncedEdits = Transform::edits();
 }
 
 void PhysicsWorld::Step(float dt, const std::function<void()>& alongside) {

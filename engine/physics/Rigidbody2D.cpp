@@ -333,6 +333,11 @@ bool Rigidbody2D::TakeStepPose(Vec2& p, float& r) {
   return true;
 }
 
+bool Rigidbody2D::Strayed() const {
+  if (!LiveBody()) return false;
+  return transform().position() != lastPos_ || transform().rotation() != lastRot_;
+}
+
 void Rigidbody2D::WritePose(Vec2 p, float r) {
   Transform& t = transform();
   if (p != lastPos_) t.setPosition(p);

@@ -156,6 +156,8 @@ class Rigidbody2D : public Component {
   // the transform.
   bool TakeStepPose(Vec2& p, float& r);
   void WritePose(Vec2 p, float r);
+  // Whether the transform stands elsewhere than the body was last synced to.
+  bool Strayed() const;
   int Depth() const;
 
   RigidbodyType2D type_ = RigidbodyType2D::Dynamic;
@@ -174,6 +176,7 @@ class Rigidbody2D : public Component {
   std::uint64_t pushedAt_ = 0;   // the step in which it was last pushed
   std::uint64_t touchedAt_ = 0;  // the step in which a pusher last touched it
   std::uint64_t reshapedAt_ = 0;  // the step in which one of its shapes was last put elsewhere
+  std::uint64_t posedAt_ = 0;     // the step whose pose it last wrote to its transform
   Vec2 velocity_;             // until the body exists
   float angularVelocity_ = 0;  // degrees per second, until the body exists
 

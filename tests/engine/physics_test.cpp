@@ -245,6 +245,18 @@ TEST_F(PhysicsTest, QueriesBetweenStepsSeeEveryChangeSinceTheLastOne) {
   EXPECT_NEAR(hit->point.y, y + 0.5f, 0.02f);  // where the step left it
   box->SetActive(false);
   EXPECT_EQ(hitAt(6), nullptr);  // gone
+  // A falling body carries a static child body along, which never moves on its own:
+  // a query after the step finds the child where its parent took it.
+  Object* carrier = Ball("carrier", {12, 5}, 0.25f);
+  Object* rider = Ball("rider", {14, 5}, 0.5f, carrier);
+  rider->GetComponent<Rigidbody2D>()->setBodyType(eng::RigidbodyType2D::Static);
+  Steps(30);
+  const float dropped = carrier->transform().position().y;
+  ASSERT_LT(dropped, 4.0f);
+  auto under = W().Raycast({14, 20}, {0, -1}, 40);
+  ASSERT_TRUE(under);
+  EXPECT_EQ(under->collider->gameObject(), rider);
+  EXPECT_NEAR(under->point.y, dropped + 0.5f, 0.02f);
 }
 
 TEST_F(PhysicsTest, StaticShapesThatMoveOrGrowWakeWhatSleepsOnThem) {
