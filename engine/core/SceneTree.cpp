@@ -470,8 +470,10 @@ void SceneTree::Quit() {
     if (all_[i]) all_[i]->OnApplicationQuit();
 }
 
+bool SceneTree::fixedDue() const { return fixedAcc_ + kTimeEpsilon >= fixedDt_; }
+
 bool SceneTree::TakeFixedStep() {
-  if (fixedAcc_ + kTimeEpsilon < fixedDt_) return false;
+  if (!fixedDue()) return false;
   fixedAcc_ -= fixedDt_;
   return true;
 }

@@ -117,6 +117,8 @@ class SceneTree {
   // whether a fixed step is due and counts it as taken.
   void AdvanceFixedClock() { fixedAcc_ += dt_; }
   bool TakeFixedStep();
+  // Whether a fixed step is due now (TakeFixedStep would take one).
+  bool fixedDue() const;
   void RunFixedUpdates() { RunStep(&Component::FixedUpdate, false, kFixedUpdateIdle); }
   void RunUpdates() { RunStep(&Component::Update, true, kUpdateIdle); }
   void RunTasks();

@@ -357,6 +357,12 @@ void PhysicsWorld::WriteOut() {
   if (wasSynced && !carried) m.syncedEdits = Transform::edits();
 }
 
+void PhysicsWorld::GetReady() {
+  if (!impl_->world) return;
+  if (!stepper_) stepper_ = std::make_unique<StepThread>();
+  stepper_->Prime();
+}
+
 void PhysicsWorld::Step(float dt, const std::function<void()>& alongside) {
   AwaitStep();
   Impl& m = *impl_;

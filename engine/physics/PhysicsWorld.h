@@ -87,6 +87,8 @@ class PhysicsWorld final : public CurrentInstance<PhysicsWorld> {
   // the same either way. Whatever `alongside` asks of the physics (a body, a query)
   // first waits for the Box2D step to end.
   void Step(float dt, const std::function<void()>& alongside = nullptr);
+  // A step beside other work is about to be asked for: the physics thread gets ready.
+  void GetReady();
   // How many times `alongside` had to wait so (each one a frame drawn without overlap).
   std::uint64_t waitsForStep() const { return waitsForStep_; }
   // Presses land on the topmost collider under the point: a solid one before a

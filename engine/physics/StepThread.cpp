@@ -8,7 +8,8 @@
 namespace eng {
 
 namespace {
-// How long a caller spins for the job to end before it sleeps.
+// How long a caller spins for the job to end, and a primed thread for the job to
+// come, before it sleeps.
 constexpr auto kSpin = std::chrono::microseconds(200);
 
 inline void Relax() {
@@ -50,6 +51,16 @@ void StepThread::Start(std::function<void()> job) {
     pending_ = true;
     finished_.store(false, std::memory_order_relaxed);
     busy_.store(true, std::memory_order_release);
+    handed_.store(true, std::memory_order_release);
+  }
+  wake_.notify_one();
+}
+
+void StepThread::Prime() {
+  if (!thread_.joinable() || busy()) return;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    primed_ = true;
   }
   wake_.notify_one();
 }
@@ -69,8 +80,19 @@ void StepThread::Wait() {
 void StepThread::Work() {
   std::unique_lock<std::mutex> lock(mutex_);
   while (true) {
-    wake_.wait(lock, [&] { return stop_ || pending_; });
+    wake_.wait(lock, [&] { return stop_ || pending_ || primed_; });
     if (stop_) return;
+    if (!pending_) {
+      // Primed: a job is on its way; waiting for it awake saves the wake-up.
+      primed_ = false;
+      lock.unlock();
+      const auto until = std::chrono::steady_clock::now() + kSpin;
+      while (!handed_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
+        for (int i = 0; i < 64; ++i) Relax();
+      lock.lock();
+      if (!pending_) continue;
+    }
+    handed_.store(false, std::memory_order_relaxed);
     std::function<void()> job = std::move(job_);
     lock.unlock();
     job();

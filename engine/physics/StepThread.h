@@ -18,6 +18,8 @@ class StepThread {
   StepThread(const StepThread&) = delete;
   StepThread& operator=(const StepThread&) = delete;
 
+  // The job is coming soon: the thread wakes now and waits for it a little while awake.
+  void Prime();
   void Start(std::function<void()> job);
   // Spins a little before it sleeps: the job is mostly about to end when the caller
   // comes to wait, and a wake-up from sleep costs tens of microseconds.
@@ -34,7 +36,8 @@ class StepThread {
   std::mutex mutex_;
   std::condition_variable wake_, done_;
   std::function<void()> job_;
-  bool pending_ = false, stop_ = false;
+  bool pending_ = false, stop_ = false, primed_ = false;
+  std::atomic<bool> handed_{false};    // a job handed over and not yet taken
   std::atomic<bool> busy_{false};
   std::atomic<bool> finished_{false};  // the job handed over last has run
 };

@@ -106,6 +106,7 @@ void Engine::Frame() {
     Render();
   };
   AdvanceFixedClock();
+  if (!drawn && fixedDue()) physics_->GetReady();  // it wakes while the FixedUpdates run
   while (TakeFixedStep()) {
     RunFixedUpdates();
     physics_->Step(fixedDeltaTime(), drawn ? nullptr : draw);
