@@ -125,6 +125,10 @@ void Engine::Frame() {
     std::string next = std::move(pendingScene_);
     pendingScene_.clear();
     LoadSceneNow(next);
+    // The new scene is drawn at once: its first picture (every label and picture drawn
+    // for the first time) lands in this frame, not on top of its first-activation
+    // steps in the next.
+    if (cfg_.renderEveryFrame) Render();
   }
   if (afterRender) afterRender();
   EndFrame();
