@@ -146,6 +146,7 @@ void SceneTree::AwakenRoots() {
 }
 
 Object* SceneTree::CreateObject(std::string name, Object* parent) {
+  ++objectsMade_;
   auto o = std::make_unique<Object>(std::move(name));
   Object* raw = o.get();
   raw->parent_ = parent;

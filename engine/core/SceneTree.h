@@ -113,6 +113,8 @@ class SceneTree {
   void RunPosted();
   // First-activation steps of components enabled since the last walk.
   void RunStarts();
+  // How many objects have been made so far.
+  std::uint64_t objectsMade() const { return objectsMade_; }
   // The fixed-step clock moves on by the frame's time; then each TakeFixedStep says
   // whether a fixed step is due and counts it as taken.
   void AdvanceFixedClock() { fixedAcc_ += dt_; }
@@ -177,6 +179,7 @@ class SceneTree {
   double fixedAcc_ = 0;
   int targetFrameRate_ = 60;
   std::uint64_t frameCount_ = 0;
+  std::uint64_t objectsMade_ = 0;
   bool quitRequested_ = false;
 
   std::mutex postMutex_;

@@ -90,6 +90,7 @@ bool Engine::LoadSceneNow(std::string_view name) {
 
 // --- frame ----------------------------------------------------------------------------------
 void Engine::Frame() {
+  const std::uint64_t madeBefore = objectsMade();
   RunPosted();
   audio_->Update(time());
 
@@ -121,15 +122,17 @@ void Engine::Frame() {
   RunLateUpdates();
 
   FlushDestroyed();
+  bool made = objectsMade() != madeBefore;
   if (!pendingScene_.empty()) {
     std::string next = std::move(pendingScene_);
     pendingScene_.clear();
     LoadSceneNow(next);
-    // The new scene is drawn at once: its first picture (every label and picture drawn
-    // for the first time) lands in this frame, not on top of its first-activation
-    // steps in the next.
-    if (cfg_.renderEveryFrame) Render();
+    made = true;
   }
+  // What this frame made (a new scene, a mission built, a toy) is drawn at once as
+  // well: its first picture, with every label and picture drawn for the first time,
+  // lands in this frame, not on top of its first-activation steps in the next.
+  if (made && cfg_.renderEveryFrame) Render();
   if (afterRender) afterRender();
   EndFrame();
 }

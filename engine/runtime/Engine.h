@@ -16,8 +16,9 @@
 //   6. first-activation steps of what the steps above enabled;
 //   7. per-frame steps, frame tasks, deferred calls, tweens, late steps;
 //   8. destruction of what was marked;
-//   9. a scene load asked for during the frame, and the new scene drawn (when frames
-//      are drawn);
+//   9. a scene load asked for during the frame; then, when frames are drawn and the
+//      frame made objects (a scene, a mission, a toy), the frame is drawn again to
+//      show them;
 //  10. afterRender;
 //  11. the clock moves on by one frame.
 #include <functional>
