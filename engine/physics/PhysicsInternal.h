@@ -80,7 +80,6 @@ struct PhysicsWorld::Impl final : b2ContactListener, b2ContactFilter, b2Destruct
 
   std::vector<std::pair<int, Ref<Object>>> pressed;  // by pointer id
   std::uint64_t serial = 0;
-  bool stepping = false;
 
   std::uint64_t steps = 1;  // counts world steps
   // Bodies, colliders and joints coming and going, in any world; with the count of

@@ -371,7 +371,6 @@ void PhysicsWorld::Step(float dt, const std::function<void()>& alongside) {
   } else {
     SyncIn(dt, true);
     const bool reorder = m.steps % kReorderEvery == 0 && m.world->GetContactCount() >= kReorderFrom;
-    m.stepping = true;
     if (alongside) {
       if (!stepper_) stepper_ = std::make_unique<StepThread>();
       stepper_->Start([this, dt, reorder] { StepBox2d(dt, reorder); });
@@ -380,7 +379,6 @@ void PhysicsWorld::Step(float dt, const std::function<void()>& alongside) {
     } else {
       StepBox2d(dt, reorder);
     }
-    m.stepping = false;
     WriteOut();
   }
   Dispatch();

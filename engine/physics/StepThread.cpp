@@ -19,6 +19,14 @@ inline void Relax() {
   asm volatile("yield");
 #endif
 }
+
+// Spins until `flag` is set or kSpin has passed; returns the flag.
+bool SpinFor(const std::atomic<bool>& flag) {
+  const auto until = std::chrono::steady_clock::now() + kSpin;
+  while (!flag.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
+    for (int i = 0; i < 64; ++i) Relax();
+  return flag.load(std::memory_order_acquire);
+}
 }  // namespace
 
 StepThread::StepThread() {
@@ -67,10 +75,7 @@ void StepThread::Prime() {
 
 void StepThread::Wait() {
   if (!busy_.load(std::memory_order_acquire)) return;
-  const auto until = std::chrono::steady_clock::now() + kSpin;
-  while (!finished_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
-    for (int i = 0; i < 64; ++i) Relax();
-  if (!finished_.load(std::memory_order_acquire)) {
+  if (!SpinFor(finished_)) {
     std::unique_lock<std::mutex> lock(mutex_);
     done_.wait(lock, [&] { return !pending_; });
   }
@@ -86,9 +91,7 @@ void StepThread::Work() {
       // Primed: a job is on its way; waiting for it awake saves the wake-up.
       primed_ = false;
       lock.unlock();
-      const auto until = std::chrono::steady_clock::now() + kSpin;
-      while (!handed_.load(std::memory_order_acquire) && std::chrono::steady_clock::now() < until)
-        for (int i = 0; i < 64; ++i) Relax();
+      SpinFor(handed_);
       lock.lock();
       if (!pending_) continue;
     }
