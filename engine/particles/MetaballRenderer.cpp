@@ -128,20 +128,18 @@ bool MetaballRenderer::EnsureTexture(Renderer& r) {
   return true;
 }
 
-void MetaballRenderer::TilesOf(const Blob& b, int& tx0, int& ty0, int& tx1, int& ty1) const {
+void MetaballRenderer::TilesOf(Blob& b) const {
   // A pixel of slack on every side covers the rims' partly covered end pixels.
   const float rad = b.outline + 1;
-  tx0 = std::clamp(FloorI(b.x - rad) / kTile, 0, tilesX_);
-  ty0 = std::clamp(FloorI(b.y - rad) / kTile, 0, tilesY_);
-  tx1 = std::clamp(FloorI(b.x + rad) / kTile + 1, 0, tilesX_);
-  ty1 = std::clamp(FloorI(b.y + rad) / kTile + 1, 0, tilesY_);
+  b.tx0 = std::clamp(FloorI(b.x - rad) / kTile, 0, tilesX_);
+  b.ty0 = std::clamp(FloorI(b.y - rad) / kTile, 0, tilesY_);
+  b.tx1 = std::clamp(FloorI(b.x + rad) / kTile + 1, 0, tilesX_);
+  b.ty1 = std::clamp(FloorI(b.y + rad) / kTile + 1, 0, tilesY_);
 }
 
 void MetaballRenderer::Mark(std::vector<std::uint8_t>& tiles, const Blob& b) const {
-  int tx0, ty0, tx1, ty1;
-  TilesOf(b, tx0, ty0, tx1, ty1);
-  for (int ty = ty0; ty < ty1; ++ty)
-    for (int tx = tx0; tx < tx1; ++tx) tiles[std::size_t(ty * tilesX_ + tx)] = 1;
+  for (int ty = b.ty0; ty < b.ty1; ++ty)
+    for (int tx = b.tx0; tx < b.tx1; ++tx) tiles[std::size_t(ty * tilesX_ + tx)] = 1;
 }
 
 void MetaballRenderer::Paint(const Blob& b, bool outline, const Clip& clip) {
@@ -202,7 +200,7 @@ void MetaballRenderer::Draw(Renderer& r, const Camera& cam) {
       const float x = (w.x - camPos.x) * ppu + screenW * 0.5f;
       const float y = screenH * 0.5f - (w.y - camPos.y) * ppu;
       if (x < -outline || y < -outline || x > screenW + outline || y > screenH + outline) continue;
-      blobs_.push_back({x, y, fill, outline, fills[i % kShadeCount], rim});
+      blobs_.push_back({x, y, fill, outline, fills[i % kShadeCount], rim, 0, 0, 0, 0});
     }
   }
   // An offscreen software frame takes the picture straight from its pixels; a window
@@ -222,6 +220,7 @@ void MetaballRenderer::Draw(Renderer& r, const Camera& cam) {
     tilesY_ = (screenH + kTile - 1) / kTile;
     pictureValid_ = false;
   }
+  for (Blob& b : blobs_) TilesOf(b);
   const std::size_t tileCount = std::size_t(tilesX_) * std::size_t(tilesY_);
   dirty_.assign(tileCount, 0);
   used_.assign(tileCount, 0);
@@ -260,11 +259,8 @@ void MetaballRenderer::Draw(Renderer& r, const Camera& cam) {
   rowBlobs_.resize(std::size_t(tilesY_));
   for (auto& row : rowBlobs_) row.clear();
   if (!strips_.empty())
-    for (std::size_t i = 0; i < blobs_.size(); ++i) {
-      int tx0, ty0, tx1, ty1;
-      TilesOf(blobs_[i], tx0, ty0, tx1, ty1);
-      for (int ty = ty0; ty < ty1; ++ty) rowBlobs_[std::size_t(ty)].push_back(std::uint32_t(i));
-    }
+    for (std::size_t i = 0; i < blobs_.size(); ++i)
+      for (int ty = blobs_[i].ty0; ty < blobs_[i].ty1; ++ty) rowBlobs_[std::size_t(ty)].push_back(std::uint32_t(i));
   std::size_t spoilt = 0;
   for (const Clip& c : strips_) spoilt += std::size_t(c.x1 - c.x0) * std::size_t(c.y1 - c.y0);
   WorkerPool::Drawing().ForEach(strips_.size(), [&](std::size_t k) {

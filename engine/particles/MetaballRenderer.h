@@ -50,14 +50,15 @@ class MetaballRenderer : public WorldDrawable {
     float x, y;            // centre in the painted box, pixels, y down
     float fill, outline;   // radii in pixels
     std::uint32_t fillRgba, outlineRgba;
+    std::int32_t tx0, ty0, tx1, ty1;  // the tiles under the outer disc (TilesOf), end exclusive
   };
   static bool Same(const Blob& a, const Blob& b);
   struct Clip {
     int x0, y0, x1, y1;  // pixels, end exclusive
   };
   void Paint(const Blob& b, bool outline, const Clip& clip);
-  // Tiles under the blob's outer disc, end exclusive.
-  void TilesOf(const Blob& b, int& tx0, int& ty0, int& tx1, int& ty1) const;
+  // Sets the tiles under the blob's outer disc, end exclusive.
+  void TilesOf(Blob& b) const;
   void Mark(std::vector<std::uint8_t>& tiles, const Blob& b) const;
   bool EnsureTexture(Renderer& r);
   void ReleaseTexture();

@@ -272,9 +272,14 @@ void Rigidbody2D::SyncIn(float dt, bool applyMoves) {
     PhysicsWorld::Get().impl().orderDirty = true;
   }
   Transform& t = transform();
-  const Vec2 p = t.position();
+  // A root's world place is its local one, which position() works out through a
+  // matrix (the same up to the sign of a zero, which no comparison sees): the thousands
+  // of grains are roots, and most frames none of them was moved.
+  const bool root = gameObject()->parent() == nullptr;
+  Vec2 p = root ? t.localPosition() : t.position();
   const float r = t.rotation();
   if (p != lastPos_ || r != lastRot_) {
+    if (root) p = t.position();
     // Game code moved the object (or its parent): the body goes along, velocity kept.
     if (Finite(p) && std::isfinite(r)) {
       if (settled_) {

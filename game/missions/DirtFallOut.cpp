@@ -7,7 +7,9 @@
 namespace kr {
 
 void DirtFallOut::Update() {
-  if (!LevelBounds::FallenOut(transform().position().y)) return;
+  // A grain is a root: its height is its local one, without the matrix.
+  const eng::Transform& t = transform();
+  if (!LevelBounds::FallenOut(t.parent() ? t.position().y : t.localPosition().y)) return;
   if (auto* p = GetComponent<eng::MetaballParticle>())
     if (p->lifetime() != 0) p->SetLifetime(0);
 }
