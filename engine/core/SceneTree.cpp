@@ -193,6 +193,7 @@ void SceneTree::Awaken(Object* o) {
 
 void SceneTree::OnComponentAttached(Component* c) {
   c->allIndex_ = all_.size();
+  for (auto& list : busy_) list.push_back(std::uint32_t(all_.size()));
   all_.push_back(c);
   idle_.push_back(0);
   if (buildDepth_ > 0 || !c->object_->activeInHierarchy_) return;
@@ -301,6 +302,7 @@ void SceneTree::FlushDestroyed() {
     }
   all_.resize(w);
   idle_.resize(w);
+  busyStale_ = kFixedUpdateIdle | kUpdateIdle | kLateUpdateIdle;
 }
 
 Object* SceneTree::Find(std::string_view name) const {
@@ -480,13 +482,28 @@ bool SceneTree::TakeFixedStep() {
 }
 
 void SceneTree::RunStep(void (Component::*step)(), bool afterStart, std::uint8_t idleBit) {
-  // Thousands of dirt grains leave most steps empty: their slots are passed by without
-  // touching the components.
-  for (std::size_t i = 0, n = all_.size(); i < n; ++i) {
-    if (idle_[i] & idleBit) continue;
-    Component* c = all_[i];
-    if (c && c->enabledState_ && (!afterStart || c->started_)) (c->*step)();
+  // Thousands of dirt grains leave most steps empty: only the slots still busy in this
+  // step are walked. A component made during the walk waits for the next one, as it
+  // always has; one gone idle during it is passed by.
+  std::vector<std::uint32_t>& busy = busy_[idleBit == kFixedUpdateIdle ? 0 : idleBit == kUpdateIdle ? 1 : 2];
+  if (busyStale_ & idleBit) {
+    busy.clear();
+    for (std::size_t i = 0; i < all_.size(); ++i)
+      if (all_[i] && !(idle_[i] & idleBit)) busy.push_back(std::uint32_t(i));
+    busyStale_ &= std::uint8_t(~idleBit);
   }
+  // The walk drops the slots gone idle or empty as it passes them; what joins during
+  // the walk is kept, after it, for the next one.
+  const std::size_t n = busy.size();
+  std::size_t kept = 0;
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::uint32_t i = busy[k];
+    Component* c = all_[i];
+    if (!c || (idle_[i] & idleBit)) continue;
+    busy[kept++] = i;
+    if (c->enabledState_ && (!afterStart || c->started_)) (c->*step)();
+  }
+  busy.erase(busy.begin() + std::ptrdiff_t(kept), busy.begin() + std::ptrdiff_t(n));
 }
 
 void SceneTree::MarkIdle(const Component* c, std::uint8_t bit) {

@@ -163,6 +163,12 @@ class SceneTree {
   std::vector<std::unique_ptr<Object>> roots_;
   std::vector<Component*> all_;          // every live component, creation order
   std::vector<std::uint8_t> idle_;       // per slot of all_, the steps its component leaves empty
+  // Per step kind (FixedUpdate, Update, LateUpdate), the slots not idle in it, in slot
+  // order: a step walks these and never the thousands of idle grains. New slots are
+  // added at once, a walk drops the ones gone idle, and closing the gaps of destroyed
+  // components makes the lists again.
+  std::vector<std::uint32_t> busy_[3];
+  std::uint8_t busyStale_ = 0;           // idle bits whose list is to be made again
   std::vector<Ref<Component>> startQueue_;
   std::vector<Ref<Object>> destroyQueue_;
   std::vector<Ref<Component>> destroyComponents_;

@@ -203,8 +203,8 @@ PhysicsWorld::~PhysicsWorld() {
   impl_->DestroyWorld();
 }
 
-void PhysicsWorld::AwaitStep() const {
-  if (!stepper_ || !stepper_->busy() || stepper_->OnThisThread()) return;
+void PhysicsWorld::WaitForStep() const {
+  if (!stepper_ || !stepper_->busy()) return;
   ++waitsForStep_;
   stepper_->Wait();
 }
@@ -373,9 +373,15 @@ void PhysicsWorld::Step(float dt, const std::function<void()>& alongside) {
     const bool reorder = m.steps % kReorderEvery == 0 && m.world->GetContactCount() >= kReorderFrom;
     if (alongside) {
       if (!stepper_) stepper_ = std::make_unique<StepThread>();
-      stepper_->Start([this, dt, reorder] { StepBox2d(dt, reorder); });
+      stepping_.store(true, std::memory_order_release);
+      stepper_->Start([this, dt, reorder] {
+        steppingHere_ = this;
+        StepBox2d(dt, reorder);
+        steppingHere_ = nullptr;
+      });
       alongside();
       stepper_->Wait();
+      stepping_.store(false, std::memory_order_release);
     } else {
       StepBox2d(dt, reorder);
     }

@@ -20,6 +20,7 @@
 // Changing scene clears the world and puts gravity, the solver passes and whether
 // queries hit triggers back to their defaults (a scene sets its own); the layer
 // matrix stays.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -144,8 +145,13 @@ class PhysicsWorld final : public CurrentInstance<PhysicsWorld> {
   friend class Joint2D;
   friend class ShapeSink;
   friend class GrainSettling;
-  // Waits for a Box2D step running on the world's thread, unless called from it.
-  void AwaitStep() const;
+  // Waits for a Box2D step running on the world's thread, unless called from it. Every
+  // body and collider asks this many times a step, so the usual answer (no step
+  // running, or this is its thread) is inline.
+  void AwaitStep() const {
+    if (stepping_.load(std::memory_order_acquire) && steppingHere_ != this) WaitForStep();
+  }
+  void WaitForStep() const;
   Impl& impl() {
     AwaitStep();
     return *impl_;
@@ -159,6 +165,10 @@ class PhysicsWorld final : public CurrentInstance<PhysicsWorld> {
   std::unique_ptr<Impl> impl_;
   std::vector<std::unique_ptr<PhysicsStepHook>> hooks_;
   std::unique_ptr<StepThread> stepper_;  // made on the first step asked to run beside something
+  // A step handed to the physics thread and not yet waited for; the world whose step
+  // the calling thread is running.
+  std::atomic<bool> stepping_{false};
+  inline static thread_local const PhysicsWorld* steppingHere_ = nullptr;
   mutable std::uint64_t waitsForStep_ = 0;
 };
 

@@ -32,7 +32,6 @@ bool SpinFor(const std::atomic<bool>& flag) {
 StepThread::StepThread() {
   if (std::thread::hardware_concurrency() > 1) {
     thread_ = std::thread([this] { Work(); });
-    id_ = thread_.get_id();
   }
 }
 

@@ -26,13 +26,10 @@ class StepThread {
   void Wait();
   // A job handed over and not yet waited for.
   bool busy() const { return busy_.load(std::memory_order_acquire); }
-  // Whether the caller is the thread running the jobs.
-  bool OnThisThread() const { return std::this_thread::get_id() == id_; }
 
  private:
   void Work();
   std::thread thread_;
-  std::thread::id id_;
   std::mutex mutex_;
   std::condition_variable wake_, done_;
   std::function<void()> job_;

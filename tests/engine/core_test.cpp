@@ -95,6 +95,36 @@ TEST_F(CoreTest, StepsReachEveryComponentThatHasOneAcrossDestroysAndAdditions) {
   EXPECT_EQ(Only("LateUpdate"), (std::vector<std::string>{"b.LateUpdate", "c.LateUpdate", "b2.LateUpdate"}));
 }
 
+// A fixed step runs before a component's Start; one made by another's fixed step
+// waits for the next walk, and an idle one made then changes nothing of the order.
+class FixedProbe : public eng::Component {
+  KR_COMPONENT(FixedProbe, eng::Component)
+ public:
+  std::string tag = "f";
+  bool addOnce = false;
+  void FixedUpdate() override {
+    g_trace.push_back(tag + ".FixedUpdate");
+    if (!addOnce) return;
+    addOnce = false;
+    gameObject()->AddComponent<Other>();
+    gameObject()->AddComponent<FixedProbe>()->tag = tag + "+";
+  }
+};
+
+TEST_F(CoreTest, AComponentMadeInAStepJoinsTheNextWalkOfIt) {
+  e().Build("a", [&](eng::Object& o) {
+    auto* p = o.AddComponent<FixedProbe>();
+    p->tag = "a";
+    p->addOnce = true;
+  });
+  e().Build("b", [&](eng::Object& o) { o.AddComponent<FixedProbe>()->tag = "b"; });
+  e().RunFrames(1);
+  EXPECT_EQ(Only("FixedUpdate"), (std::vector<std::string>{"a.FixedUpdate", "b.FixedUpdate"}));
+  g_trace.clear();
+  e().RunFrames(1);
+  EXPECT_EQ(Only("FixedUpdate"), (std::vector<std::string>{"a.FixedUpdate", "b.FixedUpdate", "a+.FixedUpdate"}));
+}
+
 TEST_F(CoreTest, InactiveObjectsWakeWhenFirstActivated) {
   eng::Object* hidden = nullptr;
   e().Build("root", [&](eng::Object& root) {
