@@ -52,7 +52,10 @@ void SetEcho(bool toStderr) {
   S().echo = toStderr;
 }
 
-const std::vector<std::string>& Lines() { return S().lines; }
+std::vector<std::string> Lines() {
+  std::lock_guard lock(S().mutex);
+  return S().lines;
+}
 
 void Clear() {
   std::lock_guard lock(S().mutex);

@@ -16,8 +16,9 @@ bool SetFile(const std::string& path);
 // Quiet mode keeps standard error clean in tests; lines are still recorded.
 void SetEcho(bool toStderr);
 
-// Every line written since the last Clear, with its "[info] " / "[error] " prefix.
-const std::vector<std::string>& Lines();
+// Every line written since the last Clear, with its "[info] " / "[error] " prefix: a
+// copy, as a worker thread may be writing the next one.
+std::vector<std::string> Lines();
 void Clear();
 // True when a line equal to `line` (prefix included) was written.
 bool Contains(std::string_view line);
