@@ -483,8 +483,7 @@ bool SceneTree::TakeFixedStep() {
 
 void SceneTree::RunStep(void (Component::*step)(), bool afterStart, std::uint8_t idleBit) {
   // Thousands of dirt grains leave most steps empty: only the slots still busy in this
-  // step are walked. A component made during the walk waits for the next one, as it
-  // always has; one gone idle during it is passed by.
+  // step are walked.
   std::vector<std::uint32_t>& busy = busy_[idleBit == kFixedUpdateIdle ? 0 : idleBit == kUpdateIdle ? 1 : 2];
   if (busyStale_ & idleBit) {
     busy.clear();
@@ -492,8 +491,8 @@ void SceneTree::RunStep(void (Component::*step)(), bool afterStart, std::uint8_t
       if (all_[i] && !(idle_[i] & idleBit)) busy.push_back(std::uint32_t(i));
     busyStale_ &= std::uint8_t(~idleBit);
   }
-  // The walk drops the slots gone idle or empty as it passes them; what joins during
-  // the walk is kept, after it, for the next one.
+  // The walk drops the slots gone idle or empty as it passes them. A component made
+  // during the walk joins the list behind it and waits for the next walk, as it always has.
   const std::size_t n = busy.size();
   std::size_t kept = 0;
   for (std::size_t k = 0; k < n; ++k) {
