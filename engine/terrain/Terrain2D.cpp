@@ -13,6 +13,7 @@
 #include "engine/destructible/DestructibleSprite.h"
 #include "engine/physics/Colliders.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/WorkerPool.h"
 #include "engine/resources/Resources.h"
 
 namespace eng {
@@ -239,70 +240,78 @@ std::shared_ptr<Texture> Terrain2D::Bake(const std::vector<Vec2>& surface, Rect 
   const Rgba deep = look.Deep();
   const float reach = kSoilBand;  // beyond this distance the look no longer changes
 
-  std::size_t firstSeg = 0;
-  for (int i = 0; i < w; ++i) {
-    const float x = area.x + (float(i) + 0.5f) / ppu;
-    const float surf = HeightOn(surface, x);
-    // The segments within reach of this column, and their height range.
-    while (firstSeg + 1 < surface.size() && surface[firstSeg + 1].x < x - reach) ++firstSeg;
-    std::size_t lastSeg = firstSeg;
-    float segLo = surf, segHi = surf;
-    while (lastSeg + 1 < surface.size() && surface[lastSeg].x <= x + reach) {
-      segLo = std::min({segLo, surface[lastSeg].y, surface[lastSeg + 1].y});
-      segHi = std::max({segHi, surface[lastSeg].y, surface[lastSeg + 1].y});
-      ++lastSeg;
-    }
-    const HealHole* hole = nullptr;
-    for (const HealHole& hh : holes)
-      if (x > hh.left && x < hh.right) hole = &hh;
-    const float rim = hole ? Lerp(HeightOn(surface, hole->left), HeightOn(surface, hole->right),
-                                  (x - hole->left) / (hole->right - hole->left))
-                           : surf;
-    const float holeDepth = std::max(0.01f, rim - segLo);
+  // Every pixel is worked out from its own place alone, so pieces of columns are baked
+  // side by side on the drawing threads, each walking the surface from its first column.
+  constexpr int kPiece = 32;
+  const int pieces = (w + kPiece - 1) / kPiece;
+  auto piece = [&](std::size_t k) {
+    std::size_t firstSeg = 0;
+    const int end = std::min(w, (int(k) + 1) * kPiece);
+    for (int i = int(k) * kPiece; i < end; ++i) {
+      const float x = area.x + (float(i) + 0.5f) / ppu;
+      const float surf = HeightOn(surface, x);
+      // The segments within reach of this column, and their height range.
+      while (firstSeg + 1 < surface.size() && surface[firstSeg + 1].x < x - reach) ++firstSeg;
+      std::size_t lastSeg = firstSeg;
+      float segLo = surf, segHi = surf;
+      while (lastSeg + 1 < surface.size() && surface[lastSeg].x <= x + reach) {
+        segLo = std::min({segLo, surface[lastSeg].y, surface[lastSeg + 1].y});
+        segHi = std::max({segHi, surface[lastSeg].y, surface[lastSeg + 1].y});
+        ++lastSeg;
+      }
+      const HealHole* hole = nullptr;
+      for (const HealHole& hh : holes)
+        if (x > hh.left && x < hh.right) hole = &hh;
+      const float rim = hole ? Lerp(HeightOn(surface, hole->left), HeightOn(surface, hole->right),
+                                    (x - hole->left) / (hole->right - hole->left))
+                             : surf;
+      const float holeDepth = std::max(0.01f, rim - segLo);
 
-    for (int j = 0; j < h; ++j) {
-      const float y = area.y + area.h - (float(j) + 0.5f) / ppu;
-      const bool inside = y < surf;
-      Rgba c;
-      if (inside && y < segLo - reach) {
-        c = deep;
-      } else if (!inside && y > segHi + reach && !(hole && y < rim)) {
-        continue;
-      } else {
-        float d = reach * 2;
-        std::size_t nearest = firstSeg;
-        for (std::size_t k = firstSeg; k < lastSeg; ++k) {
-          const float dk = SegmentDistance({x, y}, surface[k], surface[k + 1]);
-          if (dk < d) {
-            d = dk;
-            nearest = k;
+      for (int j = 0; j < h; ++j) {
+        const float y = area.y + area.h - (float(j) + 0.5f) / ppu;
+        const bool inside = y < surf;
+        Rgba c;
+        if (inside && y < segLo - reach) {
+          c = deep;
+        } else if (!inside && y > segHi + reach && !(hole && y < rim)) {
+          continue;
+        } else {
+          float d = reach * 2;
+          std::size_t nearest = firstSeg;
+          for (std::size_t k = firstSeg; k < lastSeg; ++k) {
+            const float dk = SegmentDistance({x, y}, surface[k], surface[k + 1]);
+            if (dk < d) {
+              d = dk;
+              nearest = k;
+            }
+          }
+          // A hole's own walls and floor are bare soil with a dark rim; the grass stays
+          // on the ground around it (also where it wraps over the hole's edge).
+          bool holeWall = false;
+          if (nearest + 1 < surface.size())
+            for (const HealHole& hh : holes)
+              if (surface[nearest].x >= hh.left && surface[nearest + 1].x <= hh.right) holeWall = true;
+          if (inside) {
+            if (holeWall) c = d < kOutline ? kOutlineColour : look.Soil(x, d);
+            else c = d >= reach ? deep : look.At(x, d);
+          } else if (hole && y < rim) {
+            c = d < kOutline ? kOutlineColour
+                             : Mix(kHoleTop, kHoleBottom, std::clamp((rim - y) / holeDepth, 0.0f, 1.0f));
+          } else {
+            if (d > kOverhang || holeWall) continue;
+            c = look.At(x, -d);
           }
         }
-        // A hole's own walls and floor are bare soil with a dark rim; the grass stays
-        // on the ground around it (also where it wraps over the hole's edge).
-        bool holeWall = false;
-        if (nearest + 1 < surface.size())
-          for (const HealHole& hh : holes)
-            if (surface[nearest].x >= hh.left && surface[nearest + 1].x <= hh.right) holeWall = true;
-        if (inside) {
-          if (holeWall) c = d < kOutline ? kOutlineColour : look.Soil(x, d);
-          else c = d >= reach ? deep : look.At(x, d);
-        } else if (hole && y < rim) {
-          c = d < kOutline ? kOutlineColour
-                           : Mix(kHoleTop, kHoleBottom, std::clamp((rim - y) / holeDepth, 0.0f, 1.0f));
-        } else {
-          if (d > kOverhang || holeWall) continue;
-          c = look.At(x, -d);
-        }
+        if (c.a == 0) continue;
+        std::uint8_t* p = px + j * s->pitch + i * 4;
+        p[0] = c.r;
+        p[1] = c.g;
+        p[2] = c.b;
+        p[3] = c.a;
       }
-      if (c.a == 0) continue;
-      std::uint8_t* p = px + j * s->pitch + i * 4;
-      p[0] = c.r;
-      p[1] = c.g;
-      p[2] = c.b;
-      p[3] = c.a;
     }
-  }
+  };
+  WorkerPool::Drawing().ForEach(std::size_t(pieces), piece, pieces > 1);
   tex->MarkDirty();
   return tex;
 }
