@@ -1,7 +1,7 @@
 // Terrain from a shape: bodies rest on top of the chain and stay between the walls,
-// the baked picture shows grass at the surface, soil below and sky above, a heal hole
-// starts see-through and fills where heal stamps land, and the ground stays in the
-// backdrop while the camera stands.
+// the baked picture shows grass at the surface, soil below (in every column) and sky
+// above, a heal hole starts see-through and fills where heal stamps land, and the
+// ground stays in the backdrop while the camera stands.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -96,6 +96,10 @@ TEST_F(TerrainTest, ThePictureShowsGrassAtTheSurfaceSoilBelowAndSkyAbove) {
     EXPECT_TRUE(IsSoil(At({x, s - 1.2f}))) << "soil below, x=" << x;
     EXPECT_TRUE(IsSoil(At({x, -5.8f}))) << "deep soil, x=" << x;
   }
+  // The picture is baked in pieces of columns at once: every column of it is there.
+  int bare = 0;
+  for (float x = -10.5f; x <= 10.5f; x += 1.0f / 30) bare += !IsSoil(At({x, -4}));
+  EXPECT_EQ(bare, 0) << "columns without soil 2 units under the lowest surface";
 }
 
 TEST_F(TerrainTest, AHealHoleStartsSeeThroughAndFillsWhereStampsLand) {
