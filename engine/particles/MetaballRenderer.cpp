@@ -84,7 +84,10 @@ bool MetaballRenderer::Same(const Blob& a, const Blob& b) {
          a.outlineRgba == b.outlineRgba;
 }
 
-MetaballRenderer::~MetaballRenderer() { ReleaseTexture(); }
+MetaballRenderer::~MetaballRenderer() {
+  if (stage_ == Stage::Painting) WorkerPool::Drawing().Wait();
+  ReleaseTexture();
+}
 
 void MetaballRenderer::ReleaseTexture() {
   // A texture of a renderer that is gone was freed with it.
@@ -171,7 +174,9 @@ void MetaballRenderer::Paint(const Blob& b, bool outline, const Clip& clip) {
   }
 }
 
-void MetaballRenderer::Draw(Renderer& r, const Camera& cam) {
+void MetaballRenderer::Prepare(Renderer& r, const Camera& cam) {
+  if (stage_ == Stage::Painting) Finish();  // the last frame painted and never drew it
+  stage_ = Stage::Nothing;
   drawn_ = 0;
   spawners_.erase(std::remove_if(spawners_.begin(), spawners_.end(),
                                  [](const Ref<MetaballSpawner>& s) { return !s; }),
@@ -212,6 +217,7 @@ void MetaballRenderer::Draw(Renderer& r, const Camera& cam) {
     pictureValid_ = false;
     return;
   }
+  inFrame_ = inFrame;
 
   if (picW_ != screenW || picH_ != screenH) {
     picW_ = screenW;
@@ -250,7 +256,8 @@ void MetaballRenderer::Draw(Renderer& r, const Camera& cam) {
 
   // Runs of spoilt tiles along each row of tiles, painted as one strip each. Strips
   // share no pixel, so they are painted side by side on the drawing threads, each in
-  // the same order as alone; the texture takes them afterwards, on this thread.
+  // the same order as alone, while this thread draws what lies under the dirt; the
+  // texture takes them afterwards, on this thread.
   strips_.clear();
   ForEachRun(dirty_, tilesX_, tilesY_, [&](int tx, int end, int ty) {
     strips_.push_back({tx * kTile, ty * kTile, std::min(end * kTile, picW_), std::min((ty + 1) * kTile, picH_)});
@@ -263,24 +270,37 @@ void MetaballRenderer::Draw(Renderer& r, const Camera& cam) {
       for (int ty = blobs_[i].ty0; ty < blobs_[i].ty1; ++ty) rowBlobs_[std::size_t(ty)].push_back(std::uint32_t(i));
   std::size_t spoilt = 0;
   for (const Clip& c : strips_) spoilt += std::size_t(c.x1 - c.x0) * std::size_t(c.y1 - c.y0);
-  WorkerPool::Drawing().ForEach(strips_.size(), [&](std::size_t k) {
-    const Clip& clip = strips_[k];
-    for (int y = clip.y0; y < clip.y1; ++y)
-      std::fill_n(pixels_.data() + std::size_t(y) * std::size_t(picW_) + std::size_t(clip.x0),
-                  std::size_t(clip.x1 - clip.x0), 0u);
-    auto touches = [&](const Blob& b) {
-      const float rad = b.outline + 1;
-      return b.x + rad >= float(clip.x0) && b.x - rad < float(clip.x1) && b.y + rad >= float(clip.y0) &&
-             b.y - rad < float(clip.y1);
-    };
-    const std::vector<std::uint32_t>& near = rowBlobs_[std::size_t(clip.y0 / kTile)];
-    // Every outline first, so that one heap shows a single rim around all its grains.
-    for (std::uint32_t i : near)
-      if (touches(blobs_[i])) Paint(blobs_[i], true, clip);
-    for (std::uint32_t i : near)
-      if (touches(blobs_[i])) Paint(blobs_[i], false, clip);
-  }, spoilt >= kSpreadFrom);
-  if (!inFrame)
+  stage_ = Stage::Painting;
+  if (spoilt >= kSpreadFrom) {
+    WorkerPool::Drawing().Start(strips_.size(), [this](std::size_t k) { PaintStrip(strips_[k]); });
+    startedPaint_ = true;
+  } else {
+    for (const Clip& clip : strips_) PaintStrip(clip);
+    startedPaint_ = false;
+  }
+}
+
+void MetaballRenderer::PaintStrip(const Clip& clip) {
+  for (int y = clip.y0; y < clip.y1; ++y)
+    std::fill_n(pixels_.data() + std::size_t(y) * std::size_t(picW_) + std::size_t(clip.x0),
+                std::size_t(clip.x1 - clip.x0), 0u);
+  auto touches = [&](const Blob& b) {
+    const float rad = b.outline + 1;
+    return b.x + rad >= float(clip.x0) && b.x - rad < float(clip.x1) && b.y + rad >= float(clip.y0) &&
+           b.y - rad < float(clip.y1);
+  };
+  const std::vector<std::uint32_t>& near = rowBlobs_[std::size_t(clip.y0 / kTile)];
+  // Every outline first, so that one heap shows a single rim around all its grains.
+  for (std::uint32_t i : near)
+    if (touches(blobs_[i])) Paint(blobs_[i], true, clip);
+  for (std::uint32_t i : near)
+    if (touches(blobs_[i])) Paint(blobs_[i], false, clip);
+}
+
+void MetaballRenderer::Finish() {
+  if (startedPaint_) WorkerPool::Drawing().Wait();
+  startedPaint_ = false;
+  if (!inFrame_)
     for (const Clip& clip : strips_) {
       const SDL_Rect rect{clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0};
       SDL_UpdateTexture(texture_, &rect,
@@ -289,7 +309,18 @@ void MetaballRenderer::Draw(Renderer& r, const Camera& cam) {
     }
   painted_.swap(blobs_);
   pictureValid_ = true;
+}
 
+void MetaballRenderer::Draw(Renderer& r, const Camera& cam) {
+  // Drawn without being prepared first (not through the world's drawing): all at once.
+  if (stage_ == Stage::Idle) Prepare(r, cam);
+  if (stage_ == Stage::Nothing) {
+    stage_ = Stage::Idle;
+    return;
+  }
+  if (stage_ == Stage::Painting) Finish();
+  stage_ = Stage::Idle;
+  const bool inFrame = inFrame_;
   // Only tiles with dirt are blended onto the frame: the rest of the picture is clear.
   usedRuns_.clear();
   ForEachRun(used_, tilesX_, tilesY_, [&](int tx, int end, int ty) {

@@ -41,6 +41,9 @@ class MetaballRenderer : public WorldDrawable {
   static MetaballRenderer* For(int sortingOrder);
   void Add(MetaballSpawner* spawner);
 
+  // Works out this frame's grains and starts painting the spoilt tiles on the drawing
+  // threads; Draw waits for them and lays the picture on the frame.
+  void Prepare(Renderer& r, const Camera& cam) override;
   void Draw(Renderer& r, const Camera& cam) override;
   // Particles drawn in the last Draw (on screen only).
   int drawnCount() const { return drawn_; }
@@ -57,6 +60,10 @@ class MetaballRenderer : public WorldDrawable {
     int x0, y0, x1, y1;  // pixels, end exclusive
   };
   void Paint(const Blob& b, bool outline, const Clip& clip);
+  // The strip's pixels cleared and painted again, every rim first.
+  void PaintStrip(const Clip& clip);
+  // Waits for the painting Prepare started and sends it to the texture.
+  void Finish();
   // Sets the tiles under the blob's outer disc, end exclusive.
   void TilesOf(Blob& b) const;
   void Mark(std::vector<std::uint8_t>& tiles, const Blob& b) const;
@@ -78,6 +85,11 @@ class MetaballRenderer : public WorldDrawable {
   int textureGen_ = -1;
   int textureW_ = 0, textureH_ = 0;
   int drawn_ = 0;
+  // Idle: nothing prepared; Nothing: prepared, no dirt to draw; Painting: the spoilt
+  // tiles are being painted (startedPaint_: on the drawing threads).
+  enum class Stage { Idle, Nothing, Painting } stage_ = Stage::Idle;
+  bool startedPaint_ = false;
+  bool inFrame_ = false;  // this frame's picture is blended straight into the frame
 };
 
 }  // namespace eng

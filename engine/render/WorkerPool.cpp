@@ -10,6 +10,7 @@ WorkerPool::WorkerPool(int threads) {
 }
 
 WorkerPool::~WorkerPool() {
+  Wait();
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stop_ = true;
@@ -48,11 +49,13 @@ void WorkerPool::Work() {
 
 void WorkerPool::ForEach(std::size_t n, const std::function<void(std::size_t)>& fn, bool spread) {
   if (n == 0) return;
+  std::unique_lock<std::mutex> lock(mutex_);
+  WaitLocked(lock);
   if (!spread || threads_.empty() || n == 1) {
+    lock.unlock();
     for (std::size_t i = 0; i < n; ++i) fn(i);
     return;
   }
-  std::unique_lock<std::mutex> lock(mutex_);
   fn_ = &fn;
   count_ = n;
   next_ = 0;
@@ -64,6 +67,41 @@ void WorkerPool::ForEach(std::size_t n, const std::function<void(std::size_t)>& 
   fn_ = nullptr;
   count_ = 0;
   next_ = 0;
+}
+
+void WorkerPool::Start(std::size_t n, std::function<void(std::size_t)> fn) {
+  if (n == 0) return;
+  std::unique_lock<std::mutex> lock(mutex_);
+  WaitLocked(lock);
+  if (threads_.empty()) {
+    lock.unlock();
+    for (std::size_t i = 0; i < n; ++i) fn(i);
+    return;
+  }
+  started_ = std::move(fn);
+  fn_ = &started_;
+  count_ = n;
+  next_ = 0;
+  finished_ = 0;
+  pending_ = true;
+  ++round_;
+  wake_.notify_all();
+}
+
+void WorkerPool::Wait() {
+  std::unique_lock<std::mutex> lock(mutex_);
+  WaitLocked(lock);
+}
+
+void WorkerPool::WaitLocked(std::unique_lock<std::mutex>& lock) {
+  if (!pending_) return;
+  Drain();
+  done_.wait(lock, [&] { return finished_ == count_; });
+  pending_ = false;
+  fn_ = nullptr;
+  count_ = 0;
+  next_ = 0;
+  started_ = nullptr;
 }
 
 }  // namespace eng

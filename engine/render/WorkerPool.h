@@ -28,14 +28,22 @@ class WorkerPool {
   // Not re-entrant: fn must not call ForEach on the same pool. With `spread` false
   // the caller runs them all (waking the threads costs more than a little work).
   void ForEach(std::size_t n, const std::function<void(std::size_t)>& fn, bool spread = true);
+  // The same, left to the helpers while the caller goes on: Wait() helps with what is
+  // left and returns once all are done. A ForEach or Start meanwhile waits first. With
+  // no helpers Start runs them all at once.
+  void Start(std::size_t n, std::function<void(std::size_t)> fn);
+  void Wait();
 
  private:
   void Work();
   void Drain();
+  void WaitLocked(std::unique_lock<std::mutex>& lock);
   std::vector<std::thread> threads_;
   std::mutex mutex_;
   std::condition_variable wake_, done_;
   const std::function<void(std::size_t)>* fn_ = nullptr;
+  std::function<void(std::size_t)> started_;  // what Start left running
+  bool pending_ = false;
   std::size_t count_ = 0, next_ = 0, finished_ = 0;
   std::uint64_t round_ = 0;
   bool stop_ = false;

@@ -131,6 +131,7 @@ void WorldRenderer::Draw(SceneTree&, Renderer& r) {
   sorted_ = list_;
   std::stable_sort(sorted_.begin(), sorted_.end(),
                    [](const WorldDrawable* a, const WorldDrawable* b) { return a->sortingOrder < b->sortingOrder; });
+  for (WorldDrawable* d : sorted_) d->Prepare(r, *cam);
   const std::size_t from = r.CanKeepBackdrop() ? DrawBackdrop(r, *cam) : 0;
   for (std::size_t i = from; i < sorted_.size(); ++i) sorted_[i]->Draw(r, *cam);
 }

@@ -19,6 +19,9 @@ class Camera;
 class WorldDrawable : public Component {
  public:
   int sortingOrder = 0;
+  // Before anything of the frame is drawn: work of the drawable's own that needs no
+  // frame may start here, to run while the drawables under it are drawn.
+  virtual void Prepare(Renderer&, const Camera&) {}
   virtual void Draw(Renderer& r, const Camera& cam) = 0;
   // Scenery that can be kept in the backdrop appends everything its picture on
   // screen depends on (corners, texture and its version, tint) and says true; a
