@@ -56,17 +56,8 @@ void WorkerPool::ForEach(std::size_t n, const std::function<void(std::size_t)>& 
     for (std::size_t i = 0; i < n; ++i) fn(i);
     return;
   }
-  fn_ = &fn;
-  count_ = n;
-  next_ = 0;
-  finished_ = 0;
-  ++round_;
-  wake_.notify_all();
-  Drain();
-  done_.wait(lock, [&] { return finished_ == count_; });
-  fn_ = nullptr;
-  count_ = 0;
-  next_ = 0;
+  Begin(n, &fn);
+  WaitLocked(lock);
 }
 
 void WorkerPool::Start(std::size_t n, std::function<void(std::size_t)> fn) {
@@ -79,7 +70,11 @@ void WorkerPool::Start(std::size_t n, std::function<void(std::size_t)> fn) {
     return;
   }
   started_ = std::move(fn);
-  fn_ = &started_;
+  Begin(n, &started_);
+}
+
+void WorkerPool::Begin(std::size_t n, const std::function<void(std::size_t)>* fn) {
+  fn_ = fn;
   count_ = n;
   next_ = 0;
   finished_ = 0;

@@ -37,13 +37,16 @@ class WorkerPool {
  private:
   void Work();
   void Drain();
+  // A round of n for the helpers; the caller holds the lock and no round is pending.
+  void Begin(std::size_t n, const std::function<void(std::size_t)>* fn);
+  // The pending round done, the caller helping; nothing when none is pending.
   void WaitLocked(std::unique_lock<std::mutex>& lock);
   std::vector<std::thread> threads_;
   std::mutex mutex_;
   std::condition_variable wake_, done_;
   const std::function<void(std::size_t)>* fn_ = nullptr;
   std::function<void(std::size_t)> started_;  // what Start left running
-  bool pending_ = false;
+  bool pending_ = false;  // a round was begun and not yet waited for
   std::size_t count_ = 0, next_ = 0, finished_ = 0;
   std::uint64_t round_ = 0;
   bool stop_ = false;
