@@ -63,8 +63,14 @@ class StartupTest : public test::WithCloud<test::EngineTest> {
 
 TEST_F(StartupTest, AFetchedBuildNumberIsLoggedAndBecomesActive) {
   Write("remote_config.json", R"({"android_version": 109})");
+  // The fetch and its activation run on cloud workers: held, the fetch is surely out
+  // while the default is looked at.
+  auto held = std::make_shared<test::HeldFetches>(cloud::CurrentBackend());
+  cloud::SetBackendForTesting(held);
   Start();
+  e().RunFrames(3);
   EXPECT_EQ(kr::FirebaseRemoteConfig::Instance()->Get_Version(), 108) << "until the fetched value is active";
+  held->Release();
   ASSERT_TRUE(PumpUntil(e(), [] { return kr::FirebaseRemoteConfig::Instance()->Get_Version() == 109; }));
   cloud::Shutdown();
   const auto& lines = eng::Log::Lines();

@@ -10,6 +10,9 @@
 #include <thread>
 
 #include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 
 #include "engine/cloud/Backend.h"
 #include "engine/cloud/Cloud.h"
@@ -57,6 +60,42 @@ class ScriptedBackend : public eng::cloud::Backend {
                                        const eng::cloud::StopFlag&) override {
     return {};
   }
+};
+
+// The configured back end, with every fetch held on its worker until the test lets it
+// go (or five seconds pass), so a test can look at the game while a fetch is out.
+class HeldFetches : public eng::cloud::Backend {
+ public:
+  explicit HeldFetches(std::shared_ptr<eng::cloud::Backend> inner) : inner_(std::move(inner)) {}
+  void Release() {
+    {
+      std::lock_guard lock(m_);
+      released_ = true;
+    }
+    cv_.notify_all();
+  }
+  eng::cloud::DependencyStatus CheckDependencies() override { return inner_->CheckDependencies(); }
+  eng::cloud::FetchOutcome FetchRemoteConfig(const eng::cloud::AppOptions& project) override {
+    {
+      std::unique_lock lock(m_);
+      cv_.wait_for(lock, std::chrono::seconds(5), [this] { return released_; });
+    }
+    return inner_->FetchRemoteConfig(project);
+  }
+  void WatchNode(const eng::cloud::AppOptions& app, const std::string& path, const eng::cloud::StopFlag& stop,
+                 const std::function<void(const eng::cloud::NodeValue&)>& onValue) override {
+    inner_->WatchNode(app, path, stop, onValue);
+  }
+  eng::cloud::DownloadOutcome Download(const eng::cloud::AppOptions& app, const std::string& path,
+                                       std::size_t maxBytes, const eng::cloud::StopFlag& stop) override {
+    return inner_->Download(app, path, maxBytes, stop);
+  }
+
+ private:
+  std::shared_ptr<eng::cloud::Backend> inner_;
+  std::mutex m_;
+  std::condition_variable cv_;
+  bool released_ = false;
 };
 
 template <class Base>
