@@ -14,6 +14,10 @@ constexpr float kSettleSpeed = 0.15f;
 constexpr float kSettleTime = 0.5f;
 // A grain counts as resting on another when its centre is higher by this much.
 constexpr float kAbove = 0.01f;
+// The margin of a still grain's broad-phase box (see FitBoxes), and how much wider
+// its box may grow before it is fitted again.
+constexpr float kStillMargin = 0.02f;
+constexpr float kStillSlack = 2 * kStillMargin;
 
 Rigidbody2D* BodyComponent(b2Body* b) { return reinterpret_cast<Rigidbody2D*>(b->GetUserData().pointer); }
 
@@ -48,6 +52,29 @@ bool RestsStill(b2Body* b) {
     }
   }
   return onSomething;
+}
+
+// A fixture's broad-phase proxies, which Box2D keeps to itself and its friends.
+struct FixtureProxies : b2Fixture {
+  static b2FixtureProxy* Of(b2Fixture* f) { return f->*&FixtureProxies::m_proxies; }
+  static int32 Count(b2Fixture* f) { return f->*&FixtureProxies::m_proxyCount; }
+};
+
+// Whether a box of the body's reaches further than `reach` beyond its shape on a side.
+bool BoxesWiderThan(b2Body* body, float reach) {
+  const b2BroadPhase& bp = body->GetWorld()->GetContactManager().m_broadPhase;
+  for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+    b2FixtureProxy* proxies = FixtureProxies::Of(f);
+    for (int32 i = 0; i < FixtureProxies::Count(f); ++i) {
+      const b2AABB& box = bp.GetFatAABB(proxies[i].proxyId);
+      b2AABB shape;
+      f->GetShape()->ComputeAABB(&shape, body->GetTransform(), proxies[i].childIndex);
+      if (shape.lowerBound.x - box.lowerBound.x > reach || shape.lowerBound.y - box.lowerBound.y > reach ||
+          box.upperBound.x - shape.upperBound.x > reach || box.upperBound.y - shape.upperBound.y > reach)
+        return true;
+    }
+  }
+  return false;
 }
 
 }  // namespace
@@ -103,7 +130,12 @@ void GrainSettling::AfterStep(PhysicsWorld& world, float dt) {
     for (b2ContactEdge* ce = o->GetContactList(); ce; ce = ce->next) {
       b2Body* b = ce->other;
       Rigidbody2D* grain = BodyComponent(b);
-      if (!grain || !grain->canSettle_ || !Solid(ce->contact)) continue;
+      if (!grain || !grain->canSettle_ || ce->contact->GetFixtureA()->IsSensor() || ce->contact->GetFixtureB()->IsSensor())
+        continue;
+      // A settled grain gets up as soon as a pusher's box reaches it, before they
+      // touch: met while still settled, it would stop the pusher like a rock for a
+      // step, and a truck would lose its way into a settled heap grain by grain.
+      if (!ce->contact->IsTouching() && !grain->settled_) continue;
       // A grain asleep in Box2D touches nothing awake (that would have woken it).
       if (!b->IsEnabled() || (!grain->settled_ && !b->IsAwake())) continue;
       if (driven || FasterThan(o, b->GetPosition(), kSettleSpeed)) grain->touchedAt_ = step;
@@ -128,10 +160,36 @@ void GrainSettling::AfterStep(PhysicsWorld& world, float dt) {
       continue;
     }
     rb->stillFor_ += dt;
+    if (BoxesWiderThan(b, kStillSlack)) FitBoxes(b, kStillMargin);
     if (rb->stillFor_ >= kSettleTime && RestsStill(b)) settleNow_.push_back(rb);
   }
   for (Rigidbody2D* rb : wakeNow_) rb->GetUp();
   for (Rigidbody2D* rb : settleNow_) rb->Settle();
+}
+
+void FitBoxes(b2Body* body, float margin) {
+  if (!body) return;
+  auto& cm = const_cast<b2ContactManager&>(body->GetWorld()->GetContactManager());
+  // The tree widens a new box by its own margin on every side: asked for the shape's
+  // box less the difference, it makes the box wanted. Made again at once, the proxy
+  // gets back its number (the tree hands out the node freed last), so the pairs it
+  // makes come in the order they came before.
+  const float less = b2_aabbExtension - margin;
+  for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+    b2FixtureProxy* proxies = FixtureProxies::Of(f);
+    for (int32 i = 0; i < FixtureProxies::Count(f); ++i) {
+      b2FixtureProxy& p = proxies[i];
+      f->GetShape()->ComputeAABB(&p.aabb, body->GetTransform(), p.childIndex);
+      b2AABB asked = p.aabb;
+      asked.lowerBound += b2Vec2(less, less);
+      asked.upperBound -= b2Vec2(less, less);
+      // A shape thinner than the difference twice keeps a box a little wider.
+      if (asked.lowerBound.x > asked.upperBound.x) asked.lowerBound.x = asked.upperBound.x = p.aabb.GetCenter().x;
+      if (asked.lowerBound.y > asked.upperBound.y) asked.lowerBound.y = asked.upperBound.y = p.aabb.GetCenter().y;
+      cm.m_broadPhase.DestroyProxy(p.proxyId);
+      p.proxyId = cm.m_broadPhase.CreateProxy(asked, &p);
+    }
+  }
 }
 
 void WakeGrainsAbove(b2World& world, Rigidbody2D* first) {

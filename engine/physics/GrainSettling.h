@@ -31,6 +31,17 @@ class GrainSettling final : public PhysicsStepHook {
   std::vector<Rigidbody2D*> pushed_;  // this step's, as they are found
 };
 
+// Makes a body's broad-phase boxes its shapes' boxes widened by `margin`. Box2D
+// keeps every box a margin (0.1 m) wider than its shape, and wider still ahead of
+// where the shape last moved, and shrinks a box only once it is far too big: a grain
+// lying still, or settled into a static body, would go on pairing with every grain
+// within that reach, each pair a check every step though they never touch. A box
+// that never moves needs no margin at all, since the moving shape's own box holds
+// one, and one that trembles needs little; a shape that leaves its box gets Box2D's
+// own margin again at once. The contacts that no longer pair end in the next step;
+// none of them touched.
+void FitBoxes(b2Body* body, float margin);
+
 // Gets up every settled grain resting on this body, and those resting on them.
 void WakeGrainsAbove(b2World& world, Rigidbody2D* first);
 

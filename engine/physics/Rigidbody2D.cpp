@@ -54,6 +54,7 @@ void Rigidbody2D::Settle() {
   for (b2ContactEdge* ce = b->GetContactList(); ce; ce = ce->next)
     if (ce->other->GetType() == b2_dynamicBody && !ce->other->IsAwake()) ce->other->SetAwake(true);
   b->SetType(b2_staticBody);
+  FitBoxes(b, 0);  // it moves no more
   settled_ = true;
   stillFor_ = 0;
 }

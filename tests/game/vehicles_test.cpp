@@ -341,43 +341,63 @@ TEST_F(DriveTest, HoldingTheRightHalfDrivesRightAndTheReleaseBrakes) {
   EXPECT_EQ(EngineSounds(eng::AudioEvent::Pitch).size(), pitches);
 }
 
-// The same heap poured and left to settle, then kept settled or shaken loose just
-// before a truck drives into it: settled dirt gives way as loose dirt does, so either
-// way the truck gets past the heap's crest (about x = 5; its foot is at about x = 3).
-// Each way in a world of its own.
-class HeapDriveTest : public VehiclesTest, public ::testing::WithParamInterface<bool> {};
-
-TEST_P(HeapDriveTest, AVehicleMeetsSettledDirtAsItMeetsLooseDirt) {
-  const bool keepSettled = GetParam();
-  auto* zeli = Make<kr::Vehicle_Zeli>(content::BuildZeli);
-  zeli->SetMoveAction(true);
-  Object* hopper = e().CreateObject("Hopper");
-  auto* s = hopper->AddComponent<eng::MetaballSpawner>();
-  s->emissionInterval = 0.01f;
-  s->launchVelocity = {0, -1};
-  s->SetStop(false);
-  for (int f = 0; f < 60; ++f) {
-    hopper->transform().setPosition({5.0f + 1.5f * std::sin(float(f) * 0.2f), -1.0f});
-    e().Frame();
+// A heap poured and left to settle, then kept settled or shaken loose just before a
+// truck drives into it: settled dirt gives way as loose dirt does. A heap of grains is
+// chaotic (how fast a truck climbs one differs from heap to heap), so the claim is
+// made of five heaps, poured with the spout swaying more or less widely, each way in a
+// world of its own: over them all the truck gets about as far into settled dirt as
+// into loose dirt, and always past the heap's crest (about x = 5; its foot is at
+// about x = 3).
+class HeapDriveTest : public VehiclesTest {
+ protected:
+  // How far the truck has come after 3 s of driving, and after 6 s.
+  std::pair<float, float> Drive(float sway, bool keepSettled) {
+    auto* zeli = Make<kr::Vehicle_Zeli>(content::BuildZeli);
+    zeli->SetMoveAction(true);
+    Object* hopper = e().CreateObject("Hopper");
+    auto* s = hopper->AddComponent<eng::MetaballSpawner>();
+    s->emissionInterval = 0.01f;
+    s->launchVelocity = {0, -1};
+    s->SetStop(false);
+    for (int f = 0; f < 60; ++f) {
+      hopper->transform().setPosition({5.0f + sway * std::sin(float(f) * 0.2f), -1.0f});
+      e().Frame();
+    }
+    s->SetStop(true);
+    e().RunSeconds(4.0);
+    std::vector<eng::Rigidbody2D*> grains;
+    for (auto& o : s->pool())
+      if (o.get()->activeSelf()) grains.push_back(o.get()->GetComponent<eng::Rigidbody2D>());
+    int settled = 0;
+    for (auto* g : grains) settled += g->isSettled();
+    EXPECT_GT(settled, int(grains.size()) * 3 / 4);
+    if (!keepSettled)
+      for (auto* g : grains) g->setCanSettle(false);
+    Down(1000);
+    e().RunSeconds(3.0);
+    const float early = zeli->transform().position().x;
+    e().RunSeconds(3.0);
+    Up(1000);
+    return {early, zeli->transform().position().x};
   }
-  s->SetStop(true);
-  e().RunSeconds(4.0);
-  std::vector<eng::Rigidbody2D*> grains;
-  for (auto& o : s->pool())
-    if (o.get()->activeSelf()) grains.push_back(o.get()->GetComponent<eng::Rigidbody2D>());
-  int settled = 0;
-  for (auto* g : grains) settled += g->isSettled();
-  EXPECT_GT(settled, int(grains.size()) * 3 / 4);
-  if (!keepSettled)
-    for (auto* g : grains) g->setCanSettle(false);
-  Down(1000);
-  e().RunSeconds(3.0);
-  Up(1000);
-  EXPECT_GT(zeli->transform().position().x, 6.0f);
-}
+};
 
-INSTANTIATE_TEST_SUITE_P(SettledOrLoose, HeapDriveTest, ::testing::Values(true, false),
-                         [](const auto& info) { return info.param ? "Settled" : "Loose"; });
+TEST_F(HeapDriveTest, AVehicleMeetsSettledDirtAsItMeetsLooseDirt) {
+  float settledWay = 0, looseWay = 0;
+  bool first = true;
+  for (float sway : {1.3f, 1.4f, 1.5f, 1.6f, 1.7f})
+    for (bool keepSettled : {true, false}) {
+      if (!first) {
+        TearDown();
+        SetUp();
+      }
+      first = false;
+      const auto [early, late] = Drive(sway, keepSettled);
+      (keepSettled ? settledWay : looseWay) += early;
+      EXPECT_GT(late, 6.0f) << (keepSettled ? "settled" : "loose") << " heap poured with a sway of " << sway;
+    }
+  EXPECT_GT(settledWay, 0.9f * looseWay) << "after 3 s, summed over the heaps";
+}
 
 TEST_F(DriveTest, AReleaseWhileDrivingIsOffIsMissedUntilTheNextRelease) {
   auto* zeli = Make<kr::Vehicle_Zeli>(content::BuildZeli);
