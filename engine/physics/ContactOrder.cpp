@@ -3,15 +3,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "engine/physics/PhysicsInternal.h"
+
 namespace eng {
 
 namespace {
-
-// A fixture's broad-phase proxies: a contact is made again from them, as the broad
-// phase makes it.
-struct FixtureProxies : b2Fixture {
-  static b2FixtureProxy* Of(b2Fixture* f, int child) { return (f->*&FixtureProxies::m_proxies) + child; }
-};
 
 // A contact's state flags (touching, enabled, ...) are carried over as they are: a
 // contact that touched and came back without touching would wake both its bodies.
@@ -55,6 +51,7 @@ int ReorderContacts(b2World& world) {
   // from the back forwards, they stand in the order they stood in.
   int made = 0;
   for (auto s = saved.rbegin(); s != saved.rend(); ++s) {
+    // Made again from the fixtures' proxies, as the broad phase makes it.
     cm.AddPair(FixtureProxies::Of(s->fixtureA, s->childA), FixtureProxies::Of(s->fixtureB, s->childB));
     b2Contact* c = cm.m_contactList;
     if (!c || c->GetFixtureA() != s->fixtureA || c->GetFixtureB() != s->fixtureB ||

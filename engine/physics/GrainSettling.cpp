@@ -54,12 +54,6 @@ bool RestsStill(b2Body* b) {
   return onSomething;
 }
 
-// A fixture's broad-phase proxies, which Box2D keeps to itself and its friends.
-struct FixtureProxies : b2Fixture {
-  static b2FixtureProxy* Of(b2Fixture* f) { return f->*&FixtureProxies::m_proxies; }
-  static int32 Count(b2Fixture* f) { return f->*&FixtureProxies::m_proxyCount; }
-};
-
 // Whether a box of the body's reaches further than `reach` beyond its shape on a side.
 bool BoxesWiderThan(b2Body* body, float reach) {
   const b2BroadPhase& bp = body->GetWorld()->GetContactManager().m_broadPhase;
