@@ -20,7 +20,13 @@ WorkerPool::~WorkerPool() {
 }
 
 WorkerPool& WorkerPool::Drawing() {
-  static WorkerPool pool(std::clamp(int(std::thread::hardware_concurrency()) - 1, 0, 7));
+  // The frame is drawn while the physics thread steps, so a core is left to it. More
+  // than three helpers beside the caller draw a frame only a little faster (5-15 %),
+  // while every core kept busy drawing slows the step beside it: with pools of three,
+  // five and seven helpers taking turns in one run, the frames just after a pour of
+  // 1000 grains took 5-30 % longer with seven than with three or five, and no state
+  // of the dirt was drawn faster as a whole frame with seven.
+  static WorkerPool pool(std::clamp(int(std::thread::hardware_concurrency()) - 2, 0, 3));
   return pool;
 }
 

@@ -21,7 +21,8 @@ class WorkerPool {
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
-  // One pool for drawing: a helper per core beyond the first, at most seven.
+  // One pool for drawing: a helper per core beyond the caller's and the physics
+  // thread's, at most three (see Drawing() for why no more).
   static WorkerPool& Drawing();
 
   int threads() const { return int(threads_.size()); }
