@@ -95,6 +95,9 @@ void VehicleRescue::Update() {
     return;
   }
   tippedFor_ = 0;
+  // Standing where it was last seen on the ground (parked), the probe could only set
+  // the same place again: the raycasts are spared.
+  if (at == lastGround_) return;
   if (std::fabs(angle) < kStandingAngle && OnGround()) lastGround_ = at;
 }
 
