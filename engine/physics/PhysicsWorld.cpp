@@ -369,21 +369,34 @@ void PhysicsWorld::Step(float dt, const std::function<void()>& alongside) {
   if (!(m.world && dt > 0)) {
     if (alongside) alongside();
   } else {
-    SyncIn(dt, true);
-    const bool reorder = m.steps % kReorderEvery == 0 && m.world->GetContactCount() >= kReorderFrom;
+    auto stepNow = [this, &m, dt] {
+      StepBox2d(dt, m.steps % kReorderEvery == 0 && m.world->GetContactCount() >= kReorderFrom);
+    };
     if (alongside) {
       if (!stepper_) stepper_ = std::make_unique<StepThread>();
+      // While the drawing takes longer than the step, the sync goes beside the drawing
+      // too (it reads the transforms, as the drawing does, and the drawing changes
+      // none), so the drawing starts without waiting for it. While the step takes
+      // longer, the sync stays here before it, where it runs faster: this thread has
+      // just written the transforms (beside, the step of 2000 poured grains measured a
+      // few per cent slower).
+      const bool syncBeside = syncBeside_;
+      if (syncBeside) ++syncsBeside_;
+      else SyncIn(dt, true);
       stepping_.store(true, std::memory_order_release);
-      stepper_->Start([this, dt, reorder] {
+      stepper_->Start([this, dt, syncBeside, stepNow] {
         steppingHere_ = this;
-        StepBox2d(dt, reorder);
+        if (syncBeside) SyncIn(dt, true);
+        stepNow();
         steppingHere_ = nullptr;
       });
       alongside();
+      syncBeside_ = stepper_->finished();
       stepper_->Wait();
       stepping_.store(false, std::memory_order_release);
     } else {
-      StepBox2d(dt, reorder);
+      SyncIn(dt, true);
+      stepNow();
     }
     WriteOut();
   }

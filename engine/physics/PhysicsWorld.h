@@ -83,15 +83,19 @@ class PhysicsWorld final : public CurrentInstance<PhysicsWorld> {
 
   // --- what the engine calls ----------------------------------------------------
   // One world step. With `alongside`, the Box2D step runs on the world's own thread
-  // while the caller runs `alongside` (the engine draws the frame then); everything
-  // else of the step stays on the caller's thread, before and after, so the result is
-  // the same either way. Whatever `alongside` asks of the physics (a body, a query)
-  // first waits for the Box2D step to end.
+  // while the caller runs `alongside` (the engine draws the frame then), which may
+  // read transforms but must change none: the sync of the transforms into the bodies
+  // may run there too, before the step. The write-out of the poses and the contact
+  // events stay on the caller's thread, after, so the result is the same either way.
+  // Whatever `alongside` asks of the physics (a body, a query) first waits for the
+  // step to end.
   void Step(float dt, const std::function<void()>& alongside = nullptr);
   // A step beside other work is about to be asked for: the physics thread gets ready.
   void GetReady();
   // How many times `alongside` had to wait so (each one a frame drawn without overlap).
   std::uint64_t waitsForStep() const { return waitsForStep_; }
+  // How many steps synced the transforms beside `alongside` rather than before it.
+  std::uint64_t syncsBeside() const { return syncsBeside_; }
   // Presses land on the topmost collider under the point: a solid one before a
   // trigger, then the one drawn highest (drawOrder), then the newest. Its object's
   // components get OnMouseDown; while held, OnMouseDrag; on release, wherever it
@@ -169,6 +173,8 @@ class PhysicsWorld final : public CurrentInstance<PhysicsWorld> {
   // the calling thread is running.
   std::atomic<bool> stepping_{false};
   inline static thread_local const PhysicsWorld* steppingHere_ = nullptr;
+  bool syncBeside_ = false;  // the last step beside a drawing ended before the drawing did
+  std::uint64_t syncsBeside_ = 0;
   mutable std::uint64_t waitsForStep_ = 0;
 };
 

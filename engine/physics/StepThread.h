@@ -26,6 +26,8 @@ class StepThread {
   void Wait();
   // A job handed over and not yet waited for.
   bool busy() const { return busy_.load(std::memory_order_acquire); }
+  // The job handed over last has run on the thread (whether waited for or not).
+  bool finished() const { return finished_.load(std::memory_order_acquire); }
 
  private:
   void Work();

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/runtime/Engine.h"
@@ -135,17 +136,25 @@ TEST_F(PhysicsTest, AStepBesideOtherWorkRunsItOnceAndWhatThatWorkAsksWaits) {
   Object* plain = Ball("plain", {5, 10});
   auto* rb = beside->GetComponent<Rigidbody2D>();
   Vec2 seen;
-  for (int i = 0; i < 30; ++i)
+  for (int i = 0; i < 30; ++i) {
+    // Game code moves both between steps: the sync takes the move in, wherever it runs.
+    if (i == 20)
+      for (Object* o : {beside, plain}) o->transform().setPosition(o->transform().position() + Vec2{0, 3});
     W().Step(1.0f / 60, [&] {
       ++calls;
       seen = rb->velocity();  // asks the body mid-step: waits for the step to end
     });
+  }
   EXPECT_EQ(calls, 31);
   EXPECT_EQ(W().waitsForStep(), 30u);
+  // The work beside each step outlasted it, so from the second step on the sync ran
+  // beside the work too (a machine of one core has no physics thread to run it on).
+  if (std::thread::hardware_concurrency() > 1) EXPECT_EQ(W().syncsBeside(), 29u);
   EXPECT_NEAR(seen.y, -9.81f / 2, 1e-3f);
   // The step came out as a plain one does.
   EXPECT_EQ(beside->transform().position().y, plain->transform().position().y);
   EXPECT_EQ(BodyPos(beside).y, BodyPos(plain).y);
+  EXPECT_GT(beside->transform().position().y, 10.0f);  // the move was taken in
 }
 
 TEST_F(PhysicsTest, ChildBodiesReadTheirParentsNewPose) {
