@@ -374,12 +374,12 @@ void PhysicsWorld::Step(float dt, const std::function<void()>& alongside) {
     };
     if (alongside) {
       if (!stepper_) stepper_ = std::make_unique<StepThread>();
-      // While the drawing takes longer than the step, the sync goes beside the drawing
-      // too (it reads the transforms, as the drawing does, and the drawing changes
-      // none), so the drawing starts without waiting for it. While the step takes
-      // longer, the sync stays here before it, where it runs faster: this thread has
-      // just written the transforms (beside, the step of 2000 poured grains measured a
-      // few per cent slower).
+      // Once the drawing has taken longer than the step a few steps in a row, the sync
+      // goes beside the drawing too (it reads the transforms, as the drawing does, and
+      // the drawing changes none), so the drawing starts without waiting for it. While
+      // the step takes longer, the sync stays here before it: this thread has just
+      // written the transforms, and on the physics thread it would only lengthen the
+      // step that the frame waits for.
       const bool syncBeside = syncBeside_;
       if (syncBeside) ++syncsBeside_;
       else SyncIn(dt, true);
@@ -391,7 +391,8 @@ void PhysicsWorld::Step(float dt, const std::function<void()>& alongside) {
         steppingHere_ = nullptr;
       });
       alongside();
-      syncBeside_ = stepper_->finished();
+      drawnLonger_ = stepper_->finished() ? std::min(drawnLonger_ + 1, kDrawnLongerForSync) : 0;
+      syncBeside_ = drawnLonger_ >= kDrawnLongerForSync;
       stepper_->Wait();
       stepping_.store(false, std::memory_order_release);
     } else {

@@ -173,7 +173,12 @@ class PhysicsWorld final : public CurrentInstance<PhysicsWorld> {
   // the calling thread is running.
   std::atomic<bool> stepping_{false};
   inline static thread_local const PhysicsWorld* steppingHere_ = nullptr;
-  bool syncBeside_ = false;  // the last step beside a drawing ended before the drawing did
+  // Steps in a row that ended before the drawing beside them, and how many it takes
+  // for the sync to go beside the drawing too: a step that outlasts one drawing now
+  // and then keeps its sync before it.
+  int drawnLonger_ = 0;
+  static constexpr int kDrawnLongerForSync = 4;
+  bool syncBeside_ = false;
   std::uint64_t syncsBeside_ = 0;
   mutable std::uint64_t waitsForStep_ = 0;
 };

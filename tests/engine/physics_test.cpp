@@ -147,9 +147,10 @@ TEST_F(PhysicsTest, AStepBesideOtherWorkRunsItOnceAndWhatThatWorkAsksWaits) {
   }
   EXPECT_EQ(calls, 31);
   EXPECT_EQ(W().waitsForStep(), 30u);
-  // The work beside each step outlasted it, so from the second step on the sync ran
-  // beside the work too (a machine of one core has no physics thread to run it on).
-  if (std::thread::hardware_concurrency() > 1) EXPECT_EQ(W().syncsBeside(), 29u);
+  // The work beside each step outlasted it, so once it had done so four steps in a
+  // row the sync ran beside the work too (a machine of one core has no physics
+  // thread to run it on).
+  if (std::thread::hardware_concurrency() > 1) EXPECT_EQ(W().syncsBeside(), 26u);
   EXPECT_NEAR(seen.y, -9.81f / 2, 1e-3f);
   // The step came out as a plain one does.
   EXPECT_EQ(beside->transform().position().y, plain->transform().position().y);
