@@ -380,7 +380,7 @@ void PhysicsWorld::Step(float dt, const std::function<void()>& alongside) {
       // the step takes longer, the sync stays here before it: this thread has just
       // written the transforms, and on the physics thread it would only lengthen the
       // step that the frame waits for.
-      const bool syncBeside = syncBeside_;
+      const bool syncBeside = drawnLonger_ >= kDrawnLongerForSync;
       if (syncBeside) ++syncsBeside_;
       else SyncIn(dt, true);
       stepping_.store(true, std::memory_order_release);
@@ -392,7 +392,6 @@ void PhysicsWorld::Step(float dt, const std::function<void()>& alongside) {
       });
       alongside();
       drawnLonger_ = stepper_->finished() ? std::min(drawnLonger_ + 1, kDrawnLongerForSync) : 0;
-      syncBeside_ = drawnLonger_ >= kDrawnLongerForSync;
       stepper_->Wait();
       stepping_.store(false, std::memory_order_release);
     } else {

@@ -178,7 +178,6 @@ class PhysicsWorld final : public CurrentInstance<PhysicsWorld> {
   // and then keeps its sync before it.
   int drawnLonger_ = 0;
   static constexpr int kDrawnLongerForSync = 4;
-  bool syncBeside_ = false;
   std::uint64_t syncsBeside_ = 0;
   mutable std::uint64_t waitsForStep_ = 0;
 };
