@@ -56,6 +56,32 @@ nlohmann::json::const_iterator FindObject(const nlohmann::json& dump, const std:
   return objs.end();
 }
 
+// A screenshot's pixels as RGB; empty when the file cannot be read.
+struct Shot {
+  int w = 0, h = 0;
+  std::vector<std::array<int, 3>> px;
+  std::array<int, 3> at(int x, int y) const { return px[static_cast<size_t>(y) * w + x]; }
+};
+
+Shot ReadShot(const fs::path& file) {
+  Shot s;
+  SDL_Surface* shot = IMG_Load(file.c_str());
+  if (!shot) return s;
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(shot);
+  if (!rgba) return s;
+  s.w = rgba->w;
+  s.h = rgba->h;
+  s.px.reserve(static_cast<size_t>(s.w) * s.h);
+  for (int y = 0; y < s.h; ++y)
+    for (int x = 0; x < s.w; ++x) {
+      const auto* p = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch + x * 4;
+      s.px.push_back({p[0], p[1], p[2]});
+    }
+  SDL_FreeSurface(rgba);
+  return s;
+}
+
 TEST(CliTest, BadArgumentsAndScriptsAreClearErrorsWithStatus2) {
   fs::path d = Temp("bad");
   std::ofstream(d / "bad.txt") << "1 tap Btn_Play\n2 wiggle\n";
@@ -119,19 +145,10 @@ TEST(CliTest, OutputsDueAtTheLastMomentAreWritten) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(nlohmann::json::parse(std::ifstream(d / "end.json"))["scene"], "Splash");
   // The splash: sky at the top, brown ground at the bottom.
-  SDL_Surface* shot = IMG_Load((d / "end.png").c_str());
-  ASSERT_NE(shot, nullptr) << IMG_GetError();
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(shot, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(shot);
-  ASSERT_NE(rgba, nullptr);
-  ASSERT_EQ(rgba->w, 1280);
-  ASSERT_EQ(rgba->h, 720);
-  auto pixel = [&](int x, int y) {
-    const auto* p = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch + x * 4;
-    return std::array<int, 3>{p[0], p[1], p[2]};
-  };
-  auto sky = pixel(640, 20), ground = pixel(640, 700);
-  SDL_FreeSurface(rgba);
+  Shot shot = ReadShot(d / "end.png");
+  ASSERT_EQ(shot.w, 1280) << IMG_GetError();
+  ASSERT_EQ(shot.h, 720);
+  auto sky = shot.at(640, 20), ground = shot.at(640, 700);
   EXPECT_GT(sky[2], sky[0] + 60) << "sky is blue";
   EXPECT_GT(ground[0], ground[2] + 40) << "ground is brown";
 }
@@ -354,4 +371,23 @@ TEST(CliTest, TheDumpGivesEachObjectsWorldRotation) {
   EXPECT_LT(std::fabs((*kopu)["rotation"].get<float>()), 5.0f) << "standing on its wheels";
   // The shovel hangs open at -25 degrees on the arm, whose own turn is 0: world is the sum.
   EXPECT_NEAR((*shovel)["rotation"].get<float>(), (*kopu)["rotation"].get<float>() - 25.0f, 0.5f);
+}
+
+// The playground's view at 16:9 ends just under a cloud's flat underside in the sky
+// picture; drawn there, it showed as a thin white bar along the top-left edge.
+TEST(CliTest, ThePlaygroundsTopEdgeIsPlainSky) {
+  fs::path d = Temp("sky");
+  RunResult r = Kelvorigs("--headless --scene Playground --seconds 1 --data-dir " + (d / "data").string() +
+                              " --screenshot 1:" + (d / "play.png").string(),
+                          d);
+  ASSERT_EQ(r.status, 0) << r.err;
+  Shot shot = ReadShot(d / "play.png");
+  ASSERT_EQ(shot.w, 1280) << IMG_GetError();
+  int white = 0;
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 1000; ++x) {  // the sun's glow starts further right
+      auto p = shot.at(x, y);
+      if (p[2] <= p[0] + 60) ++white;
+    }
+  EXPECT_EQ(white, 0) << "pixels along the top edge that are not sky blue";
 }
