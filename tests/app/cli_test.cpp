@@ -373,8 +373,8 @@ TEST(CliTest, TheDumpGivesEachObjectsWorldRotation) {
   EXPECT_NEAR((*shovel)["rotation"].get<float>(), (*kopu)["rotation"].get<float>() - 25.0f, 0.5f);
 }
 
-// The playground's view at 16:9 ends just under a cloud's flat underside in the sky
-// picture; drawn there, it showed as a thin white bar along the top-left edge.
+// No cloud of the sky picture meets the playground's top edge at 16:9: cut there, a
+// cloud shows only its flat underside, a thin white bar along the edge.
 TEST(CliTest, ThePlaygroundsTopEdgeIsPlainSky) {
   fs::path d = Temp("sky");
   RunResult r = Kelvorigs("--headless --scene Playground --seconds 1 --data-dir " + (d / "data").string() +
