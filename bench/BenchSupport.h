@@ -16,6 +16,8 @@
 #include <SDL_ttf.h>
 #include <box2d/box2d.h>
 
+#include "tests/support/TempRoot.h"
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -64,7 +66,7 @@ inline eng::EngineConfig DrawnFrames() {
   cfg.renderEveryFrame = true;
   cfg.recordAudio = false;
   cfg.seed = 1;
-  cfg.dataDir = std::filesystem::temp_directory_path() / "kelvorigs-bench";
+  cfg.dataDir = test::TempRoot("bench");
   return cfg;
 }
 

@@ -102,7 +102,8 @@ void SetTexts(eng::Engine& e, bool on) {
 // measured frames; 0 when valgrind is missing or the run failed.
 double CountedInstructionsPerFrame(const char* self, const std::string& state, int frames) {
   if (std::system("valgrind --version > /dev/null 2>&1") != 0) return 0;
-  const auto out = std::filesystem::temp_directory_path() / "kelvorigs-bench-lobby.callgrind";
+  std::filesystem::create_directories(test::TempRoot("bench"));
+  const auto out = test::TempRoot("bench") / "lobby.callgrind";
   std::filesystem::remove(out);
   const std::string cmd = "valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file=" + out.string() +
                           " '" + self + "' --frames " + std::to_string(frames) + " " + state + " > /dev/null 2>&1";

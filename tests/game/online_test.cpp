@@ -45,7 +45,9 @@ int CountPrefix(const std::string& prefix) {
 std::string Png(int w, int h) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
   SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 200, 60, 30, 255));
-  auto file = std::filesystem::temp_directory_path() / ("kelvorigs-png-" + std::to_string(w) + "x" + std::to_string(h));
+  const auto dir = test::TempRoot("png");
+  std::filesystem::create_directories(dir);
+  auto file = dir / ("png-" + std::to_string(w) + "x" + std::to_string(h));
   IMG_SavePNG(s, file.string().c_str());
   SDL_FreeSurface(s);
   std::ifstream in(file, std::ios::binary);

@@ -3,6 +3,8 @@
 // its line, and the building site follows.
 #include <gtest/gtest.h>
 
+#include "support/TempRoot.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -22,7 +24,7 @@ struct Played {
 };
 
 Played Play(int mission, int seed) {
-  const fs::path dir = fs::temp_directory_path() / "kelvorigs-play" / (std::to_string(mission) + "_" + std::to_string(seed));
+  const fs::path dir = test::TempRoot("play") / (std::to_string(mission) + "_" + std::to_string(seed));
   fs::remove_all(dir);
   fs::create_directories(dir);
   const std::string script = std::string(KR_SOURCE_DIR) + "/tests/app/scripts/mission_" + std::to_string(mission) + ".txt";
