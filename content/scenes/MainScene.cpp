@@ -106,6 +106,10 @@ void BuildMain(eng::Engine& e) {
     ib->index = i;
     AddImage(Box(item, "Picture", {0.5f, 0.5f}, {0, 0}, {170, 230}), BuildingPath(i))->preserveAspect = true;
     item->Find("Picture")->GetComponent<eng::Image>()->raycastTarget = false;
+    Object* done = Box(item, "Completed", {1, 1}, {-22, -22}, {84, 84});
+    AddImage(done, "ui/badge_done")->raycastTarget = false;
+    done->SetActive(false);
+    ib->obj_completed = done;
     bp->item_Blueprints.push_back(ib);
   }
   gm->panel_BluePrint = bp;
@@ -124,6 +128,10 @@ void BuildMain(eng::Engine& e) {
     auto* picture = AddImage(pic, "missions/Mission_0");
     picture->raycastTarget = false;
     im->img_mission = picture;
+    Object* done = Box(item, "Finished", {1, 1}, {-24, -24}, {84, 84});
+    AddImage(done, "ui/badge_done")->raycastTarget = false;
+    done->SetActive(false);
+    im->obj_finished = done;
     for (int m = 0; m < 6; ++m) im->spr_missions.push_back(eng::Resources::LoadSprite("missions/Mission_" + std::to_string(m)));
     im->audio_pop = eng::Resources::LoadAudioClip("AudioFiles/fx/pop");
     auto* pop = item->AddComponent<eng::TweenAnimation>();
@@ -133,6 +141,21 @@ void BuildMain(eng::Engine& e) {
     pop->duration = 0.4f;
     pop->delay = 0.15f * float(i);
     ms->item_missions.push_back(im);
+  }
+  // Under the cards: the chosen building and a star for each mission finished for it.
+  Object* progress = Box(msObj, "Progress", {0.5f, 0.5f}, {0, -232}, {600, 110});
+  Object* building = Box(progress, "Building", {0.5f, 0.5f}, {-200, 0}, {110, 110});
+  ms->img_building = AddImage(building, BuildingPath(0));
+  ms->img_building.get()->preserveAspect = true;
+  ms->img_building.get()->raycastTarget = false;
+  for (int i = 0; i < kBlueprints; ++i) ms->spr_buildings.push_back(eng::Resources::LoadSprite(BuildingPath(i)));
+  ms->spr_progressOn = eng::Resources::LoadSprite("icons/star");
+  ms->spr_progressOff = eng::Resources::LoadSprite("icons/star_empty");
+  for (int i = 0; i < kr::BuildManager::kMissionsPerBuilding; ++i) {
+    Object* star = Box(progress, "Star_" + std::to_string(i), {0.5f, 0.5f}, {-60.0f + 110.0f * float(i), 0}, {96, 96});
+    eng::Image* img = AddImage(star, "icons/star_empty");
+    img->raycastTarget = false;
+    ms->img_progress.push_back(img);
   }
   gm->panel_Mission = ms;
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "engine/runtime/Engine.h"
 #include <cstdio>
 
 #include "engine/runtime/Engine.h"
 #include "engine/core/Random.h"
 #include "game/audio/BGM_Manager.h"
+#include "game/building/BuildProgress.h"
 #include "game/building/Keepsake.h"
 #include "game/building/MiniBus.h"
 #include "game/core/GameManager.h"
@@ -43,7 +43,21 @@ void BuildManager::Setting_Building(int index) {
   if (auto* b = spr_Building.get()) b->sprite = s;
   if (auto* g = spr_BuildingGuide.get()) g->sprite = s;
   ratio = 0;
+  building = s ? index : -1;
+  finishedCount = 0;
+  finishedMask = 0;
   if (auto* b = spr_Building.get()) b->size = {s ? s->extents().x * 2 : 0, 0};
+}
+
+void BuildManager::FinishMission(int number) {
+  setBuildRatio(ratio + kMissionStep);
+  ++finishedCount;
+  if (number >= 0 && number < 32) finishedMask |= 1u << unsigned(number);
+  if (ratio >= 1) BuildProgress::MarkCompleted(building);
+}
+
+bool BuildManager::isMissionFinished(int number) const {
+  return number >= 0 && number < 32 && (finishedMask >> unsigned(number)) & 1u;
 }
 
 void BuildManager::Show() {

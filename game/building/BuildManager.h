@@ -40,12 +40,22 @@ class BuildManager : public eng::Component {
   DialogueBox* dialogueBox();
   float buildRatio() const { return ratio; }
   void setBuildRatio(float v);
+  // Takes building `index` and starts it anew: no progress, no mission finished for it.
   void Setting_Building(int index);
+  // Mission `number` is finished for the building: its progress grows by one step
+  // (capped at 1), and a building that is complete now is remembered across runs.
+  void FinishMission(int number);
+  int buildingIndex() const { return building; }
+  // How many missions have been finished for this building, and whether `number` is one.
+  int finishedMissions() const { return finishedCount; }
+  bool isMissionFinished(int number) const;
   void Show();
   void Hide();
   // Saves the keepsake picture, plays the ending and returns to the lobby 6 s later.
   void OnClick_BuildEnd();
 
+  static constexpr float kMissionStep = 0.34f;
+  static constexpr int kMissionsPerBuilding = 3;
   static constexpr float kGrowSeconds = 2.0f;
   static constexpr float kWaitSeconds = 3.0f;
   static constexpr float kEndingSeconds = 6.0f;
@@ -65,6 +75,9 @@ class BuildManager : public eng::Component {
 
   eng::Ref<DialogueBox> db;
   float ratio = 0;
+  int building = -1;
+  int finishedCount = 0;
+  unsigned finishedMask = 0;  // bit n: mission n finished for this building
   eng::TaskHandle growth;
 };
 

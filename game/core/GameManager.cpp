@@ -210,7 +210,7 @@ void GameManager::Show_Build() {
   if (Mission* m = curmission.get()) eng::Destroy(m->gameObject());
   curmission.reset();
   if (BuildManager* b = mng_Build.get()) {
-    b->setBuildRatio(b->buildRatio() + 0.34f);
+    b->FinishMission(curmissionIndex);
     b->Show();
   }
 }

@@ -1,8 +1,12 @@
 #include "game/ui/Lists.h"
 
+#include <algorithm>
+
 #include "engine/runtime/Engine.h"
 #include "engine/core/Random.h"
 #include "game/audio/AudioFX_Manager.h"
+#include "game/building/BuildManager.h"
+#include "game/building/BuildProgress.h"
 #include "game/core/GameManager.h"
 
 namespace kr {
@@ -49,6 +53,15 @@ void Item_Mission::SetMission(int missionnumber, std::function<void(int)> onSele
   Invoke("PlayPopAudio", delay);
 }
 
+void Item_Mission::SetFinished(bool finished) {
+  if (eng::Object* o = obj_finished.get()) o->SetActive(finished);
+}
+
+bool Item_Mission::finished() const {
+  const eng::Object* o = obj_finished.get();
+  return o && o->activeSelf();
+}
+
 void Item_Mission::PlayPopAudio() {
   if (AudioFX_Manager* fx = AudioFX_Manager::Instance()) fx->PlayOneShot(audio_pop);
 }
@@ -62,6 +75,9 @@ void Panel_BlueprintList::Start() {
 }
 
 void Panel_BlueprintList::Open() {
+  for (auto& item : item_Blueprints)
+    if (Item_Blueprint* it = item.get())
+      if (eng::Object* mark = it->obj_completed.get()) mark->SetActive(BuildProgress::IsCompleted(it->index));
   Panel::Open();
   col_introduce.a = 1;
   if (eng::Text* t = txt_introduce.get()) t->color = col_introduce;
@@ -73,22 +89,50 @@ void Panel_BlueprintList::OnSelectBluePrint(int index) {
   if (eng::Text* t = txt_introduce.get()) t->color = col_introduce;
 }
 
+namespace {
+BuildManager* Building() {
+  GameManager* gm = GameManager::Instance();
+  return gm ? gm->mng_Build.get() : nullptr;
+}
+
+}  // namespace
+
 void Panel_MisstionList::Open() {
   Panel::Open();
   ResetMissions();
+  ShowProgress();
 }
 
 void Panel_MisstionList::ResetMissions() {
-  std::vector<int> pool{0, 1, 2, 3, 4, 5};
+  const BuildManager* build = Building();
+  auto finished = [build](int m) { return build && build->isMissionFinished(m); };
+  // Each item draws from what is left, the missions not yet finished first: the items
+  // hold a random ordering of distinct numbers, and one random draw is made per item.
+  std::vector<int> fresh, played;
+  for (int m = 0; m < kMissions; ++m) (finished(m) ? played : fresh).push_back(m);
   for (auto& item : item_missions) {
+    std::vector<int>& pool = fresh.empty() ? played : fresh;
     if (pool.empty()) break;
     const int k = eng::Random::Range(0, int(pool.size()));
-    if (Item_Mission* it = item.get())
-      it->SetMission(pool[std::size_t(k)], [r = eng::Ref<Panel_MisstionList>(this)](int i) {
-        if (auto* self = r.get()) self->SelectMission(i);
-      });
+    const int number = pool[std::size_t(k)];
     pool.erase(pool.begin() + k);
+    Item_Mission* it = item.get();
+    if (!it) continue;
+    it->SetMission(number, [r = eng::Ref<Panel_MisstionList>(this)](int n) {
+      if (auto* self = r.get()) self->SelectMission(n);
+    });
+    it->SetFinished(finished(number));
   }
+}
+
+void Panel_MisstionList::ShowProgress() {
+  const BuildManager* build = Building();
+  const int index = build ? build->buildingIndex() : -1;
+  if (eng::Image* img = img_building.get())
+    img->sprite = index >= 0 && index < int(spr_buildings.size()) ? spr_buildings[std::size_t(index)] : nullptr;
+  const int stars = build ? std::min(build->finishedMissions(), BuildManager::kMissionsPerBuilding) : 0;
+  for (std::size_t i = 0; i < img_progress.size(); ++i)
+    if (eng::Image* img = img_progress[i].get()) img->sprite = int(i) < stars ? spr_progressOn : spr_progressOff;
 }
 
 void Panel_MisstionList::SelectMission(int index) {

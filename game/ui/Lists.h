@@ -13,6 +13,7 @@ class Item_Blueprint : public eng::Component {
   KR_COMPONENT(Item_Blueprint, eng::Component)
  public:
   int index = 0;
+  eng::Ref<eng::Object> obj_completed;  // the mark of a building the child has completed
   std::vector<std::function<void(int)>> onClick;  // handlers, called in order
   void Start() override;
   void OnClick();
@@ -25,12 +26,15 @@ class Item_Mission : public eng::Component {
   eng::Ref<eng::Image> img_mission;
   std::vector<eng::SpritePtr> spr_missions;  // one picture per mission number
   eng::AudioClip audio_pop;
+  eng::Ref<eng::Object> obj_finished;  // the mark of a mission already finished for this building
   int curMission = -1;
   std::function<void(int)> onClick;
 
   void Start() override;
   void OnClick();
   void SetMission(int missionnumber, std::function<void(int)> onSelect);
+  void SetFinished(bool finished);
+  bool finished() const;
   eng::TweenAnimation* popIn() const { return tween.get(); }
 
  private:
@@ -46,18 +50,31 @@ class Panel_BlueprintList : public Panel {
   eng::Color col_introduce = eng::Color::White();
 
   void Start() override;
+  // Shows the list with the completed buildings marked.
   void Open() override;
 
  private:
   void OnSelectBluePrint(int index);
 };
 
+// The mission list also shows the chosen building and how far it is: one star per
+// finished mission, three for a complete building.
 class Panel_MisstionList : public Panel {
   KR_COMPONENT(Panel_MisstionList, Panel)
  public:
+  static constexpr int kMissions = 6;
   std::vector<eng::Ref<Item_Mission>> item_missions;  // at most six
+  eng::Ref<eng::Image> img_building;
+  std::vector<eng::SpritePtr> spr_buildings;  // by blueprint index
+  std::vector<eng::Ref<eng::Image>> img_progress;  // the stars, left to right
+  eng::SpritePtr spr_progressOn, spr_progressOff;
+
   void Open() override;
+  // Deals the mission numbers 0 to 5 to the items in a random order that puts the
+  // missions not yet finished for this building first, and marks the finished ones.
   void ResetMissions();
+  // The building's picture and its stars, as the building manager has them.
+  void ShowProgress();
 
  private:
   void SelectMission(int index);
