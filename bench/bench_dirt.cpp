@@ -6,8 +6,9 @@
 //            tumbling: what a child sees after every pour, the headline;
 //   at_rest  five seconds on, the heaps settled.
 //
-//   bench_dirt                 the table (each row the middle of three pours), then
-//                              "ratio_poured_1000 R" as the last line
+//   bench_dirt                 the table (each row the middle of three pours), the
+//                              drawing pool's sizes (below), then "ratio_poured_1000 R"
+//                              as the last line
 //   bench_dirt --frames N P    N whole frames from the pour at P grains, no table (for
 //                              callgrind: valgrind --tool=callgrind bench_dirt --frames 60 1000)
 #include <algorithm>
@@ -19,6 +20,7 @@
 
 #include "bench/BenchSupport.h"
 #include "content/templates/Vehicles.h"
+#include "engine/render/WorkerPool.h"
 
 namespace {
 
@@ -100,6 +102,45 @@ std::vector<Row> Measure(int grains, int frames) {
   return {poured, rested};
 }
 
+// Why the drawing pool keeps three helpers: the frames just after a pour of 1000
+// grains, and the same frame drawn alone, with pools of three, five and seven helpers
+// taking turns in one run (each figure the middle of three pours), and each beside the
+// pool of three in per cent. More helpers draw a lone frame a little faster, but slow
+// the physics step that runs beside the drawing.
+void DrawingHelpers() {
+  const int sizes[] = {3, 5, 7};
+  std::vector<double> frame[3], render[3];
+  for (int rep = 0; rep < kPours; ++rep)
+    for (int k = 0; k < 3; ++k) {
+      eng::WorkerPool::ResizeDrawing(sizes[k]);
+      auto e = MakeEngine();
+      if (!e || !Pour(*e, 1000)) continue;
+      for (int i = 0; i < 30; ++i) e->Frame();
+      std::vector<double> whole, alone;
+      for (int i = 0; i < 120; ++i) {
+        auto t0 = Clock::now();
+        e->Frame();
+        whole.push_back(Ms(Clock::now() - t0));
+      }
+      for (int i = 0; i < 10; ++i) {
+        auto t0 = Clock::now();
+        e->RenderNow();
+        alone.push_back(Ms(Clock::now() - t0));
+      }
+      frame[k].push_back(Median(whole));
+      render[k].push_back(Median(alone));
+    }
+  eng::WorkerPool::ResizeDrawing(sizes[0]);
+  std::printf("%16s %10s %10s %12s %12s\n", "drawing_helpers", "frame_ms", "render_ms", "frame_vs_3", "render_vs_3");
+  const double frame3 = frame[0].empty() ? 0 : Median(frame[0]), render3 = render[0].empty() ? 0 : Median(render[0]);
+  for (int k = 0; k < 3; ++k) {
+    if (frame[k].empty()) continue;
+    const double f = Median(frame[k]), r = Median(render[k]);
+    std::printf("%16d %10.3f %10.3f %+11.1f%% %+11.1f%%\n", sizes[k], f, r, frame3 > 0 ? 100 * (f / frame3 - 1) : 0.0,
+                render3 > 0 ? 100 * (r / render3 - 1) : 0.0);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -142,6 +183,7 @@ int main(int argc, char** argv) {
     }
   }
   std::printf("peak_memory_mb %.1f\n", bench::PeakMemoryMb());
+  DrawingHelpers();
   // The playground just after a pour of a thousand grains: what a child sees most.
   std::printf("ratio_poured_1000 %.3f\n", headline);
   return 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 
 namespace eng {
 
@@ -19,15 +20,24 @@ WorkerPool::~WorkerPool() {
   for (auto& t : threads_) t.join();
 }
 
-WorkerPool& WorkerPool::Drawing() {
-  // The frame is drawn while the physics thread steps, so a core is left to it. More
-  // than three helpers beside the caller draw a frame only a little faster (5-15 %),
-  // while every core kept busy drawing slows the step beside it: with pools of three,
-  // five and seven helpers taking turns in one run, the frames just after a pour of
-  // 1000 grains took 5-30 % longer with seven than with three or five, and no state
-  // of the dirt was drawn faster as a whole frame with seven.
-  static WorkerPool pool(std::clamp(int(std::thread::hardware_concurrency()) - 2, 0, 3));
+namespace {
+std::unique_ptr<WorkerPool>& DrawingPool() {
+  // The frame is drawn while the physics thread steps, so a core is left to it, and
+  // no more than three helpers: more draw a frame only a little faster, while every
+  // core kept busy drawing slows the step beside it. bench_dirt's drawing_helpers
+  // table measures both, with pools of three, five and seven helpers in one run.
+  static std::unique_ptr<WorkerPool> pool =
+      std::make_unique<WorkerPool>(std::clamp(int(std::thread::hardware_concurrency()) - 2, 0, 3));
   return pool;
+}
+}  // namespace
+
+WorkerPool& WorkerPool::Drawing() { return *DrawingPool(); }
+
+void WorkerPool::ResizeDrawing(int threads) {
+  auto& pool = DrawingPool();
+  pool.reset();  // its helpers finish what is left and stop before the new ones start
+  pool = std::make_unique<WorkerPool>(threads);
 }
 
 // Takes indices until none are left; the caller holds the lock.

@@ -22,8 +22,11 @@ class WorkerPool {
   WorkerPool& operator=(const WorkerPool&) = delete;
 
   // One pool for drawing: a helper per core beyond the caller's and the physics
-  // thread's, at most three (see Drawing() for why no more).
+  // thread's, at most three (WorkerPool.cpp says why no more).
   static WorkerPool& Drawing();
+  // Replaces the drawing pool by one of `threads` helpers (benchmarks compare sizes).
+  // Main thread, between frames: no round may be running.
+  static void ResizeDrawing(int threads);
 
   int threads() const { return int(threads_.size()); }
   // Not re-entrant: fn must not call ForEach on the same pool. With `spread` false
