@@ -9,11 +9,8 @@ namespace eng {
 
 namespace {
 
-// A contact's state flags (touching, enabled, ...) are carried over as they are: a
-// contact that touched and came back without touching would wake both its bodies.
-struct ContactFlags : b2Contact {
-  static uint32& Of(b2Contact* c) { return c->*&ContactFlags::m_flags; }
-};
+using box2d::ContactFlags;
+using box2d::FixtureProxies;
 
 struct Saved {
   b2Fixture *fixtureA, *fixtureB;
@@ -25,7 +22,7 @@ struct Saved {
 }  // namespace
 
 int ReorderContacts(b2World& world) {
-  auto& cm = const_cast<b2ContactManager&>(world.GetContactManager());
+  b2ContactManager& cm = box2d::ContactManager(world);
   std::vector<b2Contact*> take;
   std::vector<Saved> saved;
   take.reserve(std::size_t(cm.m_contactCount));

@@ -56,10 +56,10 @@ bool RestsStill(b2Body* b) {
 
 // Whether a box of the body's reaches further than `reach` beyond its shape on a side.
 bool BoxesWiderThan(b2Body* body, float reach) {
-  const b2BroadPhase& bp = body->GetWorld()->GetContactManager().m_broadPhase;
+  const b2BroadPhase& bp = box2d::BroadPhase(*body->GetWorld());
   for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
-    b2FixtureProxy* proxies = FixtureProxies::Of(f);
-    for (int32 i = 0; i < FixtureProxies::Count(f); ++i) {
+    b2FixtureProxy* proxies = box2d::FixtureProxies::Of(f);
+    for (int32 i = 0; i < box2d::FixtureProxies::Count(f); ++i) {
       const b2AABB& box = bp.GetFatAABB(proxies[i].proxyId);
       b2AABB shape;
       f->GetShape()->ComputeAABB(&shape, body->GetTransform(), proxies[i].childIndex);
@@ -163,15 +163,15 @@ void GrainSettling::AfterStep(PhysicsWorld& world, float dt) {
 
 void FitBoxes(b2Body* body, float margin) {
   if (!body) return;
-  auto& cm = const_cast<b2ContactManager&>(body->GetWorld()->GetContactManager());
+  b2BroadPhase& bp = box2d::BroadPhase(*body->GetWorld());
   // The tree widens a new box by its own margin on every side: asked for the shape's
   // box less the difference, it makes the box wanted. Made again at once, the proxy
   // gets back its number (the tree hands out the node freed last), so the pairs it
   // makes come in the order they came before.
-  const float less = b2_aabbExtension - margin;
+  const float less = box2d::kAabbExtension - margin;
   for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
-    b2FixtureProxy* proxies = FixtureProxies::Of(f);
-    for (int32 i = 0; i < FixtureProxies::Count(f); ++i) {
+    b2FixtureProxy* proxies = box2d::FixtureProxies::Of(f);
+    for (int32 i = 0; i < box2d::FixtureProxies::Count(f); ++i) {
       b2FixtureProxy& p = proxies[i];
       f->GetShape()->ComputeAABB(&p.aabb, body->GetTransform(), p.childIndex);
       b2AABB asked = p.aabb;
@@ -180,8 +180,8 @@ void FitBoxes(b2Body* body, float margin) {
       // A shape thinner than the difference twice keeps a box a little wider.
       if (asked.lowerBound.x > asked.upperBound.x) asked.lowerBound.x = asked.upperBound.x = p.aabb.GetCenter().x;
       if (asked.lowerBound.y > asked.upperBound.y) asked.lowerBound.y = asked.upperBound.y = p.aabb.GetCenter().y;
-      cm.m_broadPhase.DestroyProxy(p.proxyId);
-      p.proxyId = cm.m_broadPhase.CreateProxy(asked, &p);
+      bp.DestroyProxy(p.proxyId);
+      p.proxyId = bp.CreateProxy(asked, &p);
     }
   }
 }

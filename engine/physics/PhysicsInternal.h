@@ -12,6 +12,7 @@
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
 #include "engine/core/Ref.h"
+#include "engine/physics/Box2dInternals.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/PhysicsWorld.h"
 
@@ -25,11 +26,6 @@ inline Vec2 FromB2(const b2Vec2& v) { return {v.x, v.y}; }
 inline Collider2D* ColliderOf(b2Fixture* f) {
   return reinterpret_cast<Collider2D*>(f->GetUserData().pointer);
 }
-// A fixture's broad-phase proxies, which Box2D keeps to itself and its friends.
-struct FixtureProxies : b2Fixture {
-  static b2FixtureProxy* Of(b2Fixture* f, int32 child = 0) { return (f->*&FixtureProxies::m_proxies) + child; }
-  static int32 Count(b2Fixture* f) { return f->*&FixtureProxies::m_proxyCount; }
-};
 inline bool SameAffine(const Affine& a, const Affine& b) {
   return a.a == b.a && a.b == b.b && a.c == b.c && a.d == b.d && a.tx == b.tx && a.ty == b.ty;
 }
