@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "content/Content.h"
+#include "content/missions/MissionCatalogue.h"
 #include "engine/audio/AudioBackend.h"
 #include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
@@ -136,8 +137,11 @@ std::string ParseArgs(int argc, char** argv, Options& o) {
     } else if (a == "--scene") {
       if (!value(o.scene)) return "--scene needs a scene name";
     } else if (a == "--mission") {
-      if (!value(v) || v.size() != 1 || v[0] < '0' || v[0] > '5') return "--mission needs a mission number 0 to 5";
-      o.mission = v[0] - '0';
+      // Checked against the mission catalogue once the assets are known.
+      if (!value(v)) return "--mission needs a mission number";
+      const std::optional<std::uint64_t> n = eng::ParseUnsigned(v);
+      if (!n || *n > 9999) return "--mission needs a mission number, got " + Quoted(v);
+      o.mission = int(*n);
       o.scene = "Main";
     } else if (a == "--site") {
       char extra = 0;
@@ -270,7 +274,6 @@ int main(int argc, char** argv) {
       return 1;
     }
     e.input().SetScript(std::move(script));
-    if (o.mission >= 0) kr::GameManager::RequestLaunchMission(o.mission);
     e.input().resolveTap = [&e](const std::string& name) -> std::optional<eng::Vec2> {
       eng::Object* obj = e.Find(name);
       if (!obj) return std::nullopt;
@@ -287,6 +290,11 @@ int main(int argc, char** argv) {
       std::cerr << "kelvorigs: no scene named " << Quoted(o.scene) << "\n";
       return 2;
     }
+    if (const int missions = int(content::MissionCatalogue().size()); o.mission >= missions) {
+      std::cerr << "kelvorigs: --mission needs a mission number 0 to " << missions - 1 << ", got " << o.mission << "\n";
+      return 2;
+    }
+    if (o.mission >= 0) kr::GameManager::Instance()->launchMission = o.mission;
     if (o.site >= 0 && !kr::GameManager::Instance()->OpenFinishedSite(o.site)) {
       std::cerr << "kelvorigs: --site: no blueprint " << o.site << "\n";
       return 2;

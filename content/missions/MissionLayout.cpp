@@ -5,6 +5,8 @@
 #include <cmath>
 #include <set>
 
+#include "content/missions/MissionKinds.h"
+
 namespace content {
 
 namespace {
@@ -88,21 +90,12 @@ class Reader {
   std::string path_;
 };
 
-const std::set<std::string> kMissionClasses{"Mission_DigAndFill",   "Mission_Kopu_Tiko", "Mission_Kopu_Rumo",
-                                            "Mission_DropAndCarry", "Mission_Rumo_Tiko", "Mission_Zeli"};
-const std::set<std::string> kVehicleKinds{"Kopu", "Tiko", "Zeli", "Rumo"};
-const std::set<std::string> kObjectiveKinds{"MissionObject_DigHole",  "MissionObject_FillHolePole",
-                                            "MissionObject_DropDirt", "MissionObject_CarryDirt",
-                                            "MKT_Kopu",               "MKT_Tiko",
-                                            "MKR_Kopu",               "MRT_Rumo",
-                                            "MRT_Tiko"};
-
 MissionLayout Read(const json& j, const std::string& file) {
   Reader top(j, "");
   MissionLayout m;
   m.file = file;
   m.missionClass = top.String("class");
-  if (!kMissionClasses.count(m.missionClass)) throw Reader::Fail{"class", "unknown mission class '" + m.missionClass + "'"};
+  if (!MissionClasses().count(m.missionClass)) throw Reader::Fail{"class", "unknown mission class '" + m.missionClass + "'"};
 
   {
     Reader cam(top.Get("camera"), "camera");
@@ -133,7 +126,7 @@ MissionLayout Read(const json& j, const std::string& file) {
     LayoutVehicle v;
     v.id = r.String("id");
     v.kind = r.String("kind");
-    if (!kVehicleKinds.count(v.kind)) throw Reader::Fail{r.Field("kind"), "unknown vehicle '" + v.kind + "'"};
+    if (!VehicleKinds().count(v.kind)) throw Reader::Fail{r.Field("kind"), "unknown vehicle '" + v.kind + "'"};
     if (!ids.insert(v.id).second) throw Reader::Fail{r.Field("id"), "'" + v.id + "' is used twice"};
     v.at = r.Point("at");
     v.mirrored = r.Bool("mirrored", false);
@@ -143,7 +136,7 @@ MissionLayout Read(const json& j, const std::string& file) {
   top.Each("objectives", [&](const Reader& r) {
     LayoutObjective o;
     o.kind = r.String("kind");
-    if (!kObjectiveKinds.count(o.kind)) throw Reader::Fail{r.Field("kind"), "unknown objective '" + o.kind + "'"};
+    if (!ObjectiveKinds().count(o.kind)) throw Reader::Fail{r.Field("kind"), "unknown objective '" + o.kind + "'"};
     o.vehicle = r.String("vehicle");
     if (!ids.count(o.vehicle)) throw Reader::Fail{r.Field("vehicle"), "no vehicle '" + o.vehicle + "'"};
     o.at = r.Point("at");

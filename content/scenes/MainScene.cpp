@@ -2,6 +2,7 @@
 // the message box and the white fade, wired to the flow controller.
 #include <string>
 
+#include "content/missions/MissionCatalogue.h"
 #include "content/scenes/Scenes.h"
 #include "content/templates/MissionTemplates.h"
 #include "content/ui/UiBuild.h"
@@ -132,7 +133,7 @@ void BuildMain(eng::Engine& e) {
     AddImage(done, "ui/badge_done")->raycastTarget = false;
     done->SetActive(false);
     im->obj_finished = done;
-    for (int m = 0; m < 6; ++m) im->spr_missions.push_back(eng::Resources::LoadSprite("missions/Mission_" + std::to_string(m)));
+    for (const MissionEntry& m : MissionCatalogue()) im->spr_missions.push_back(eng::Resources::LoadSprite(m.picture));
     im->audio_pop = eng::Resources::LoadAudioClip("AudioFiles/fx/pop");
     auto* pop = item->AddComponent<eng::TweenAnimation>();
     pop->kind = eng::TweenAnimation::Kind::Scale;

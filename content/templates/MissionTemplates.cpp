@@ -1,12 +1,14 @@
-// The six mission templates, indexed by mission number. Each is built from its layout
-// file (assets/Datas/Mission_N.json) by one builder: the ground, the sky, the piles,
-// the vehicles, the camera follower and the objectives with their zones and spots.
+// The mission templates, one per entry of the mission catalogue, in its order (the
+// mission numbers). Each is built from its layout file by one builder: the ground, the
+// sky, the piles, the vehicles, the camera follower and the objectives with their
+// zones and spots, every class and kind made from the layout's names (MissionKinds.h).
 #include "content/templates/MissionTemplates.h"
 
 #include <algorithm>
-#include <array>
 #include <map>
 
+#include "content/missions/MissionCatalogue.h"
+#include "content/missions/MissionKinds.h"
 #include "content/missions/MissionLayout.h"
 #include "content/templates/Vehicles.h"
 #include "engine/camera/CameraFollow.h"
@@ -20,16 +22,12 @@
 #include "game/missions/DirtSprites.h"
 #include "game/missions/LevelBounds.h"
 #include "game/missions/MKR_Kopu.h"
-#include "game/missions/MKT_Kopu.h"
 #include "game/missions/MKT_Tiko.h"
-#include "game/missions/MRT_Rumo.h"
-#include "game/missions/MRT_Tiko.h"
 #include "game/missions/MissionObject_CarryDirt.h"
-#include "game/missions/MissionObject_DigHole.h"
 #include "game/missions/MissionObject_DropDirt.h"
 #include "game/missions/MissionObject_FillHolePole.h"
 #include "game/missions/MissionPosition.h"
-#include "game/missions/Missions.h"
+#include "game/missions/Mission.h"
 #include "game/missions/SpotMarker.h"
 #include "game/missions/ZoneMarker.h"
 #include "game/vehicles/Kopu_Fork.h"
@@ -42,8 +40,6 @@ namespace {
 using eng::Object;
 using eng::Vec2;
 
-constexpr std::array<const char*, 6> kMissionNames{"Mission_DigAndFill",   "Mission_Kopu_Tiko", "Mission_Kopu_Rumo",
-                                                   "Mission_DropAndCarry", "Mission_Rumo_Tiko", "Mission_Zeli"};
 constexpr Vec2 kSpotSize{0.6f, 3.0f};  // a repositioning trigger: a slim post the chassis runs into
 
 Object* Child(Object& parent, const std::string& name, Vec2 worldPos) {
@@ -59,35 +55,10 @@ eng::SpriteRenderer* Picture(Object& o, const char* sprite, Vec2 pivot, int orde
   return sr;
 }
 
-kr::Mission* AddMission(Object& root, const std::string& cls) {
-  if (cls == "Mission_DigAndFill") return root.AddComponent<kr::Mission_DigAndFill>();
-  if (cls == "Mission_Kopu_Tiko") return root.AddComponent<kr::Mission_Kopu_Tiko>();
-  if (cls == "Mission_Kopu_Rumo") return root.AddComponent<kr::Mission_Kopu_Rumo>();
-  if (cls == "Mission_DropAndCarry") return root.AddComponent<kr::Mission_DropAndCarry>();
-  if (cls == "Mission_Rumo_Tiko") return root.AddComponent<kr::Mission_Rumo_Tiko>();
-  return root.AddComponent<kr::Mission_Zeli>();
-}
-
-kr::MissionObject* AddObjective(Object& o, const std::string& kind) {
-  if (kind == "MissionObject_DigHole") return o.AddComponent<kr::MissionObject_DigHole>();
-  if (kind == "MissionObject_FillHolePole") return o.AddComponent<kr::MissionObject_FillHolePole>();
-  if (kind == "MissionObject_DropDirt") return o.AddComponent<kr::MissionObject_DropDirt>();
-  if (kind == "MissionObject_CarryDirt") return o.AddComponent<kr::MissionObject_CarryDirt>();
-  if (kind == "MKT_Kopu") return o.AddComponent<kr::MKT_Kopu>();
-  if (kind == "MKT_Tiko") return o.AddComponent<kr::MKT_Tiko>();
-  if (kind == "MKR_Kopu") return o.AddComponent<kr::MKR_Kopu>();
-  if (kind == "MRT_Rumo") return o.AddComponent<kr::MRT_Rumo>();
-  return o.AddComponent<kr::MRT_Tiko>();
-}
-
-Object* BuildVehicle(Object& root, const LayoutVehicle& v) {
-  Object* o = nullptr;
-  if (v.kind == "Kopu") o = BuildKopu(&root, v.at, v.mirrored);
-  else if (v.kind == "Tiko") o = BuildTiko(&root, v.at, v.mirrored);
-  else if (v.kind == "Zeli") o = BuildZeli(&root, v.at, v.mirrored);
-  else o = BuildRumo(&root, v.at, v.mirrored);
-  return o;
-}
+// The reader has refused every name the kinds do not know, so each lookup finds one.
+kr::Mission* AddMission(Object& root, const std::string& cls) { return MissionClasses().at(cls)(root); }
+kr::MissionObject* AddObjective(Object& o, const std::string& kind) { return ObjectiveKinds().at(kind)(o); }
+Object* BuildVehicle(Object& root, const LayoutVehicle& v) { return VehicleKinds().at(v.kind)(&root, v.at, v.mirrored); }
 
 // The surface height under x (the layout's shape, straight between its points).
 float GroundY(const MissionLayout& L, float x) {
@@ -160,46 +131,46 @@ void BuildMissionFrom(Object& root, const MissionLayout& L) {
   mission->camFollow = cam;
 
   for (std::size_t i = 0; i < L.objectives.size(); ++i) {
-    const LayoutObjective& spec = L.objectives[i];
-    Object* obj = Child(root, "Objective_" + std::to_string(i) + "_" + spec.kind, spec.at);
-    kr::MissionObject* m = AddObjective(*obj, spec.kind);
-    Object* vehicleObj = vehicles.at(spec.vehicle);
+    const LayoutObjective& objective = L.objectives[i];
+    Object* obj = Child(root, "Objective_" + std::to_string(i) + "_" + objective.kind, objective.at);
+    kr::MissionObject* m = AddObjective(*obj, objective.kind);
+    Object* vehicleObj = vehicles.at(objective.vehicle);
     m->targetVehicle = vehicleObj->GetComponent<kr::VehicleBase>();
-    m->completeDestroy = spec.completeDestroy;
+    m->completeDestroy = objective.completeDestroy;
     std::vector<Object*> children;
 
-    if (spec.zone) {
+    if (objective.zone) {
       auto* box = obj->AddComponent<eng::BoxCollider2D>();
-      box->setOffset(spec.zone->at);
-      box->setSize(spec.zone->size);
+      box->setOffset(objective.zone->at);
+      box->setSize(objective.zone->size);
       box->setIsTrigger(true);
-      children.push_back(BuildZoneMarker(*obj, *spec.zone, m));
+      children.push_back(BuildZoneMarker(*obj, *objective.zone, m));
     }
-    if (spec.spot) children.push_back(BuildSpot(root, *spec.spot, GroundY(L, spec.spot->x), m));
-    if (spec.dumpZone) {
+    if (objective.spot) children.push_back(BuildSpot(root, *objective.spot, GroundY(L, objective.spot->x), m));
+    if (objective.dumpZone) {
       auto* kopu = vehicleObj->GetComponent<kr::Vehicle_Kopu>();
-      children.push_back(BuildDumpZone(&root, spec.dumpZone->at, spec.dumpZone->size, kopu, m));
+      children.push_back(BuildDumpZone(&root, objective.dumpZone->at, objective.dumpZone->size, kopu, m));
     }
-    kr::Vehicle_Rumo* rumo = spec.rumo.empty() ? nullptr : vehicles.at(spec.rumo)->GetComponent<kr::Vehicle_Rumo>();
+    kr::Vehicle_Rumo* rumo = objective.rumo.empty() ? nullptr : vehicles.at(objective.rumo)->GetComponent<kr::Vehicle_Rumo>();
     if (auto* r = vehicleObj->GetComponent<kr::Vehicle_Rumo>()) r->missionObject = m;
 
     if (auto* drop = dynamic_cast<kr::MissionObject_DropDirt*>(m)) drop->vehicle_Rumo = rumo;
     if (auto* load = dynamic_cast<kr::MKR_Kopu*>(m)) load->vehicle_Rumo = rumo;
-    if (auto* carry = dynamic_cast<kr::MissionObject_CarryDirt*>(m); carry && !spec.msgID.empty())
-      carry->msgID = spec.msgID;
-    if (auto* pole = dynamic_cast<kr::MissionObject_FillHolePole*>(m); pole && !spec.msgID.empty())
-      pole->msgID = spec.msgID;
-    if (auto* fill = dynamic_cast<kr::MKT_Tiko*>(m); fill && spec.fill) {
+    if (auto* carry = dynamic_cast<kr::MissionObject_CarryDirt*>(m); carry && !objective.msgID.empty())
+      carry->msgID = objective.msgID;
+    if (auto* pole = dynamic_cast<kr::MissionObject_FillHolePole*>(m); pole && !objective.msgID.empty())
+      pole->msgID = objective.msgID;
+    if (auto* fill = dynamic_cast<kr::MKT_Tiko*>(m); fill && objective.fill) {
       // The fill rises in its hole from the empty height to the full one.
-      Object* hole = Child(root, "HoleFill", {spec.fill->box.at.x, 0});
+      Object* hole = Child(root, "HoleFill", {objective.fill->box.at.x, 0});
       Object* pic = eng::Engine::Get().CreateObject("HoleFillPicture", hole);
-      pic->transform().setLocalPosition({0, spec.fill->start});
+      pic->transform().setLocalPosition({0, objective.fill->start});
       auto* sr = Picture(*pic, "world/dirt_fill", {0.5f, 1.0f}, -6);
       sr->drawMode = eng::SpriteRenderer::DrawMode::Sliced;
-      sr->size = spec.fill->box.size;
+      sr->size = objective.fill->box.size;
       fill->tf_hole = pic;
-      fill->holepos_start = spec.fill->start;
-      fill->holepos_complete = spec.fill->complete;
+      fill->holepos_start = objective.fill->start;
+      fill->holepos_complete = objective.fill->complete;
     }
     for (Object* c : children) {
       c->SetActive(false);
@@ -209,8 +180,8 @@ void BuildMissionFrom(Object& root, const MissionLayout& L) {
   }
 }
 
-std::optional<MissionLayout> LoadLayout(std::size_t index) {
-  const std::string path = "Datas/Mission_" + std::to_string(index) + ".json";
+std::optional<MissionLayout> LoadLayout(const MissionEntry& entry) {
+  const std::string& path = entry.layout;
   const auto text = eng::Resources::LoadText(path);
   if (!text) {
     eng::Log::Error("Mission layout " + path + " is missing");
@@ -219,10 +190,6 @@ std::optional<MissionLayout> LoadLayout(std::size_t index) {
   std::string error;
   auto layout = ParseMissionLayout(*text, path, error);
   if (!layout) eng::Log::Error("Mission layout " + error);
-  else if (layout->missionClass != kMissionNames[index]) {
-    eng::Log::Error("Mission layout " + path + ": class: expected " + kMissionNames[index]);
-    layout.reset();
-  }
   return layout;
 }
 
@@ -232,14 +199,17 @@ void BuildMission(eng::Object& root, const MissionLayout& layout) { BuildMission
 
 std::vector<eng::Template> MissionTemplates() {
   std::vector<eng::Template> out;
-  for (std::size_t i = 0; i < kMissionNames.size(); ++i) {
-    out.push_back({kMissionNames[i], [i](Object& root) {
-                     if (auto layout = LoadLayout(i)) {
+  for (const MissionEntry& entry : MissionCatalogue()) {
+    out.push_back({entry.name, [entry](Object& root) {
+                     if (auto layout = LoadLayout(entry)) {
                        BuildMissionFrom(root, *layout);
                      } else {
                        // A broken layout is a mission with nothing to do: it completes
                        // at once, so the child is never stuck in an empty scene.
-                       AddMission(root, kMissionNames[i]);
+                       if (auto cls = MissionClasses().find(entry.name); cls != MissionClasses().end())
+                         cls->second(root);
+                       else
+                         root.AddComponent<kr::Mission>();
                      }
                    }});
   }

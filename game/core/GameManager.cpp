@@ -93,18 +93,6 @@ void SplashScreen::LoadLobbyScene() { eng::Engine::Get().LoadScene("Main"); }
 
 // --- GameManager ------------------------------------------------------------------------
 
-namespace {
-int& LaunchMission() {
-  static int index = [] {
-    eng::RegisterStaticReset([] { LaunchMission() = -1; });
-    return -1;
-  }();
-  return index;
-}
-}  // namespace
-
-void GameManager::RequestLaunchMission(int index) { LaunchMission() = index; }
-
 MessageBox* GameManager::msgBox() {
   if (!msg) {
     for (MessageBox* m : eng::Engine::Get().FindObjectsOfType<MessageBox>()) {
@@ -137,7 +125,7 @@ void GameManager::Start() {
     if (BGM_Manager* bgm = BGM_Manager::Instance()) bgm->Play(clips[std::size_t(i)]);
   }
   SettingMainPanel();
-  if (const int launch = std::exchange(LaunchMission(), -1); launch >= 0) {
+  if (const int launch = std::exchange(launchMission, -1); launch >= 0) {
     Show_BluePrint();
     Select_BlueScreen(0);
     Select_Mission(launch);

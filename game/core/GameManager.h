@@ -96,10 +96,10 @@ class GameManager : public MonoSingleton<GameManager> {
   // three missions (the command line's quick way in); false for no such blueprint.
   bool OpenFinishedSite(int index);
 
-  // Asked for before the main scene loads (the command line's --mission N): the game
-  // opens straight in that mission on blueprint 0, as if both were picked in the lists.
-  // A negative index clears the request.
-  static void RequestLaunchMission(int index);
+  // Set after the main scene loads and before its first frame (the command line's
+  // --mission N): the first activation opens straight in that mission on blueprint 0,
+  // as if both were picked in the lists. Negative: none.
+  int launchMission = -1;
 
   Mission* currentMission() const { return curmission.get(); }
   int currentMissionIndex() const { return curmissionIndex; }

@@ -103,13 +103,23 @@ void Panel_MisstionList::Open() {
   ShowProgress();
 }
 
+int Panel_MisstionList::missionCount() const {
+  int n = -1;
+  for (const auto& item : item_missions)
+    if (const Item_Mission* it = item.get()) {
+      const int pictures = int(it->spr_missions.size());
+      n = n < 0 ? pictures : std::min(n, pictures);
+    }
+  return std::max(n, 0);
+}
+
 void Panel_MisstionList::ResetMissions() {
   const BuildManager* build = Building();
   auto finished = [build](int m) { return build && build->isMissionFinished(m); };
   // Each item draws from what is left, the missions not yet finished first: the items
   // hold a random ordering of distinct numbers, and one random draw is made per item.
   std::vector<int> fresh, played;
-  for (int m = 0; m < kMissions; ++m) (finished(m) ? played : fresh).push_back(m);
+  for (int m = 0; m < missionCount(); ++m) (finished(m) ? played : fresh).push_back(m);
   for (auto& item : item_missions) {
     std::vector<int>& pool = fresh.empty() ? played : fresh;
     if (pool.empty()) break;

@@ -62,17 +62,19 @@ class Panel_BlueprintList : public Panel {
 class Panel_MisstionList : public Panel {
   KR_COMPONENT(Panel_MisstionList, Panel)
  public:
-  static constexpr int kMissions = 6;
-  std::vector<eng::Ref<Item_Mission>> item_missions;  // at most six
+  std::vector<eng::Ref<Item_Mission>> item_missions;
   eng::Ref<eng::Image> img_building;
   std::vector<eng::SpritePtr> spr_buildings;  // by blueprint index
   std::vector<eng::Ref<eng::Image>> img_progress;  // the stars, left to right
   eng::SpritePtr spr_progressOn, spr_progressOff;
 
   void Open() override;
-  // Deals the mission numbers 0 to 5 to the items in a random order that puts the
-  // missions not yet finished for this building first, and marks the finished ones.
+  // Deals the mission numbers to the items in a random order that puts the missions
+  // not yet finished for this building first, and marks the finished ones.
   void ResetMissions();
+  // How many missions there are to deal: one for each picture every item holds (the
+  // scene gives each item a picture per mission of the catalogue).
+  int missionCount() const;
   // The building's picture and its stars, as the building manager has them.
   void ShowProgress();
 

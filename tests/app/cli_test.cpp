@@ -99,8 +99,9 @@ TEST(CliTest, BadArgumentsAndScriptsAreClearErrorsWithStatus2) {
       {"--headless --input " + (d / "bad.txt").string(), "input script line 2: unknown event 'wiggle'"},
       {"--headless --seconds 5 --input " + (d / "ghost.txt").string(), "input script line 1: no active object named 'Nobody_Here'"},
       {"--headless --scene Nowhere", "no scene named 'Nowhere'"},
-      {"--headless --mission 6", "--mission needs a mission number 0 to 5"},
-      {"--headless --mission", "--mission needs a mission number 0 to 5"},
+      {"--headless --mission 6", "--mission needs a mission number 0 to 5, got 6"},
+      {"--headless --mission", "--mission needs a mission number"},
+      {"--headless --mission x", "--mission needs a mission number, got 'x'"},
       // Numbers are finite and strict; before, each of these ran (NaN as time 0 or no limit).
       {"--headless --seconds nan", "--seconds needs a number, got 'nan'"},
       {"--headless --seconds inf", "--seconds needs a number, got 'inf'"},

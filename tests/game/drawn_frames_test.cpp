@@ -59,8 +59,8 @@ Played Play(bool drawn) {
     EXPECT_TRUE(script) << error;
     if (!script) return p;
     e.input().SetScript(std::move(*script));
-    kr::GameManager::RequestLaunchMission(5);
     EXPECT_TRUE(e.LoadSceneNow("Main"));
+    kr::GameManager::Instance()->launchMission = 5;
     e.RunSeconds(11);
     for (auto* rb : e.FindObjectsOfType<eng::Rigidbody2D>()) {
       const eng::Transform& t = rb->gameObject()->transform();

@@ -2,9 +2,11 @@
 // and the field at fault.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "content/missions/MissionCatalogue.h"
 #include "content/missions/MissionLayout.h"
 
 namespace {
@@ -16,22 +18,51 @@ std::string Slurp(const std::string& path) {
   return ss.str();
 }
 
-TEST(MissionLayoutTest, EveryShippedLayoutReadsWithItsObjectivesInOrder) {
-  const std::vector<std::vector<std::string>> kinds{
-      {"MissionObject_DigHole"},
-      {"MKT_Kopu", "MKT_Tiko"},
-      {"MKR_Kopu"},
-      {"MissionObject_DropDirt", "MissionObject_CarryDirt"},
-      {"MRT_Rumo", "MRT_Tiko"},
-      {"MissionObject_FillHolePole"}};
-  for (int n = 0; n < 6; ++n) {
-    const std::string path = std::string(KR_DEFAULT_ASSETS) + "/Datas/Mission_" + std::to_string(n) + ".json";
-    std::string error;
+TEST(MissionLayoutTest, EveryCataloguedLayoutReadsWithItsObjectivesInOrder) {
+  const std::string assets = KR_DEFAULT_ASSETS;
+  std::vector<content::MissionEntry> missions;
+  std::string error;
+  ASSERT_TRUE(content::ParseMissionCatalogue(Slurp(assets + "/Datas/Missions.json"), "Missions.json", missions, error))
+      << error;
+  // The shipped six, by number: the template of each is named after its class.
+  const std::vector<std::pair<std::string, std::vector<std::string>>> expected{
+      {"Mission_DigAndFill", {"MissionObject_DigHole"}},
+      {"Mission_Kopu_Tiko", {"MKT_Kopu", "MKT_Tiko"}},
+      {"Mission_Kopu_Rumo", {"MKR_Kopu"}},
+      {"Mission_DropAndCarry", {"MissionObject_DropDirt", "MissionObject_CarryDirt"}},
+      {"Mission_Rumo_Tiko", {"MRT_Rumo", "MRT_Tiko"}},
+      {"Mission_Zeli", {"MissionObject_FillHolePole"}}};
+  ASSERT_EQ(missions.size(), expected.size());
+  for (std::size_t n = 0; n < missions.size(); ++n) {
+    const std::string path = assets + "/" + missions[n].layout;
     auto layout = content::ParseMissionLayout(Slurp(path), path, error);
     ASSERT_TRUE(layout) << error;
+    EXPECT_EQ(missions[n].name, expected[n].first);
+    EXPECT_EQ(layout->missionClass, expected[n].first) << path;
     std::vector<std::string> got;
     for (const auto& o : layout->objectives) got.push_back(o.kind);
-    EXPECT_EQ(got, kinds[std::size_t(n)]) << path;
+    EXPECT_EQ(got, expected[n].second) << path;
+    EXPECT_TRUE(std::filesystem::exists(assets + "/" + missions[n].picture + ".png")) << missions[n].picture;
+  }
+}
+
+TEST(MissionLayoutTest, ABrokenCatalogueNamesTheFileAndTheEntry) {
+  struct Case {
+    std::string text, message;
+  };
+  const std::vector<Case> cases{
+      {"[]", "c.json: not a JSON object"},
+      {R"({"missions": []})", "c.json: missions: expected a list of at least one mission"},
+      {R"({"missions": [{"name": "A", "layout": "a.json"}]})", "c.json: missions[0].picture: expected a text"},
+      {R"({"missions": [{"name": "A", "layout": "a.json", "picture": "p"}, {"name": "A", "layout": "b.json", "picture": "p"}]})",
+       "c.json: missions[1].name: 'A' is used twice"},
+  };
+  for (const auto& c : cases) {
+    std::vector<content::MissionEntry> out;
+    std::string error;
+    EXPECT_FALSE(content::ParseMissionCatalogue(c.text, "c.json", out, error)) << c.text;
+    EXPECT_EQ(error, c.message);
+    EXPECT_TRUE(out.empty());
   }
 }
 
