@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "content/missions/MissionCatalogue.h"
 #include "engine/input/Input.h"
 #include "game/core/GameManager.h"
 
@@ -45,8 +46,8 @@ std::unique_ptr<eng::Engine> StartMission(int n) {
     return nullptr;
   }
   e->input().SetScript(std::move(*script));
-  kr::GameManager::RequestLaunchMission(n);
   if (!e->LoadSceneNow("Main")) return nullptr;
+  kr::GameManager::Instance()->launchMission = n;
   return e;
 }
 
@@ -64,7 +65,7 @@ int main() {
   // Find each mission's busiest frame (most live grains) over its scripted play.
   Busiest heaviest;
   std::printf("%8s %14s %12s\n", "mission", "busiest_at_s", "live_grains");
-  for (int n = 0; n < 6; ++n) {
+  for (int n = 0; n < int(content::MissionCatalogue().size()); ++n) {
     auto e = StartMission(n);
     if (!e) return 1;
     Busiest b{n, 0, 0};
