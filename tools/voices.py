@@ -5,8 +5,8 @@
     python3 tools/voices.py --check --table-dir content/Datas
     python3 tools/voices.py --list-outputs --table-dir content/Datas
 
-Writes <out>/{Korean,English,Indonesian}/<key>.wav for every dialogue line of the
-table and <out>/FX/<vehicle>/VoiceFX_00N.wav for the short exclamations the vehicles
+Writes <out>/<Language>/<key>.wav for every dialogue line of the table, a folder per
+language column (Korean, English, Indonesian, then any the header adds by its name), and <out>/FX/<vehicle>/VoiceFX_00N.wav for the short exclamations the vehicles
 shout while they work; who says what comes from Speakers.json beside the tables. Every clip is 22050 Hz mono 16-bit, lightly trimmed and
 normalised, so the lines sit at the same loudness as each other.
 
@@ -41,9 +41,10 @@ SCRIPT_VERSION = "1"
 
 GAME_TABLE = "KelvoRigsData - Localization.csv"
 HEADER = ["key", "Korean", "English", "Indonesian"]
-LANGUAGES = ("Korean", "English", "Indonesian")
+LANGUAGES = ("Korean", "English", "Indonesian")  # the stored columns; a header may add more
 
-# espeak-ng voice names per language, best first.
+# espeak-ng voice names per language, best first. A language the table adds is spoken
+# by the espeak-ng voice of the same name (its VoiceName, "Japanese").
 ESPEAK_LANGUAGE = {
     "Korean": ("ko",),
     "English": ("en-us", "en"),
@@ -175,6 +176,7 @@ class Row:
     file: str
     line: int
     fields: list
+    languages: tuple = LANGUAGES  # its table's language columns, in order
 
     def where(self):
         return f"{self.file}:{self.line}"
@@ -199,17 +201,19 @@ def read_tables(table_dir):
             continue
         files[path.name] = True
         reader = csv.reader(io.StringIO(text, newline=""), strict=True)
+        languages = LANGUAGES
         try:
             first = True
             for fields in reader:
                 if first:
                     first = False
-                    if fields != HEADER:
+                    languages = LANGUAGES + tuple(fields[len(HEADER):])
+                    if fields[:len(HEADER)] != HEADER or not all(n.strip() for n in fields[len(HEADER):]):
                         hint = " (starts with a byte-order mark)" if text.startswith("\ufeff") else ""
                         problems.append(f"{path.name}:1: header is {fields!r}, expected "
-                                        f"{','.join(HEADER)!r}{hint}")
+                                        f"{','.join(HEADER)!r}, then any further languages by name{hint}")
                     continue
-                rows.append(Row(path.name, reader.line_num, fields))
+                rows.append(Row(path.name, reader.line_num, fields, languages))
         except csv.Error as e:
             problems.append(f"{path.name}:{reader.line_num}: bad CSV ({e}); the rest of this file "
                             "is not read")
@@ -232,9 +236,10 @@ def check_rows(rows, files, read_problems, speakers):
         if len(row.fields) == 0:
             problems.append(f"{row.where()}: blank line (the game stops reading the table here)")
             continue
-        if len(row.fields) != 4:
-            problems.append(f"{row.where()}: {len(row.fields)} fields, expected 4 "
-                            "(key,Korean,English,Indonesian); quote texts that hold commas")
+        want = len(row.languages) + 1
+        if len(row.fields) != want:
+            problems.append(f"{row.where()}: {len(row.fields)} fields, expected {want} "
+                            f"({','.join(('key',) + row.languages)}); quote texts that hold commas")
             if len(row.fields) < 4:
                 continue
         key = row.fields[0]
@@ -249,16 +254,17 @@ def check_rows(rows, files, read_problems, speakers):
             first_seen[key] = row.where()
         if row.file == GAME_TABLE:
             game_keys.add(key)
-        for lang, text in zip(LANGUAGES, row.fields[1:4]):
+        for lang, text in zip(row.languages, row.fields[1:]):
             if not text.strip():
                 problems.append(f"{row.where()}: {key}: {lang} text is empty")
                 continue
             if text != text.strip():
                 problems.append(f"{row.where()}: {key}: {lang} text has spaces around it "
                                 "(the game shows them)")
-            if len(text) > MAX_CHARS[lang]:
+            limit = MAX_CHARS.get(lang, MAX_CHARS["English"])
+            if len(text) > limit:
                 problems.append(f"{row.where()}: {key}: {lang} text is {len(text)} characters, "
-                                f"more than the {MAX_CHARS[lang]} a speech bubble holds")
+                                f"more than the {limit} a speech bubble holds")
         if is_dialogue(key) and speakers.of(key) is None:
             problems.append(f"{row.where()}: {key}: no speaker known for this line; "
                             f"add it to {SPEAKERS_FILE}")
@@ -303,8 +309,11 @@ def tool_version(exe):
 
 
 def espeak_languages(espeak):
-    return {cols[1] for cols in (line.split() for line in query(espeak, "--voices").splitlines()[1:])
-            if len(cols) >= 2}
+    """espeak-ng's voices: every language code, and each voice name with its code."""
+    listing = [line.split() for line in query(espeak, "--voices").splitlines()[1:]]
+    codes = {cols[1] for cols in listing if len(cols) >= 2}
+    names = {cols[3]: cols[1] for cols in listing if len(cols) >= 4}
+    return codes, names
 
 
 def check_variants(espeak):
@@ -317,16 +326,18 @@ def check_variants(espeak):
             warn(f"espeak-ng has no voice variant {voice.variant!r}; {name} will sound plainer")
 
 
-def pick_espeak_voices(available):
+def pick_espeak_voices(available, languages=LANGUAGES):
     """espeak-ng voice per language; a missing one falls back to English with a warning."""
+    codes, names = available
     chosen = {}
-    english = next((v for v in ESPEAK_LANGUAGE["English"] if v in available), None)
+    english = next((v for v in ESPEAK_LANGUAGE["English"] if v in codes), None)
     if english is None:
         raise Fatal("espeak-ng has no English voice (en-us or en); is espeak-ng-data complete?")
-    for lang in LANGUAGES:
-        voice = next((v for v in ESPEAK_LANGUAGE[lang] if v in available), None)
+    for lang in languages:
+        wanted = ESPEAK_LANGUAGE.get(lang, (names.get(lang),))
+        voice = next((v for v in wanted if v in codes), None)
         if voice is None:
-            warn(f"espeak-ng has no {lang} voice ({'/'.join(ESPEAK_LANGUAGE[lang])}); "
+            warn(f"espeak-ng has no {lang} voice ({'/'.join(v or lang for v in wanted)}); "
                  f"{lang} lines are spoken with the English voice")
             voice = english
         chosen[lang] = voice
@@ -359,7 +370,7 @@ def plan_lines(rows, speakers, quiet=False):
             if not quiet:
                 warn(f"{row.where()}: {key}: no speaker known, spoken as Kopu")
             name = "Kopu"
-        for lang, text in zip(LANGUAGES, row.fields[1:4]):
+        for lang, text in zip(row.languages, row.fields[1:]):
             rel = f"{lang}/{key}.wav"
             if not text.strip():
                 if not quiet:
@@ -385,7 +396,7 @@ def plan_jobs(lines, voices):
                             bright + tuple(SOX_FINISH)))
         else:
             jobs.append(Job(line.rel, line.text,
-                            espeak_args(voices[line.language], voice, LANGUAGE_SPEED[line.language]),
+                            espeak_args(voices[line.language], voice, LANGUAGE_SPEED.get(line.language, 1.0)),
                             tuple(SOX_FINISH)))
     return jobs
 
@@ -458,7 +469,8 @@ def generate(table_dir, speakers, out_dir, jobs_count, verbose):
     rows, files, read_problems = read_tables(table_dir)
     for p in check_rows(rows, files, read_problems, speakers):
         warn(p)
-    voices = pick_espeak_voices(espeak_languages(espeak))
+    languages = tuple(dict.fromkeys(LANGUAGES + tuple(lang for row in rows for lang in row.languages)))
+    voices = pick_espeak_voices(espeak_languages(espeak), languages)
     check_variants(espeak)
     tools = {"espeak-ng": tool_version(espeak), "sox": tool_version(sox)}
     jobs = plan_jobs(plan_lines(rows, speakers), voices)

@@ -7,6 +7,7 @@
 #include "content/ui/UiBuild.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/ToggleGroup.h"
+#include "game/localization/CSVDatas_Localization.h"
 #include "game/localization/Localization_UIText.h"
 #include "game/ui/ButtonFX.h"
 #include "game/ui/PanelInner.h"
@@ -99,22 +100,28 @@ kr::Panel_PopupInfo* BuildPopup(eng::Object* canvas) {
   setting->toggle_bgm = AddCardToggle(sp, "Toggle_Music", {-175, -40}, music, "UIText_Music");
   setting->toggle_audio = AddCardToggle(sp, "Toggle_Sound", {175, -40}, sound, "UIText_Sound");
 
-  // Language: three wide rows in one exclusive group, the knob at the left. Each
-  // language is written in itself, so a parent finds theirs whatever the screen
-  // shows now; the rows leave room for the longest name at full size.
+  // Language: a wide row per language of the text table, in its column order, in one
+  // exclusive group, the knob at the left. Each language is written in itself
+  // ("UIText_Language_<Name>"), so a parent finds theirs whatever the screen shows now;
+  // three rows leave room for the longest name at full size, more rows share the same
+  // height between them, each drawn smaller.
   auto* language = AddPage<kr::PInner_Language>(popObj, "Page_Language");
   Object* lp = language->gameObject();
   auto* group = lp->AddComponent<eng::ToggleGroup>();
-  const CardLook row{{600, 116}, "ui/toggle_check_on", "ui/toggle_check_off", {-230, 0}, {96, 96},
-                     {60, 0}, {420, 96}, 46, eng::TextAlign::MiddleLeft, Color::Hex(0x8fe07a, 0.55f)};
-  auto choice = [&](const char* name, float y, const char* key) {
-    eng::Toggle* t = AddCardToggle(lp, name, {0, y}, row, key);
+  const auto& languages = kr::CSVDatas_Localization::Languages();
+  const float pitch = languages.size() <= 3 ? 134.0f : 268.0f / float(languages.size() - 1), k = pitch / 134.0f;
+  const CardLook row{{600, 116 * k}, "ui/toggle_check_on", "ui/toggle_check_off", {-230, 0}, {96 * k, 96 * k},
+                     {60, 0}, {420, 96 * k}, int(46 * k), eng::TextAlign::MiddleLeft, Color::Hex(0x8fe07a, 0.55f)};
+  for (std::size_t i = 0; i < languages.size(); ++i) {
+    const std::string& name = languages[i];
+    eng::Toggle* t = AddCardToggle(lp, "Toggle_" + name, {0, 94 - pitch * float(i)}, row, "UIText_Language_" + name);
     t->SetGroup(group);
-    return t;
-  };
-  language->toggle_korean = choice("Toggle_Korean", 94, "UIText_Language_Korean");
-  language->toggle_english = choice("Toggle_English", -40, "UIText_Language_English");
-  language->toggle_indonesian = choice("Toggle_Indonesian", -174, "UIText_Language_Indonesian");
+    const eng::LanguageCode code = eng::LanguageFromIsoCode(name);
+    if (code == eng::LanguageCode::Korean) language->toggle_korean = t;
+    else if (code == eng::LanguageCode::English) language->toggle_english = t;
+    else if (code == eng::LanguageCode::Indonesian) language->toggle_indonesian = t;
+    else language->toggle_more.push_back({code, t});
+  }
 
   popup->panelInners = {setting, language};
 

@@ -12,15 +12,19 @@ namespace kr {
 namespace {
 using Row = CSVDatas_Localization::Row;
 
+const std::vector<std::string> kStoredLanguages{"Korean", "English", "Indonesian"};
+
 struct Table {
   std::vector<Row> rowList;
   bool isLoaded = false;
+  std::vector<std::string> languages = kStoredLanguages;
   // A broken table is retried on every lookup; saying so each time would bury the log.
   std::string lastError;
   Table() {
     eng::RegisterStaticReset([this] {
       rowList.clear();
       isLoaded = false;
+      languages = kStoredLanguages;
       lastError.clear();
     });
   }
@@ -70,7 +74,10 @@ bool CSVDatas_Localization::Load(std::string_view csv) {
   t.rowList.clear();
   t.isLoaded = false;
   std::vector<eng::csv::Record> records = eng::csv::Parse(csv);
-  // Record 0 is the header, whatever it holds.
+  // Record 0 is the header: past the stored four, it names the further languages.
+  t.languages = kStoredLanguages;
+  if (!records.empty())
+    for (std::size_t c = 4; c < records[0].size(); ++c) t.languages.push_back(records[0][c]);
   for (std::size_t i = 1; i < records.size(); ++i) {
     eng::csv::Record& f = records[i];
     if (f.size() < 4) {
@@ -78,7 +85,9 @@ bool CSVDatas_Localization::Load(std::string_view csv) {
                  " fields, 4 needed; loading stopped there");
       return false;
     }
-    t.rowList.push_back(Row{std::move(f[0]), std::move(f[1]), std::move(f[2]), std::move(f[3])});
+    Row row{std::move(f[0]), std::move(f[1]), std::move(f[2]), std::move(f[3]), {}};
+    for (std::size_t c = 4; c < f.size() && c < t.languages.size() + 1; ++c) row.more.push_back(std::move(f[c]));
+    t.rowList.push_back(std::move(row));
   }
   t.isLoaded = true;
   t.lastError.clear();
@@ -101,6 +110,25 @@ const Row* CSVDatas_Localization::GetAt(int i) {
   StaticLoad();
   if (i < 0 || static_cast<std::size_t>(i) >= T().rowList.size()) return nullptr;
   return &T().rowList[static_cast<std::size_t>(i)];
+}
+
+const std::vector<std::string>& CSVDatas_Localization::Languages() {
+  StaticLoad();
+  return T().languages;
+}
+
+const std::string* CSVDatas_Localization::Text(const Row& row, std::string_view language) {
+  const std::vector<std::string>& names = Languages();
+  for (std::size_t c = 0; c < names.size(); ++c) {
+    if (names[c] != language) continue;
+    switch (c) {
+      case 0: return &row.Korean;
+      case 1: return &row.English;
+      case 2: return &row.Indonesian;
+      default: return c - 3 < row.more.size() ? &row.more[c - 3] : nullptr;
+    }
+  }
+  return nullptr;
 }
 
 const Row* CSVDatas_Localization::Find_key(std::string_view find) { return FindFirst(find, &Row::key); }

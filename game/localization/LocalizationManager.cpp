@@ -1,5 +1,7 @@
 #include "game/localization/LocalizationManager.h"
 
+#include <algorithm>
+
 #include "engine/core/Object.h"
 #include "game/localization/CSVDatas_Localization.h"
 #include "game/settings/SettingInfo.h"
@@ -34,16 +36,22 @@ void LocalizationManager::SetCurLanguage(LanguageCode value) {
 std::string LocalizationManager::Get(const std::string& key) {
   const CSVDatas_Localization::Row* row = CSVDatas_Localization::Find_key(key);
   if (!row) return {};
-  switch (CurLanguage()) {
-    case LanguageCode::Indonesian: return row->Indonesian;
-    case LanguageCode::Korean: return row->Korean;
-    default: return row->English;
-  }
+  // The column named after the language; a language without one, or a row too short
+  // to reach it, reads English.
+  const std::string* text = CSVDatas_Localization::Text(*row, eng::LanguageName(CurLanguage()));
+  return text ? *text : row->English;
 }
 
 std::string LocalizationManager::GetLanguageName(LanguageCode language) const {
-  auto it = languagenames().find(language);
-  return it == languagenames().end() ? std::string() : it->second;
+  if (auto it = languagenames().find(language); it != languagenames().end()) return it->second;
+  // A language the table adds is named by its own "UIText_Language_<Name>" text, as
+  // its switch on the language page shows it.
+  const std::string name = eng::LanguageName(language);
+  const auto& languages = CSVDatas_Localization::Languages();
+  if (std::find(languages.begin(), languages.end(), name) == languages.end()) return {};
+  const CSVDatas_Localization::Row* row = CSVDatas_Localization::Find_key("UIText_Language_" + name);
+  const std::string* text = row ? CSVDatas_Localization::Text(*row, name) : nullptr;
+  return text && !text->empty() ? *text : name;
 }
 
 std::string LocalizationManager::GetCurLanguageName() { return GetLanguageName(CurLanguage()); }

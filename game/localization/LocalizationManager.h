@@ -3,8 +3,8 @@
 // every registered label when the language changes.
 //
 // Nothing picks a language at start-up: the first read takes the stored choice or the
-// device language. Korean and Indonesian have their own columns; every other language
-// reads the English one.
+// device language. A language reads its own column of the text table (Korean,
+// Indonesian and any the table's header adds); every other language reads English.
 #include <map>
 #include <string>
 #include <vector>
@@ -29,7 +29,8 @@ class LocalizationManager : public Singleton<LocalizationManager> {
 
   // The text of `key` in the current language; empty for a key the table lacks.
   std::string Get(const std::string& key);
-  // "한글", "English", "Indonesian"; empty for a language without texts.
+  // "한글", "English", "Indonesian", a language the table adds by its own name for
+  // itself; empty for a language without texts.
   std::string GetLanguageName(eng::LanguageCode language) const;
   std::string GetCurLanguageName();
 

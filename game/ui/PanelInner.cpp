@@ -84,7 +84,10 @@ void PInner_Language::Open() {
     case eng::LanguageCode::English: current = toggle_english.get(); break;
     case eng::LanguageCode::Indonesian: current = toggle_indonesian.get(); break;
     case eng::LanguageCode::Korean: current = toggle_korean.get(); break;
-    default: break;
+    default:
+      for (auto& [code, toggle] : toggle_more)
+        if (code == LocalizationManager::Instance()->CurLanguage()) current = toggle.get();
+      break;
   }
   // Quietly, like the settings page: showing the language is not choosing it again.
   if (current) current->SetIsOnWithoutNotify(true);
@@ -101,6 +104,15 @@ void PInner_Language::LinkEvent(bool blink) {
   Relink(toggle_korean.get(), blink, this, &PInner_Language::OnChange_Korean);
   Relink(toggle_english.get(), blink, this, &PInner_Language::OnChange_English);
   Relink(toggle_indonesian.get(), blink, this, &PInner_Language::OnChange_Indonesian);
+  for (auto& [code, toggle] : toggle_more) {
+    eng::Toggle* t = toggle.get();
+    if (!t) continue;
+    t->RemoveAllListeners();
+    if (blink)
+      t->AddListener([language = code](bool value) {
+        if (value) Choose(eng::LanguageName(language), language);
+      });
+  }
 }
 
 // The switch that goes off as another goes on reports false: that is no choice.

@@ -2,6 +2,10 @@
 // The pages inside the lobby's popup. A page is shown and hidden through its own UI
 // group; the two real pages hook their switches up only while they are shown, so
 // showing a page never changes a setting by itself.
+#include <utility>
+#include <vector>
+
+#include "engine/platform/Language.h"
 #include "engine/ui/ScrollRect.h"
 #include "engine/ui/Toggle.h"
 #include "engine/ui/Ui.h"
@@ -44,13 +48,16 @@ class PInner_Setting : public PanelInner {
   void OnChange_BGM(bool value);
 };
 
-// Korean, English, Indonesian: three switches of which one is on.
+// Korean, English, Indonesian and any language the text table adds: switches of which
+// one is on.
 class PInner_Language : public PanelInner {
   KR_COMPONENT(PInner_Language, PanelInner)
  public:
   eng::Ref<eng::Toggle> toggle_korean;
   eng::Ref<eng::Toggle> toggle_english;
   eng::Ref<eng::Toggle> toggle_indonesian;
+  // The switches of the languages the text table adds after the first three.
+  std::vector<std::pair<eng::LanguageCode, eng::Ref<eng::Toggle>>> toggle_more;
 
   // Turns on the switch of the current language (a language without texts of its
   // own leaves them as they are), then listens to them.

@@ -218,6 +218,35 @@ INSTANTIATE_TEST_SUITE_P(Languages, TextByLanguage,
                                            LangCase{LanguageCode::Japanese, "Hello", ""},
                                            LangCase{LanguageCode(77), "Hello", ""}));
 
+// A language is a column: the header names it after the stored four, and a language
+// with a column reads it; a row too short to hold its text reads English.
+TEST_F(LocalizationTest, ALanguageTheHeaderAddsReadsItsOwnColumn) {
+  WriteTable("key,Korean,English,Indonesian,Japanese\n"
+             "Hello,안녕,Hello,Halo,こんにちは\n"
+             "Bye,잘가,Bye,Dah\n"
+             "UIText_Language_Japanese,日本語,日本語,日本語,日本語\n");
+  EXPECT_EQ(CSVDatas_Localization::Languages(),
+            (std::vector<std::string>{"Korean", "English", "Indonesian", "Japanese"}));
+  struct Case {
+    LanguageCode lang;
+    const char *hello, *bye, *name;
+  };
+  const Case cases[] = {{LanguageCode::Japanese, "こんにちは", "Bye", "日本語"},
+                        {LanguageCode::Korean, "안녕", "잘가", "한글"},
+                        {LanguageCode::French, "Hello", "Bye", ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(eng::LanguageName(c.lang));
+    loc().SetCurLanguage(c.lang);
+    EXPECT_EQ(loc().Get("Hello"), c.hello);
+    EXPECT_EQ(loc().Get("Bye"), c.bye);
+    EXPECT_EQ(loc().GetCurLanguageName(), c.name);
+  }
+  // The stored columns are what they always were, whatever the header calls them.
+  ASSERT_TRUE(CSVDatas_Localization::Load("a,b,c,d\nHello,안녕,Hello,Halo\n"));
+  EXPECT_EQ(CSVDatas_Localization::Languages(), (std::vector<std::string>{"Korean", "English", "Indonesian"}));
+  EXPECT_EQ(CSVDatas_Localization::Find_key("Hello")->Indonesian, "Halo");
+}
+
 TEST_F(LanguageTest, StoredChoiceWinsOverTheDeviceAndIsReadOnce) {
   eng::SetDeviceLanguageOverride(LanguageCode::English);
   ASSERT_TRUE(Settings().SetInt(kr::SaveConstData::Key_LanguageState, 20));

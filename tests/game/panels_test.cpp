@@ -19,6 +19,7 @@
 #include "game/audio/AudioFX_Manager.h"
 #include "game/audio/BGM_Manager.h"
 #include "game/core/GameManager.h"
+#include "game/localization/CSVDatas_Localization.h"
 #include "game/localization/LocalizationManager.h"
 #include "game/settings/SaveConstData.h"
 #include "game/settings/SettingInfo.h"
@@ -333,6 +334,40 @@ TEST_F(PanelsTest, ALanguageChoiceLogsItsNameRelabelsAndStores) {
   Tap(Obj("Page_Language/Toggle_English"));  // already chosen: the group keeps it on
   EXPECT_TRUE(Choice("Toggle_English")->isOn());
   EXPECT_EQ(LogCount("[info] English"), 0);
+}
+
+// A language is a column of the text table: a table whose header adds Japanese gives
+// the language page a fourth switch, which chooses, relabels and stores Japanese.
+TEST_F(PanelsTest, ALanguageTheTableAddsGetsASwitchOfItsOwn) {
+  ASSERT_TRUE(kr::CSVDatas_Localization::Load(
+      "key,Korean,English,Indonesian,Japanese\n"
+      "UIText_Title_Language,언어,Language,Bahasa,げんご\n"
+      "UIText_Language_Korean,한국어,한국어,한국어,한국어\n"
+      "UIText_Language_English,English,English,English,English\n"
+      "UIText_Language_Indonesian,Bahasa Indonesia,Bahasa Indonesia,Bahasa Indonesia,Bahasa Indonesia\n"
+      "UIText_Language_Japanese,日本語,日本語,日本語,日本語\n"));
+  LoadMain();
+  popup->Open_Language();
+  const char* toggles[] = {"Toggle_Korean", "Toggle_English", "Toggle_Indonesian", "Toggle_Japanese"};
+  auto box = [&](const char* toggle) {
+    return test::Need<eng::RectTransform>(*Obj(std::string("Page_Language/") + toggle)).ScreenRect();
+  };
+  for (std::size_t i = 1; i < 4; ++i)  // four rows, top to bottom, in the table's order, apart
+    EXPECT_LT(box(toggles[i]).y + box(toggles[i]).h, box(toggles[i - 1]).y) << toggles[i];
+  eng::Log::Clear();
+  Tap(Obj("Page_Language/Toggle_Japanese"));
+  EXPECT_TRUE(Choice("Toggle_Japanese")->isOn());
+  EXPECT_FALSE(Choice("Toggle_English")->isOn());
+  EXPECT_EQ(LogCount("[info] Japanese"), 1);
+  EXPECT_EQ(kr::LocalizationManager::Instance()->CurLanguage(), LanguageCode::Japanese);
+  EXPECT_EQ(kr::SettingInfo::Instance()->Load_LanguageState(), LanguageCode::Japanese);
+  EXPECT_EQ(TitleText(), "げんご");
+  EXPECT_EQ(test::Need<eng::Text>(*Obj("Page_Language/Toggle_Japanese/Label")).text, "日本語");
+  EXPECT_EQ(kr::LocalizationManager::Instance()->GetCurLanguageName(), "日本語");
+  // Opened again, the page shows the added language as the current one.
+  popup->Open_Setting();
+  popup->Open_Language();
+  EXPECT_TRUE(Choice("Toggle_Japanese")->isOn());
 }
 
 TEST_F(PanelsTest, AHiddenLanguagePageNoLongerListens) {

@@ -108,5 +108,35 @@ class Outputs(unittest.TestCase):
         self.assertEqual(recorded, sorted(self.listed()))
 
 
+class AddedLanguage(unittest.TestCase):
+    """A language is a column: the header names it, its texts get voices of their own."""
+    TABLE = ("key,Korean,English,Indonesian,Japanese\n"
+             "Mission_1_1,파자,Dig!,Gali!,ほって!\n")
+
+    def test_its_lines_are_listed_in_a_folder_of_its_own(self):
+        with tempfile.TemporaryDirectory() as tmp:
+            (Path(tmp) / voices.GAME_TABLE).write_text(self.TABLE, encoding="utf-8")
+            (Path(tmp) / voices.SPEAKERS_FILE).write_text(json.dumps(SHIPPED), encoding="utf-8")
+            status, out, err = run_tool("--list-outputs", "--table-dir", tmp)
+        self.assertEqual(status, 0, err)
+        for lang in ("Korean", "English", "Indonesian", "Japanese"):
+            self.assertIn(f"{lang}/Mission_1_1.wav", out.split())
+
+    def test_a_row_short_of_the_header_is_a_problem_and_a_full_one_is_not(self):
+        speakers = voices.load_speakers(DATAS / voices.SPEAKERS_FILE)
+        langs = voices.LANGUAGES + ("Japanese",)
+        rows = [voices.Row(voices.GAME_TABLE, 2, ["Mission_1_1", "a", "b", "c", "d"], langs),
+                voices.Row(voices.GAME_TABLE, 3, ["Mission_2_1", "a", "b", "c"], langs)]
+        problems = voices.check_rows(rows, {voices.GAME_TABLE: False}, [], speakers)
+        self.assertEqual(problems, [f"{voices.GAME_TABLE}:3: 4 fields, expected 5 "
+                                    "(key,Korean,English,Indonesian,Japanese); quote texts that hold commas"])
+
+    def test_it_speaks_with_the_espeak_voice_of_its_name(self):
+        codes = {"en-us", "ko", "id", "ja"}
+        chosen = voices.pick_espeak_voices((codes, {"Japanese": "ja"}), voices.LANGUAGES + ("Japanese", "Klingon"))
+        self.assertEqual(chosen["Japanese"], "ja")
+        self.assertEqual(chosen["Klingon"], "en-us")  # none of that name: English, with a warning
+
+
 if __name__ == "__main__":
     unittest.main()
