@@ -2,6 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonRead.h"
+
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -12,6 +15,16 @@ namespace content {
 namespace {
 
 using nlohmann::json;
+
+// What a level can hold, in world units and counts. The ground is baked into a picture
+// over its width and height, the sky over the camera's bounds, and every pile is a few
+// hundred bodies, so a layout past these is refused rather than built.
+constexpr float kReach = 200;                    // every number lies within +-kReach
+constexpr float kMaxCameraSize = 20;             // half the view height
+constexpr float kMaxBoundsWidth = 160, kMaxBoundsHeight = 60;
+constexpr float kMinViewAspect = 16.0f / 9.0f;   // the bounds hold the whole view at 16:9
+constexpr float kMaxTerrainRise = 16;            // highest minus lowest surface point
+constexpr std::size_t kMaxTerrainPoints = 256, kMaxHeal = 8, kMaxPiles = 8, kMaxVehicles = 8, kMaxObjectives = 32;
 
 // Reads fields of one JSON object, naming each by its path for the error text.
 class Reader {
@@ -42,7 +55,8 @@ class Reader {
   static float Number(const json& v, const std::string& where) {
     if (!v.is_number()) throw Fail{where, "expected a number"};
     const double d = v.get<double>();
-    if (!std::isfinite(d) || std::fabs(d) > 1e4) throw Fail{where, "expected a number between -10000 and 10000"};
+    if (!std::isfinite(d) || std::fabs(d) > kReach)
+      throw Fail{where, "expected a number between -" + std::to_string(int(kReach)) + " and " + std::to_string(int(kReach))};
     return float(d);
   }
   float Number(const char* key) const { return Number(Get(key), Field(key)); }
@@ -61,10 +75,11 @@ class Reader {
   }
   eng::Vec2 Point(const char* key) const { return Point(Get(key), Field(key)); }
 
-  std::vector<eng::Vec2> Points(const char* key, std::size_t atLeast) const {
+  std::vector<eng::Vec2> Points(const char* key, std::size_t atLeast, std::size_t atMost) const {
     const json& v = Get(key);
     if (!v.is_array() || v.size() < atLeast)
       throw Fail{Field(key), "expected a list of at least " + std::to_string(atLeast) + " points"};
+    if (v.size() > atMost) throw Fail{Field(key), "expected at most " + std::to_string(atMost) + " points"};
     std::vector<eng::Vec2> out;
     for (std::size_t i = 0; i < v.size(); ++i) out.push_back(Point(v[i], Field(key) + "[" + std::to_string(i) + "]"));
     return out;
@@ -79,9 +94,10 @@ class Reader {
 
   // Each element of an array field, as a reader of its own.
   template <class F>
-  void Each(const char* key, F&& f) const {
+  void Each(const char* key, std::size_t atMost, F&& f) const {
     const json& v = Get(key);
     if (!v.is_array()) throw Fail{Field(key), "expected a list"};
+    if (v.size() > atMost) throw Fail{Field(key), "expected at most " + std::to_string(atMost) + " entries"};
     for (std::size_t i = 0; i < v.size(); ++i) f(Reader(v[i], Field(key) + "[" + std::to_string(i) + "]"));
   }
 
@@ -100,40 +116,70 @@ MissionLayout Read(const json& j, const std::string& file) {
   {
     Reader cam(top.Get("camera"), "camera");
     m.cameraSize = cam.Number("size");
-    if (m.cameraSize < 1) throw Reader::Fail{cam.Field("size"), "expected at least 1"};
-    const auto b = cam.Points("bounds", 2);
+    if (m.cameraSize < 1 || m.cameraSize > kMaxCameraSize)
+      throw Reader::Fail{cam.Field("size"), "expected 1 to " + std::to_string(int(kMaxCameraSize))};
+    const auto b = cam.Points("bounds", 2, 2);
     if (b.size() != 2) throw Reader::Fail{cam.Field("bounds"), "expected [[left, bottom], [right, top]]"};
     m.boundsMin = b[0];
     m.boundsMax = b[1];
     if (m.boundsMax.x <= m.boundsMin.x || m.boundsMax.y <= m.boundsMin.y)
       throw Reader::Fail{cam.Field("bounds"), "expected the second corner above and right of the first"};
+    const eng::Vec2 span = m.boundsMax - m.boundsMin;
+    if (span.x > kMaxBoundsWidth || span.y > kMaxBoundsHeight)
+      throw Reader::Fail{cam.Field("bounds"), "expected at most " + std::to_string(int(kMaxBoundsWidth)) + " wide and " +
+                                                  std::to_string(int(kMaxBoundsHeight)) + " high"};
+    if (span.y < 2 * m.cameraSize || span.x < 2 * m.cameraSize * kMinViewAspect)
+      throw Reader::Fail{cam.Field("bounds"), "expected room for the whole view (camera size " +
+                                                  std::to_string(m.cameraSize) + " at 16:9)"};
   }
+  // Inside the camera's bounds, where everything of the level stands.
+  auto inside = [&](eng::Vec2 p, const std::string& where) {
+    if (p.x < m.boundsMin.x || p.x > m.boundsMax.x || p.y < m.boundsMin.y || p.y > m.boundsMax.y)
+      throw Reader::Fail{where, "expected a point inside the camera bounds"};
+  };
   m.floorY = top.Number("floorY");
-  m.terrain = top.Points("terrain", 2);
-  for (std::size_t i = 1; i < m.terrain.size(); ++i)
-    if (m.terrain[i].x < m.terrain[i - 1].x)
-      throw Reader::Fail{"terrain[" + std::to_string(i) + "]", "points must run left to right"};
+  if (m.floorY < m.boundsMin.y - kMaxBoundsHeight || m.floorY > m.boundsMax.y)
+    throw Reader::Fail{"floorY", "expected at most " + std::to_string(int(kMaxBoundsHeight)) +
+                                     " below the camera bounds and not above them"};
+  m.terrain = top.Points("terrain", 2, kMaxTerrainPoints);
+  float lowest = m.terrain[0].y, highest = m.terrain[0].y;
+  for (std::size_t i = 0; i < m.terrain.size(); ++i) {
+    const std::string where = "terrain[" + std::to_string(i) + "]";
+    if (i > 0 && m.terrain[i].x < m.terrain[i - 1].x) throw Reader::Fail{where, "points must run left to right"};
+    inside(m.terrain[i], where);
+    lowest = std::min(lowest, m.terrain[i].y);
+    highest = std::max(highest, m.terrain[i].y);
+    if (highest - lowest > kMaxTerrainRise)
+      throw Reader::Fail{where, "expected the ground to rise at most " + std::to_string(int(kMaxTerrainRise)) +
+                                    " from its lowest point to its highest"};
+  }
   if (top.Has("heal"))
-    top.Each("heal", [&](const Reader& r) {
+    top.Each("heal", kMaxHeal, [&](const Reader& r) {
       LayoutHeal h{r.Number("left"), r.Number("right")};
       if (h.right <= h.left) throw Reader::Fail{r.Field("right"), "expected right of left"};
+      if (h.left < m.terrain.front().x || h.right > m.terrain.back().x)
+        throw Reader::Fail{r.Field("left"), "expected a hole within the terrain"};
       m.heal.push_back(h);
     });
-  if (top.Has("piles")) m.piles = top.Points("piles", 1);
+  if (top.Has("piles")) {
+    m.piles = top.Points("piles", 1, kMaxPiles);
+    for (std::size_t i = 0; i < m.piles.size(); ++i) inside(m.piles[i], "piles[" + std::to_string(i) + "]");
+  }
 
   std::set<std::string> ids;
-  top.Each("vehicles", [&](const Reader& r) {
+  top.Each("vehicles", kMaxVehicles, [&](const Reader& r) {
     LayoutVehicle v;
     v.id = r.String("id");
     v.kind = r.String("kind");
     if (!VehicleKinds().count(v.kind)) throw Reader::Fail{r.Field("kind"), "unknown vehicle '" + v.kind + "'"};
     if (!ids.insert(v.id).second) throw Reader::Fail{r.Field("id"), "'" + v.id + "' is used twice"};
     v.at = r.Point("at");
+    inside(v.at, r.Field("at"));
     v.mirrored = r.Bool("mirrored", false);
     m.vehicles.push_back(v);
   });
 
-  top.Each("objectives", [&](const Reader& r) {
+  top.Each("objectives", kMaxObjectives, [&](const Reader& r) {
     LayoutObjective o;
     o.kind = r.String("kind");
     if (!ObjectiveKinds().count(o.kind)) throw Reader::Fail{r.Field("kind"), "unknown objective '" + o.kind + "'"};
@@ -174,13 +220,14 @@ const LayoutVehicle* MissionLayout::Vehicle(const std::string& id) const {
 }
 
 std::optional<MissionLayout> ParseMissionLayout(const std::string& text, const std::string& file, std::string& error) {
-  json j = json::parse(text, nullptr, false);
-  if (j.is_discarded()) {
-    error = file + ": not valid JSON";
+  std::string why;
+  const auto j = eng::ReadJson(text, eng::JsonLimits{1 << 20, 16, 100000}, &why);
+  if (!j) {
+    error = file + ": " + why;
     return std::nullopt;
   }
   try {
-    return Read(j, file);
+    return Read(*j, file);
   } catch (const Reader::Fail& f) {
     error = file + ": " + f.where + ": " + f.what;
   } catch (const json::exception& e) {

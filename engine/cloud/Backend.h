@@ -16,6 +16,7 @@
 #include "engine/cloud/App.h"
 #include "engine/cloud/Cloud.h"
 #include "engine/cloud/Hub.h"
+#include "engine/core/JsonRead.h"
 
 namespace eng::cloud {
 
@@ -65,6 +66,10 @@ std::optional<std::vector<std::string>> SplitSafePath(const std::string& path);
 
 // Reads a whole file, but never more than `maxBytes` (none: missing, not a regular
 // file, unreadable or too big; `why` says which).
+// What a document of the cloud (a file of the local folder, an answer, an event's data)
+// may be: at most `maxBytes`, 32 levels deep, 100000 values. Every one is read with these.
+inline JsonLimits CloudJsonLimits(std::size_t maxBytes) { return JsonLimits{maxBytes, 32, 100000}; }
+
 std::optional<std::string> ReadFileCapped(const std::string& file, std::size_t maxBytes, std::string* why = nullptr);
 
 }  // namespace eng::cloud

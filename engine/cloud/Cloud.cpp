@@ -67,11 +67,14 @@ CloudConfig ReadConfig(const std::string& dir) {
   if (!dir.empty() && std::filesystem::exists(file, ec)) {
     std::string why;
     auto text = ReadFileCapped(file, kConfigMaxBytes, &why);
-    nlohmann::json j = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+    std::optional<nlohmann::json> parsed;
+    if (text) parsed = ReadJson(*text, CloudJsonLimits(kConfigMaxBytes), &why);
+    const nlohmann::json& j = parsed ? *parsed : nlohmann::json();
     if (!text) {
       Log::Error("Cloud configuration " + file + " " + why + "; using defaults");
-    } else if (j.is_discarded() || !j.is_object()) {
-      Log::Error("Cloud configuration " + file + " is not a JSON object; using defaults");
+    } else if (!parsed || !j.is_object()) {
+      Log::Error("Cloud configuration " + file + " is not a JSON object" + (parsed ? "" : " (" + why + ")") +
+                 "; using defaults");
     } else {
       Take(j, "app_identifier", c.appIdentifier);
       Take(j, "store_url", c.storeUrl);

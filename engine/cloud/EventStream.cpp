@@ -1,5 +1,7 @@
 #include "engine/cloud/EventStream.h"
 
+#include "engine/core/JsonRead.h"
+
 namespace eng::cloud {
 
 bool EventStreamParser::Feed(std::string_view bytes, std::vector<StreamEvent>& out) {
@@ -107,8 +109,15 @@ bool NodeState::Apply(const std::string& event, const std::string& data, std::st
     if (why) *why = w;
     return false;
   };
-  nlohmann::json j = nlohmann::json::parse(data, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) return fail("the event data is not a JSON object");
+  // The stream's parser already bounds the bytes; the value may nest as deep as a path.
+  std::string invalid;
+  auto parsed = ReadJson(data, JsonLimits{data.size(), int(kMaxDepth), 100000}, &invalid);
+  if (!parsed) {
+    if (why) *why = "the event data is " + invalid;
+    return false;
+  }
+  nlohmann::json& j = *parsed;
+  if (!j.is_object()) return fail("the event data is not a JSON object");
   auto path = j.find("path");
   auto value = j.find("data");
   if (path == j.end() || !path->is_string() || value == j.end()) return fail("the event data has no path and data");

@@ -33,13 +33,13 @@ FetchOutcome LocalBackend::FetchRemoteConfig(const AppOptions&) {
     out.message = file + " " + why;
     return out;
   }
-  auto j = nlohmann::json::parse(*text, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) {
+  auto j = ReadJson(*text, CloudJsonLimits(kRemoteConfigMaxBytes), &why);
+  if (!j || !j->is_object()) {
     out.kind = FetchOutcome::Kind::Error;
-    out.message = file + " is not a JSON object";
+    out.message = file + " is not a JSON object" + (j ? "" : " (" + why + ")");
     return out;
   }
-  for (auto it = j.begin(); it != j.end(); ++it) out.values[it.key()] = it.value();
+  for (auto it = j->begin(); it != j->end(); ++it) out.values[it.key()] = it.value();
   return out;
 }
 
@@ -63,14 +63,14 @@ NodeValue LocalBackend::ReadNode(const std::string& path) const {
     v.message = "Database node " + path + ": " + file.string() + " " + why;
     return v;
   }
-  auto j = nlohmann::json::parse(*text, nullptr, false);
-  if (j.is_discarded()) {
+  auto j = ReadJson(*text, CloudJsonLimits(kNodeMaxBytes), &why);
+  if (!j) {
     v.isError = true;
-    v.message = "Database node " + path + ": " + file.string() + " is not valid JSON";
+    v.message = "Database node " + path + ": " + file.string() + " is " + why;
     return v;
   }
-  if (j.is_null()) return v;
-  v.json = j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+  if (j->is_null()) return v;
+  v.json = j->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   return v;
 }
 

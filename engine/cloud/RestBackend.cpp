@@ -248,9 +248,10 @@ FetchOutcome RestBackend::FetchRemoteConfig(const AppOptions& project) {
     Response res = Perform(r);
     if (!res.error.empty()) return error("installation: " + res.error);
     if (res.status != 200) return error("installation: HTTP " + std::to_string(res.status));
-    auto j = nlohmann::json::parse(res.body, nullptr, false);
+    const auto parsed = ReadJson(res.body, CloudJsonLimits(kMaxResponseBytes));
     const nlohmann::json* t = nullptr;
-    if (j.is_object()) {
+    if (parsed && parsed->is_object()) {
+      const nlohmann::json& j = *parsed;
       auto at = j.find("authToken");
       if (at != j.end() && at->is_object()) {
         auto tk = at->find("token");
@@ -288,8 +289,11 @@ FetchOutcome RestBackend::FetchRemoteConfig(const AppOptions& project) {
     token_.clear();  // asked again on the next fetch
   }
   if (res.status != 200) return error("fetch: HTTP " + std::to_string(res.status));
-  auto j = nlohmann::json::parse(res.body, nullptr, false);
-  if (j.is_discarded() || !j.is_object()) return error("fetch: the answer is not a JSON object");
+  std::string why;
+  const auto parsed = ReadJson(res.body, CloudJsonLimits(kMaxResponseBytes), &why);
+  if (!parsed || !parsed->is_object())
+    return error("fetch: the answer is not a JSON object" + (parsed ? "" : " (" + why + ")"));
+  const nlohmann::json& j = *parsed;
   auto entries = j.find("entries");
   if (entries == j.end()) return out;  // no template or nothing for this app: no values
   if (!entries->is_object() || entries->size() > 1000) return error("fetch: the entries are not a map of values");

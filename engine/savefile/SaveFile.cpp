@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "engine/core/FileRead.h"
+#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
 
 namespace eng {
@@ -51,26 +52,6 @@ struct Loaded {
 void ReportOnce(const std::filesystem::path& path, const std::string& text) {
   std::lock_guard lock(g_mutex);
   if (g_reported.insert(path.string()).second) Log::Error(text);
-}
-
-// Counts brackets outside strings; the parser itself never sees a deeper file.
-bool NestedDeeperThan(std::string_view text, int max) {
-  int depth = 0;
-  bool inString = false, escaped = false;
-  for (char c : text) {
-    if (inString) {
-      if (escaped) escaped = false;
-      else if (c == '\\') escaped = true;
-      else if (c == '"') inString = false;
-    } else if (c == '"') {
-      inString = true;
-    } else if (c == '{' || c == '[') {
-      if (++depth > max) return true;
-    } else if (c == '}' || c == ']') {
-      --depth;
-    }
-  }
-  return false;
 }
 
 // Moves `from` to the first free name of base, base.1, base.2, ...; never replaces a file.
@@ -115,23 +96,17 @@ Loaded Load(const SaveFile& file) {
       return Loaded{false, false, Json::object()};
     case FileReadStatus::TooLarge: break;
     case FileReadStatus::Ok:
-      // The JSON parser takes a NUL byte for the end of the text and would drop the rest.
-      if (text.find('\0') != std::string::npos) {
-        why = "not valid JSON";
+      if (text.empty()) {
+        why = "empty file";
         break;
       }
-      if (NestedDeeperThan(text, SaveFile::kMaxDepth)) {
-        why = "nested deeper than " + std::to_string(SaveFile::kMaxDepth) + " levels";
-        break;
-      }
-      {
-        Json parsed = Json::parse(text, nullptr, /*allow_exceptions=*/false);
-        if (parsed.is_object()) {
+      if (auto parsed = ReadJson(text, JsonLimits{kMaxFileBytes, SaveFile::kMaxDepth, 100000}, &why)) {
+        if (parsed->is_object()) {
           result.exists = true;
-          result.values = std::move(parsed);
+          result.values = std::move(*parsed);
           return result;
         }
-        why = text.empty() ? "empty file" : parsed.is_discarded() ? "not valid JSON" : "not a JSON object";
+        why = "not a JSON object";
       }
       break;
   }

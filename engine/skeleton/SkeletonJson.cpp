@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
 #include "engine/resources/Resources.h"
 
@@ -238,13 +239,13 @@ SpritePtr ResourceSprite(const std::string& path, float ppu) { return Resources:
 
 std::shared_ptr<SkeletonData> ParseSkeletonJson(std::string_view text, std::string& error, const SpriteLookup& sprites) {
   error.clear();
-  json root;
-  try {
-    root = json::parse(text.begin(), text.end());
-  } catch (const json::exception& e) {
-    error = std::string("not valid JSON (") + e.what() + ")";
+  std::string why;
+  auto parsed = ReadJson(text, JsonLimits{16 << 20, 32, 1000000}, &why);
+  if (!parsed) {
+    error = why;
     return nullptr;
   }
+  const json& root = *parsed;
   Reader in;
   auto data = std::make_shared<SkeletonData>();
   const SpriteLookup lookup = sprites ? sprites : SpriteLookup(ResourceSprite);

@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonRead.h"
+
 namespace kr::moreapps {
 
 std::optional<FBDB_DATAS> Parse(const std::string& json, std::string* why) {
@@ -11,8 +13,10 @@ std::optional<FBDB_DATAS> Parse(const std::string& json, std::string* why) {
     if (why) *why = std::move(w);
     return std::nullopt;
   };
-  nlohmann::json j = nlohmann::json::parse(json, nullptr, false);
-  if (j.is_discarded()) return fail("the value is not valid JSON");
+  std::string invalid;
+  auto parsed = eng::ReadJson(json, eng::JsonLimits{json.size(), 8, 100000}, &invalid);
+  if (!parsed) return fail("the value is " + invalid);
+  const nlohmann::json& j = *parsed;
   if (!j.is_object()) return fail("the value is not an object");
   auto list = j.find("datas");
   if (list == j.end() || !list->is_array()) return fail("\"datas\" is not a list");

@@ -124,7 +124,7 @@ TEST_F(RestTest, StreamFaultsReachTheListenerAsErrors) {
   };
   const Case cases[] = {
       {"cancel", Event("cancel", "permission denied"), "cancelled", false},
-      {"not JSON", Event("put", "{oops"), "not a JSON object", true},
+      {"not JSON", Event("put", "{oops"), "not valid JSON", true},
       {"no path", Event("put", R"({"data": 1})"), "no path and data", true},
       {"patch of a number", Event("patch", R"({"path": "/", "data": 5})"), "not an object", true},
       {"auth revoked", Event("auth_revoked", "token expired"), "revoked", true},

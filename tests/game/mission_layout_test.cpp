@@ -89,6 +89,22 @@ TEST(MissionLayoutTest, ABrokenLayoutNamesTheFileAndTheField) {
       {R"("zone": {"at": [0, 0], "size": [2, 2]})", R"("msgID": "Mission_6_1")",
        "m.json: objectives[0].zone: missing"},
       {R"("size": 5)", R"("size": 1e999)", "m.json: not valid JSON"},
+      // What a level can hold: the ground's picture, the sky and the piles stay within it.
+      {R"([[-10, 0], [10, 0]])", R"([[-10, 0], [0, -10000], [10, 0]])",
+       "m.json: terrain[1][1]: expected a number between -200 and 200"},
+      {R"([[-10, 0], [10, 0]])", R"([[-10, 0], [0, -5], [10, 0]])",
+       "m.json: terrain[1]: expected a point inside the camera bounds"},
+      {R"([[-10, -4], [10, 10]])", R"([[-10000, -10000], [10000, 10000]])",
+       "m.json: camera.bounds[0][0]: expected a number between -200 and 200"},
+      {R"([[-10, -4], [10, 10]])", R"([[0, 0], [0.001, 0.001]])", "m.json: camera.bounds: expected room for the whole view"},
+      {R"([[-10, -4], [10, 10]])", R"([[-100, -4], [100, 10]])", "m.json: camera.bounds: expected at most 160 wide"},
+      {R"("size": 5)", R"("size": 50)", "m.json: camera.size: expected 1 to 20"},
+      {R"("floorY": -6,)", R"("floorY": -6, "piles": [[0,0],[0,0],[0,0],[0,0],[0,0],[0,0],[0,0],[0,0],[0,0]],)",
+       "m.json: piles: expected at most 8 points"},
+      {R"("at": [0, 1])", R"("at": [0, 50])", "m.json: vehicles[0].at: expected a point inside the camera bounds"},
+      {R"("floorY": -6)", R"("floorY": -100)", "m.json: floorY: expected at most 60 below"},
+      {R"("size": 5)", std::string(R"("size": )") + std::string(100, '[') + "5" + std::string(100, ']'),
+       "m.json: nested deeper than 16 levels"},
   };
   for (const auto& c : cases) {
     std::string text = good;
