@@ -75,7 +75,7 @@ bool Texture::plainWhite() const {
     if (!surface_) return false;
     white_ = 1;
     for (int y = 0; y < h_ && white_; ++y) {
-      const auto* p = static_cast<const std::uint8_t*>(surface_->pixels) + y * surface_->pitch;
+      const auto* p = static_cast<const std::uint8_t*>(surface_->pixels) + std::size_t(y) * std::size_t(surface_->pitch);
       for (int x = 0; x < w_ * 4; ++x)
         if (p[x] != 255) {
           white_ = 0;
@@ -91,7 +91,7 @@ bool Texture::opaque() const {
     opaque_ = 1;
     if (!surface_) return false;
     for (int y = 0; y < h_ && opaque_; ++y) {
-      const auto* p = static_cast<const std::uint8_t*>(surface_->pixels) + y * surface_->pitch;
+      const auto* p = static_cast<const std::uint8_t*>(surface_->pixels) + std::size_t(y) * std::size_t(surface_->pitch);
       for (int x = 0; x < w_; ++x)
         if (p[x * 4 + 3] != 255) {
           opaque_ = 0;
@@ -105,14 +105,14 @@ bool Texture::opaque() const {
 std::uint8_t Texture::AlphaAt(int x, int yFromBottom) const {
   if (!surface_ || x < 0 || x >= w_ || yFromBottom < 0 || yFromBottom >= h_) return 0;
   const int row = h_ - 1 - yFromBottom;
-  const auto* p = static_cast<const std::uint8_t*>(surface_->pixels) + row * surface_->pitch + x * 4;
+  const auto* p = static_cast<const std::uint8_t*>(surface_->pixels) + std::size_t(row) * std::size_t(surface_->pitch) + std::size_t(x) * 4;
   return p[3];  // RGBA32 is byte order R, G, B, A
 }
 
 int Texture::CountOpaqueInRow(int yFromBottom) const {
   if (!surface_ || yFromBottom < 0 || yFromBottom >= h_) return 0;
   const int row = h_ - 1 - yFromBottom;
-  const auto* p = static_cast<const std::uint8_t*>(surface_->pixels) + row * surface_->pitch;
+  const auto* p = static_cast<const std::uint8_t*>(surface_->pixels) + std::size_t(row) * std::size_t(surface_->pitch);
   int n = 0;
   for (int x = 0; x < w_; ++x) n += p[x * 4 + 3] > 0;
   return n;

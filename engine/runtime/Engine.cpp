@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "engine/audio/AudioBackend.h"
+#include "engine/core/BackgroundWork.h"
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -44,6 +45,9 @@ Engine::Engine(EngineConfig cfg) : SceneTree(cfg), cfg_(std::move(cfg)) {
 }
 
 Engine::~Engine() {
+  // Work left to the background threads (a keepsake being written, a picture being
+  // decoded) ends before the scene and the platform it may post to.
+  background::Finish();
   // The scene goes while every subsystem it registered with still exists.
   ClearScene();
   ClearAll();

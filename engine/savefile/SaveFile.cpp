@@ -19,6 +19,7 @@
 #include <thread>
 #include <utility>
 
+#include "engine/core/AtomicFile.h"
 #include "engine/core/FileRead.h"
 #include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"
@@ -135,33 +136,6 @@ void RemoveStaleTemps(const std::filesystem::path& dir, const std::string& prefi
     if (!ec && now - when > kStaleTemp) std::filesystem::remove(entry.path(), ec);
   }
 }
-
-// Holds an exclusive lock on a folder, so two games on one folder take turns between
-// reading the file and renaming the new one over it. A lock that stays taken (another
-// program sitting on it) is waited for a second, then the write goes ahead: the rename
-// still keeps the file whole.
-class FolderLock {
- public:
-  explicit FolderLock(const std::filesystem::path& dir) {
-    fd_ = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ < 0) return;
-    for (int tries = 0; tries < 200; ++tries) {
-      if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return;
-      if (errno != EWOULDBLOCK && errno != EINTR) return;
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-  }
-  ~FolderLock() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FolderLock(const FolderLock&) = delete;
-  FolderLock& operator=(const FolderLock&) = delete;
-  // Without this the rename itself may not survive a power cut.
-  bool SyncFolder() const { return fd_ >= 0 && ::fsync(fd_) == 0; }
-
- private:
-  int fd_ = -1;
-};
 
 bool WriteAll(int fd, const std::string& text) {
   std::size_t done = 0;

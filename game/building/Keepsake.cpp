@@ -6,12 +6,16 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <future>
-#include <mutex>
+#include <condition_variable>
 #include <cstdio>
+#include <memory>
+#include <mutex>
 #include <string>
+#include <string_view>
 #include <system_error>
 
+#include "engine/core/AtomicFile.h"
+#include "engine/core/BackgroundWork.h"
 #include "engine/runtime/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
@@ -25,29 +29,69 @@ namespace fs = std::filesystem;
 
 namespace {
 std::atomic<std::uint64_t> g_generation{0};
-// Pictures are encoded and written one after another on a worker (a PNG takes
-// longer than a frame); the last write, and the number it took in which folder.
+// Pictures still being encoded and written on the engine's background threads.
 std::mutex g_mutex;
-std::shared_future<void> g_lastWrite;
-fs::path g_reservedFolder;
-long g_reserved = 0;
+std::condition_variable g_written;
+int g_pending = 0;
 
-// The number in "keepsake_000123.png", or -1 for any other name.
-long Number(const fs::path& p) {
-  const std::string name = p.filename().string();
-  long n = -1;
-  char tail[8] = {};
-  if (std::sscanf(name.c_str(), "keepsake_%6ld%7s", &n, tail) != 2 || std::string(tail) != ".png") return -1;
-  return n;
+// A temporary file this old belongs to no write that is still running (a crash left it).
+constexpr auto kStalePart = std::chrono::minutes(1);
+
+// The number in "keepsake_000123.png" (six digits or more), or -1 for any other name.
+// With `part` the temporary files of writes, "keepsake_000123.png.part.XXXXXXXX", count too.
+long long Number(const std::string& name, bool part) {
+  constexpr std::string_view head = "keepsake_", tail = ".png";
+  if (name.rfind(head, 0) != 0) return -1;
+  std::size_t i = head.size(), digits = 0;
+  long long n = 0;
+  for (; i < name.size() && name[i] >= '0' && name[i] <= '9'; ++i, ++digits) {
+    if (digits == 18) return -1;
+    n = n * 10 + (name[i] - '0');
+  }
+  if (digits < 6 || name.compare(i, tail.size(), tail) != 0) return -1;
+  i += tail.size();
+  if (i == name.size()) return n;
+  return part && name.compare(i, 6, ".part.") == 0 ? n : -1;
 }
 
-std::vector<std::pair<long, fs::path>> Numbered(const fs::path& folder) {
-  std::vector<std::pair<long, fs::path>> out;
+// The pictures, newest first: regular files only, never a link or anything else under
+// a picture's name.
+std::vector<std::pair<long long, fs::path>> Numbered(const fs::path& folder) {
+  std::vector<std::pair<long long, fs::path>> out;
   std::error_code ec;
-  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec))
-    if (long n = Number(it->path()); n >= 0 && it->is_regular_file(ec)) out.push_back({n, it->path()});
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    std::error_code sec;
+    if (long long n = Number(it->path().filename().string(), false);
+        n >= 0 && it->symlink_status(sec).type() == fs::file_type::regular)
+      out.push_back({n, it->path()});
+  }
   std::sort(out.begin(), out.end(), [](auto& a, auto& b) { return a.first > b.first; });
   return out;
+}
+
+// The next free number: past every name of ours, whatever it is, and past the
+// temporary files of writes still running (this game's or another's on the same
+// folder). Temporary files a crash left behind are removed on the way. The caller
+// holds the data folder's lock.
+long long NextNumber(const fs::path& folder) {
+  long long top = 0;
+  std::error_code ec;
+  const auto now = fs::file_time_type::clock::now();
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    const long long n = Number(name, true);
+    if (n < 0) continue;
+    std::error_code sec;
+    if (name.find(".part.") != std::string::npos && it->symlink_status(sec).type() == fs::file_type::regular) {
+      const auto when = it->last_write_time(sec);
+      if (!sec && now - when > kStalePart) {
+        fs::remove(it->path(), sec);
+        continue;
+      }
+    }
+    top = std::max(top, n);
+  }
+  return top + 1;
 }
 
 bool Drawable(const eng::Texture* t) {
@@ -68,12 +112,38 @@ bool Fail(const std::string& why) {
   return false;
 }
 
-bool WritePng(std::vector<std::uint32_t>& px, const fs::path& file) {
+// The PNG of the picture in memory (about a megabyte), so every byte that reaches the
+// disk goes through one checked write.
+bool EncodePng(std::vector<std::uint32_t>& px, std::vector<std::uint8_t>& out, std::string& why) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(px.data(), kWidth, kHeight, 32, kWidth * 4, SDL_PIXELFORMAT_RGBA32);
-  if (!s) return Fail(SDL_GetError());
-  const int rc = IMG_SavePNG(s, file.string().c_str());
+  SDL_RWops* rw = s ? SDL_AllocRW() : nullptr;
+  if (!rw) {
+    why = SDL_GetError();
+    if (s) SDL_FreeSurface(s);
+    return false;
+  }
+  rw->type = SDL_RWOPS_UNKNOWN;
+  rw->hidden.unknown.data1 = &out;
+  rw->size = [](SDL_RWops* c) -> Sint64 { return Sint64(static_cast<std::vector<std::uint8_t>*>(c->hidden.unknown.data1)->size()); };
+  rw->seek = [](SDL_RWops* c, Sint64 offset, int whence) -> Sint64 {
+    const auto* v = static_cast<std::vector<std::uint8_t>*>(c->hidden.unknown.data1);
+    return offset == 0 && whence != RW_SEEK_SET ? Sint64(v->size()) : -1;  // only "where are we"
+  };
+  rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+  rw->write = [](SDL_RWops* c, const void* p, size_t size, size_t num) -> size_t {
+    auto* v = static_cast<std::vector<std::uint8_t>*>(c->hidden.unknown.data1);
+    const auto* b = static_cast<const std::uint8_t*>(p);
+    v->insert(v->end(), b, b + size * num);
+    return num;
+  };
+  rw->close = [](SDL_RWops* c) -> int {
+    SDL_FreeRW(c);
+    return 0;
+  };
+  const int rc = IMG_SavePNG_RW(s, rw, 1);
   SDL_FreeSurface(s);
-  return rc == 0 || Fail(file.string() + ": " + IMG_GetError());
+  if (rc != 0) why = std::string("encoding the picture: ") + IMG_GetError();
+  return rc == 0;
 }
 }  // namespace
 
@@ -88,32 +158,27 @@ std::vector<fs::path> List() {
 std::uint64_t Generation() { return g_generation.load(); }
 
 void Flush() {
-  std::shared_future<void> last;
-  {
-    std::lock_guard lock(g_mutex);
-    last = g_lastWrite;
-  }
-  if (last.valid()) last.wait();
+  std::unique_lock lock(g_mutex);
+  g_written.wait(lock, [] { return g_pending == 0; });
 }
 
 namespace {
-// On the worker: the picture whole under its own name, or nothing; then the newest kKept stay.
-void Write(std::vector<std::uint32_t> px, fs::path folder, fs::path file) {
-  std::error_code ec;
-  fs::path part = file;
-  part += ".part";
-  if (!WritePng(px, part)) {
-    fs::remove(part, ec);
+// On a background thread: the picture whole under its own name, or nothing (the old
+// pictures kept); then the newest kKept stay.
+void Write(std::vector<std::uint32_t>& px, eng::AtomicFile& file, const fs::path& dataDir) {
+  std::vector<std::uint8_t> png;
+  std::string why;
+  if (!EncodePng(px, png, why) || !file.Write(png.data(), png.size(), &why) || !file.Commit(/*replace=*/false, &why)) {
+    file.Abandon();
+    Fail(why);
     return;
   }
-  fs::rename(part, file, ec);
-  if (ec) {
-    Fail(file.string() + ": " + ec.message());
-    fs::remove(part, ec);
-    return;
+  {
+    eng::FolderLock lock(dataDir);
+    const auto all = Numbered(file.path().parent_path());
+    std::error_code ec;
+    for (std::size_t i = kKept; i < all.size(); ++i) fs::remove(all[i].second, ec);
   }
-  const auto all = Numbered(folder);
-  for (std::size_t i = kKept; i < all.size(); ++i) fs::remove(all[i].second, ec);
   ++g_generation;
 }
 }  // namespace
@@ -149,34 +214,41 @@ fs::path Save(const eng::Object& site, const eng::Camera& cam, const std::vector
     DrawSprite(dst, *f->texture, q, uv, eng::Color::White());
   }
 
-  const fs::path folder = Folder();
-  std::error_code ec;
-  fs::create_directories(folder, ec);
-  if (ec) {
-    Fail(folder.string() + ": " + ec.message());
+  const fs::path dataDir = eng::Engine::Get().dataDir(), folder = Folder();
+  std::string why;
+  if (!eng::EnsureRealFolder(folder, &why)) {
+    Fail(why);
     return {};
   }
   // A fresh process state (the tests') starts with every write done.
   static const bool flushOnReset = (eng::RegisterStaticReset([] { Flush(); }), true);
   (void)flushOnReset;
-  std::lock_guard lock(g_mutex);
-  // The next number after the newest picture, counting one still being written.
-  const auto existing = Numbered(folder);
-  long next = existing.empty() ? 1 : existing.front().first + 1;
-  const bool writing = g_lastWrite.valid() && g_lastWrite.wait_for(std::chrono::seconds(0)) != std::future_status::ready;
-  if (writing && folder == g_reservedFolder) next = std::max(next, g_reserved + 1);
-  g_reservedFolder = folder;
-  g_reserved = next;
-  char name[32];
-  std::snprintf(name, sizeof name, "keepsake_%06ld.png", next);
-  const fs::path file = folder / name;
-  std::shared_future<void> before = g_lastWrite;
-  g_lastWrite = std::async(std::launch::async, [px = std::move(px), folder, file, before]() mutable {
-                  if (before.valid()) before.wait();
-                  Write(std::move(px), folder, file);
-                  SDL_TLSCleanup();  // the error text SDL keeps for this thread, which SDL did not start
-                }).share();
-  return file;
+  // The number and the temporary file that holds it are taken under the data folder's
+  // lock, so two games on one folder never take the same number.
+  auto file = std::make_shared<eng::AtomicFile>();
+  fs::path path;
+  {
+    eng::FolderLock lock(dataDir);
+    char name[40];
+    std::snprintf(name, sizeof name, "keepsake_%06lld.png", NextNumber(folder));
+    if (!file->Create(folder, name, &why)) {
+      Fail(why);
+      return {};
+    }
+    path = folder / name;
+  }
+  {
+    std::lock_guard lock(g_mutex);
+    ++g_pending;
+  }
+  eng::background::Run([px = std::move(px), file, dataDir]() mutable {
+    Write(px, *file, dataDir);
+    file.reset();
+    std::lock_guard lock(g_mutex);
+    --g_pending;
+    g_written.notify_all();
+  });
+  return path;
 }
 
 }  // namespace kr::Keepsake

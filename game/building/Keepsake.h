@@ -1,9 +1,13 @@
 #pragma once
 // Keepsake pictures: when a building is finished, a picture of the site as the
 // camera sees it (the building, the buses and the toys as they lie) with the four
-// friends along the bottom, kept in the data folder. A picture is written whole or
-// not at all (a temporary file renamed into place); the newest kKept are kept.
-// Nothing leaves the device.
+// friends along the bottom, kept in the data folder as keepsake_NNNNNN.png (six digits
+// or more). A picture is written whole or not at all: into a temporary file of its own,
+// created exclusively, every write checked, flushed and renamed into place, the folder
+// flushed; on any failure the temporary file goes, the old pictures stay and one error
+// line says why. The newest kKept are kept. Nothing is written through a link: a
+// "keepsakes" that is a link or no folder is left alone with one line. Two games on one
+// data folder take their numbers under its lock. Nothing leaves the device.
 #include <cstdint>
 #include <filesystem>
 #include <vector>
@@ -22,7 +26,7 @@ constexpr int kWidth = 960, kHeight = 540;
 
 // "keepsakes" in the data folder.
 std::filesystem::path Folder();
-// The saved pictures, newest first.
+// The saved pictures, newest first (regular files of ours only).
 std::vector<std::filesystem::path> List();
 // Bumped by every picture written, so views of the list know when to look again.
 std::uint64_t Generation();
@@ -30,10 +34,11 @@ std::uint64_t Generation();
 void Flush();
 
 // Draws every sprite below `site` as `cam` frames it (at the 16:9 of the picture),
-// then `friends` in a row along the bottom, and has it written on a worker, one
-// picture after another (the encoding takes longer than a frame). Returns the path
-// it is written to, or an empty path after one error line; a failed write also
-// leaves one error line (the game goes on).
+// then `friends` in a row along the bottom, and has it encoded and written on the
+// engine's background threads (the encoding takes longer than a frame); the engine
+// finishes a write still running before it shuts down. Returns the path it is written
+// to, or an empty path after one error line; a failed write also leaves one error line
+// (the game goes on).
 std::filesystem::path Save(const eng::Object& site, const eng::Camera& cam, const std::vector<eng::SpritePtr>& friends);
 
 }  // namespace kr::Keepsake

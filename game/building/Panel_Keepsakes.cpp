@@ -1,11 +1,20 @@
 #include "game/building/Panel_Keepsakes.h"
 
-#include "engine/runtime/Engine.h"
+#include "engine/core/BackgroundWork.h"
+#include "engine/core/FileRead.h"
+#include "engine/core/Log.h"
 #include "engine/core/Object.h"
+#include "engine/render/PictureDecode.h"
 #include "engine/render/Texture.h"
+#include "engine/runtime/Engine.h"
 #include "game/building/Keepsake.h"
 
 namespace kr {
+
+namespace {
+// A keepsake is a PNG of a few hundred kilobytes; a file far larger is not one of ours.
+constexpr std::size_t kMaxKeepsakeBytes = 16 << 20;
+}  // namespace
 
 void Panel_Keepsakes::Update() {
   if (seenGeneration_ != Keepsake::Generation()) {
@@ -20,28 +29,75 @@ void Panel_Keepsakes::Open() {
   Panel::Open();
 }
 
+void Panel_Keepsakes::Load(const std::filesystem::path& file) {
+  loaded_[file] = nullptr;
+  eng::SceneTree* tree = &eng::Engine::Get();
+  std::shared_ptr<const eng::LifeToken> token = lifeToken();
+  eng::background::Run([this, tree, token, file] {
+    std::string bytes, why;
+    std::shared_ptr<eng::Texture> tex;
+    switch (eng::ReadRegularFile(file, kMaxKeepsakeBytes, bytes, why)) {
+      case eng::FileReadStatus::Ok: {
+        const std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
+        tex = eng::DecodePicture(data, file.filename().string(), {}, &why);
+        break;
+      }
+      case eng::FileReadStatus::Missing: why = "is gone"; break;
+      case eng::FileReadStatus::TooLarge: why = "is larger than a keepsake can be"; break;
+      case eng::FileReadStatus::Unreadable: why = "cannot be read (" + why + ")"; break;
+    }
+    // `this` is touched only on the main thread, and only while the token says it lives.
+    tree->PostToMain(token, [this, file, tex = std::move(tex), why] { Loaded(file, tex, why); });
+  });
+}
+
+void Panel_Keepsakes::Loaded(const std::filesystem::path& file, std::shared_ptr<eng::Texture> tex,
+                             const std::string& why) {
+  auto it = loaded_.find(file);
+  if (it == loaded_.end()) return;  // off the list meanwhile
+  if (!tex) {
+    eng::Log::Error("Keepsake picture " + file.string() + " left out: it " + why);
+    loaded_.erase(it);
+    failed_.insert(file);
+    Fill();
+    return;
+  }
+  it->second = eng::MakeSprite(std::move(tex));
+  if (eng::RectTransform* row = content.get())
+    for (auto& child : row->gameObject()->children())
+      if (child->name() == "Keepsake_" + file.stem().string())
+        if (auto* img = child->GetComponent<eng::Image>()) {
+          img->sprite = it->second;
+          child->SetActive(true);
+        }
+}
+
 void Panel_Keepsakes::Fill() {
   eng::RectTransform* row = content.get();
   if (!row) return;
   eng::Engine& e = eng::Engine::Get();
   for (auto& child : row->gameObject()->children()) e.Destroy(child.get());
-  shown_ = Keepsake::List();
+  shown_.clear();
+  for (const auto& file : Keepsake::List()) {
+    if (shown_.size() == std::size_t(Keepsake::kKept)) break;  // the strip shows what is kept
+    if (!failed_.count(file)) shown_.push_back(file);
+  }
   std::map<std::filesystem::path, eng::SpritePtr> keep;
   float x = spacing;
   for (const auto& file : shown_) {
-    eng::SpritePtr& sprite = keep[file];
-    if (auto it = loaded_.find(file); it != loaded_.end()) sprite = it->second;
-    if (!sprite)
-      if (auto tex = eng::Texture::FromFile(file.string(), file.filename().string())) sprite = eng::MakeSprite(tex);
-    if (!sprite) continue;  // unreadable: left out
+    if (auto it = loaded_.find(file); it != loaded_.end()) keep.insert(*it);
     eng::Object* pic = e.CreateObject("Keepsake_" + file.stem().string(), row->gameObject());
     pic->AddComponent<eng::RectTransform>()->SetAnchoredBox({0, 0.5f}, {x + pictureSize.x * 0.5f, 0}, pictureSize);
     auto* img = pic->AddComponent<eng::Image>();
-    img->sprite = sprite;
     img->raycastTarget = false;  // the strip under it takes the swipe
+    img->sprite = keep.count(file) ? keep[file] : nullptr;
+    // Shown once its picture is decoded.
+    pic->SetActive(img->sprite != nullptr);
     x += pictureSize.x + spacing;
   }
   loaded_ = std::move(keep);
+  for (const auto& file : shown_)
+    if (!loaded_.count(file)) Load(file);
   row->SetAnchoredBox({0, 0.5f}, {x * 0.5f, 0}, {x, pictureSize.y});
   if (eng::ScrollRect* s = strip.get()) s->SetHorizontalNormalizedPosition(0);
 }

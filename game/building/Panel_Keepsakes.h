@@ -1,10 +1,16 @@
 #pragma once
 // The lobby's keepsake strip: the saved pictures of finished buildings, newest
 // first, in a row the child swipes through. Its lobby control shows only once there
-// is a picture to see. A panel like the others, so the back key closes it.
+// is a picture to see. A panel like the others, so the back key closes it. The
+// pictures are decoded on the engine's background threads (a file from the data
+// folder is outside input: checked against the picture budget before it is decoded);
+// each shows once it is ready, and one that cannot be read is left out with one line.
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <set>
+#include <string>
 #include <vector>
 
 #include "engine/ui/ScrollRect.h"
@@ -30,8 +36,12 @@ class Panel_Keepsakes : public Panel {
 
  private:
   void Fill();
+  void Load(const std::filesystem::path& file);
+  void Loaded(const std::filesystem::path& file, std::shared_ptr<eng::Texture> tex, const std::string& why);
   std::vector<std::filesystem::path> shown_;
-  std::map<std::filesystem::path, eng::SpritePtr> loaded_;  // by file, kept while it stays on the list
+  // By file, kept while it stays on the list: the picture, or null while it is decoded.
+  std::map<std::filesystem::path, eng::SpritePtr> loaded_;
+  std::set<std::filesystem::path> failed_;  // could not be read in this run: left out
   std::uint64_t seenGeneration_ = ~0ull;
   bool any_ = false;
 };

@@ -1,10 +1,9 @@
 #include "game/online/OrvexMoreAppsFilesystem.h"
 
-#include <atomic>
 #include <filesystem>
-#include <fstream>
 
 #include "engine/cloud/Backend.h"
+#include "engine/core/AtomicFile.h"
 #include "engine/runtime/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Application.h"
@@ -53,27 +52,18 @@ bool OrvexMoreAppsFilesystem::Save(const std::string& path, const std::vector<st
     eng::Log::Error("Thumbnail cache: cannot make " + folder.string() + ": " + ec.message());
     return false;
   }
-  fs::path tmp = file;
-  // A name of its own per write; the game's seeded random stays untouched.
-  static std::atomic<unsigned> serial{0};
-  tmp += ".part" + std::to_string(serial++);
-  {
-    std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    out.close();
-    if (!out) {
-      fs::remove(tmp, ec);
-      eng::Log::Error("Thumbnail cache: cannot write " + file.string());
-      return false;
-    }
-  }
-  fs::rename(tmp, file, ec);
-  if (ec) {
-    fs::remove(tmp, ec);
-    eng::Log::Error("Thumbnail cache: cannot write " + file.string());
+  std::string why;
+  if (!eng::WriteFileWhole(file, bytes.data(), bytes.size(), &why)) {
+    eng::Log::Error("Thumbnail cache: cannot write " + file.string() + " (" + why + ")");
     return false;
   }
   return true;
+}
+
+void OrvexMoreAppsFilesystem::Remove(const std::string& path) {
+  if (!Checked(path)) return;
+  std::error_code ec;
+  fs::remove(BasePath() + path, ec);  // a link goes, never what it points at
 }
 
 std::optional<std::vector<std::uint8_t>> OrvexMoreAppsFilesystem::Load(const std::string& path) {

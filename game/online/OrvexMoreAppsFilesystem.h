@@ -16,9 +16,11 @@ class OrvexMoreAppsFilesystem {
   // The persistent data folder, read on first use.
   static const std::string& BasePath();
   static bool FileExists(const std::string& path);
-  // Writes the whole file or nothing: the bytes go to a temporary file beside it,
-  // which then takes the file's name. False when refused or not written.
+  // Writes the whole file or nothing (eng::AtomicFile: a fresh temporary file beside
+  // it, never through a link). False when refused or not written. Any thread.
   static bool Save(const std::string& path, const std::vector<std::uint8_t>& bytes);
+  // Removes a broken cache file (a link itself, never what it points at).
+  static void Remove(const std::string& path);
   // The whole file (never more than kMaxFileBytes); none when missing or refused.
   static std::optional<std::vector<std::uint8_t>> Load(const std::string& path);
 

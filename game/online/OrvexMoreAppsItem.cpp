@@ -1,7 +1,9 @@
 #include "game/online/OrvexMoreAppsItem.h"
 
 #include "engine/cloud/Backend.h"
+#include "engine/core/BackgroundWork.h"
 #include "engine/core/Log.h"
+#include "engine/core/SceneTree.h"
 #include "game/online/OrvexMoreAppsFilesystem.h"
 #include "game/online/ThumbnailImage.h"
 #include "game/ui/Panel_ParentGate.h"
@@ -35,10 +37,30 @@ void OrvexMoreAppsItem::Set(std::optional<OrvexMoreApps::FBDB_DATA> data, eng::c
   }
   const std::string storagePath = "/Thumbnail/" + folder + "/" + thumb;
   const std::string cachePath = "/Thumbnail/" + folder + "/" + thumb.substr(0, thumb.rfind('.')) + ".ima";
-  if (OrvexMoreAppsFilesystem::FileExists(cachePath)) {
-    if (auto bytes = OrvexMoreAppsFilesystem::Load(cachePath)) ShowThumbnail(*bytes, cachePath);
-    return;
-  }
+  if (OrvexMoreAppsFilesystem::FileExists(cachePath)) FromCache(cachePath, storagePath, storage);
+  else Fetch(cachePath, storagePath, storage);
+}
+
+void OrvexMoreAppsItem::FromCache(const std::string& cachePath, const std::string& storagePath,
+                                  eng::cloud::Storage* storage) {
+  eng::SceneTree* tree = &eng::SceneTree::Get();
+  std::shared_ptr<const eng::LifeToken> token = lifeToken();
+  eng::background::Run([this, tree, token, cachePath, storagePath, storage] {
+    std::string why = "cannot be read";
+    std::shared_ptr<eng::Texture> tex;
+    if (auto bytes = OrvexMoreAppsFilesystem::Load(cachePath)) tex = DecodeThumbnail(*bytes, cachePath, &why);
+    if (!tex) OrvexMoreAppsFilesystem::Remove(cachePath);
+    // `this` is touched only on the main thread, and only while the token says it lives.
+    tree->PostToMain(token, [this, tex, why, cachePath, storagePath, storage] {
+      if (tex) return ShowThumbnail(tex);
+      eng::Log::Error("More apps: the cached thumbnail " + cachePath + " " + why + "; removed it, fetching it again");
+      Fetch(cachePath, storagePath, storage);
+    });
+  });
+}
+
+void OrvexMoreAppsItem::Fetch(const std::string& cachePath, const std::string& storagePath,
+                              eng::cloud::Storage* storage) {
   if (!storage) return;
   eng::Ref<OrvexMoreAppsItem> self(this);
   storage->GetReference(storagePath)
@@ -52,22 +74,31 @@ void OrvexMoreAppsItem::Set(std::optional<OrvexMoreApps::FBDB_DATA> data, eng::c
               eng::Log::Error("More apps: no thumbnail for " + cachePath + ": " + r.error);
               return;
             }
-            OrvexMoreAppsFilesystem::Save(cachePath, r.bytes);
             eng::Log::Info("Load Storage " + cachePath);
-            item->ShowThumbnail(r.bytes, cachePath);
+            item->Decode(std::move(r.bytes), cachePath, true);
           },
           lifeToken());
 }
 
-void OrvexMoreAppsItem::ShowThumbnail(const std::vector<std::uint8_t>& bytes, const std::string& name) {
+void OrvexMoreAppsItem::Decode(std::vector<std::uint8_t> bytes, const std::string& cachePath, bool cache) {
+  eng::SceneTree* tree = &eng::SceneTree::Get();
+  std::shared_ptr<const eng::LifeToken> token = lifeToken();
+  eng::background::Run([this, tree, token, bytes = std::move(bytes), cachePath, cache] {
+    std::string why;
+    auto tex = DecodeThumbnail(bytes, cachePath, &why);
+    // Only a whole picture is cached: a page of HTML or a body cut short is fetched
+    // again next time instead of staying broken for good.
+    if (tex && cache) OrvexMoreAppsFilesystem::Save(cachePath, bytes);
+    tree->PostToMain(token, [this, tex, why, cachePath] {
+      if (tex) return ShowThumbnail(tex);
+      eng::Log::Error("More apps: the thumbnail " + cachePath + " " + why);
+    });
+  });
+}
+
+void OrvexMoreAppsItem::ShowThumbnail(std::shared_ptr<eng::Texture> tex) {
   eng::RawImage* ri = ri_thumbnail.get();
   if (!ri) return;
-  std::string why;
-  auto tex = DecodeThumbnail(bytes, name, &why);
-  if (!tex) {
-    eng::Log::Error("More apps: the thumbnail " + name + " " + why);
-    return;
-  }
   ri->gameObject()->SetActive(true);
   ri->texture = std::move(tex);
 }

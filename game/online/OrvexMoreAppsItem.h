@@ -37,7 +37,14 @@ class OrvexMoreAppsItem : public eng::Component {
   static bool IsSafeThumbnailName(const std::string& name);
 
  private:
-  void ShowThumbnail(const std::vector<std::uint8_t>& bytes, const std::string& name);
+  // The cached bytes, checked and decoded on a background thread; a broken cache file
+  // is removed and the thumbnail fetched again.
+  void FromCache(const std::string& cachePath, const std::string& storagePath, eng::cloud::Storage* storage);
+  void Fetch(const std::string& cachePath, const std::string& storagePath, eng::cloud::Storage* storage);
+  // Decodes on a background thread (and with `cache` keeps the bytes once they prove to
+  // be a whole picture), then shows it on the main thread.
+  void Decode(std::vector<std::uint8_t> bytes, const std::string& cachePath, bool cache);
+  void ShowThumbnail(std::shared_ptr<eng::Texture> tex);
   std::optional<OrvexMoreApps::FBDB_DATA> curData;
 };
 

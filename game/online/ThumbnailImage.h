@@ -1,9 +1,9 @@
 #pragma once
-// Thumbnails come from outside the game: their header is read first and only a PNG or
-// JPEG of a sensible size is handed to the decoder.
+// Thumbnails come from outside the game: decoded through the engine's picture check
+// (header first, a pixel budget, the decoder agreeing with the header) and kept at
+// no more than the size they are shown at.
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,17 +11,12 @@
 
 namespace kr {
 
-struct ImageHeader {
-  enum class Format { Png, Jpeg } format;
-  int width = 0, height = 0;
-};
-
 constexpr int kMaxThumbnailSide = 2048;
+// The list shows a thumbnail 104 units square; twice that covers the largest screens.
+constexpr int kThumbnailShownPixels = 208;
 
-// The format and size from the header bytes; none for anything else or a broken header.
-std::optional<ImageHeader> ReadImageHeader(const std::vector<std::uint8_t>& bytes);
-// Decodes after the header check (and a check that the decoder agrees on the size);
-// null with `why` set when refused.
+// Null with `why` set when refused: not a whole PNG or JPEG, too large, or undecodable.
+// Any thread.
 std::shared_ptr<eng::Texture> DecodeThumbnail(const std::vector<std::uint8_t>& bytes, const std::string& name,
                                               std::string* why);
 

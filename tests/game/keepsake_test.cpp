@@ -5,14 +5,23 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
+#include "engine/core/BackgroundWork.h"
 #include "engine/core/Log.h"
 #include "engine/particlesystem/ParticleSystem.h"
 #include "game/building/BuildManager.h"
 #include "game/building/Keepsake.h"
 #include "game/building/Panel_Keepsakes.h"
+#include "support/BlankPng.h"
 #include "support/MainSceneFixture.h"
 
 namespace {
@@ -113,29 +122,92 @@ TEST_F(KeepsakeTest, PicturesAskedForWhileOneIsBeingWrittenTakeNumbersOfTheirOwn
                                                "keepsake_000001.png"}));
 }
 
+// Every name in the folder that is not a picture of ours.
+std::vector<std::string> Others(const fs::path& folder) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string n = it->path().filename().string();
+    if (n.find(".part") != std::string::npos) out.push_back(n);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 TEST_F(KeepsakeTest, APictureThatCannotBeWrittenLeavesNothingHalfDoneAndOneErrorLine) {
+  const fs::path elsewhere = folder.parent_path() / "elsewhere";
+  auto twelveOld = [](const fs::path& f) {
+    fs::create_directories(f);
+    for (int i = 1; i <= 12; ++i) {
+      char name[32];
+      std::snprintf(name, sizeof name, "keepsake_%06d.png", i);
+      std::ofstream(f / name) << "an older picture";
+    }
+  };
   struct Case {
     const char* what;
-    void (*spoil)(const fs::path& folder);
+    std::function<void()> spoil;
+    std::size_t keptThere;  // pictures left in the folder the keepsakes are read from
   } cases[] = {
-      {"the folder is a file", [](const fs::path& f) { std::ofstream(f) << "x"; }},
-      {"the picture's name is a folder", [](const fs::path& f) { fs::create_directories(f / "keepsake_000001.png" / "in"); }},
-      {"the temporary name is a folder",
-       [](const fs::path& f) { fs::create_directories(f / "keepsake_000001.png.part" / "in"); }},
+      {"the folder is a file", [&] { std::ofstream(folder) << "x"; }, 0},
+      {"the folder is a link to another folder",
+       [&] {
+         twelveOld(elsewhere);
+         fs::create_directory_symlink(elsewhere, folder);
+       },
+       12},
+      {"the folder is a dangling link", [&] { fs::create_directory_symlink(elsewhere / "gone", folder); }, 0},
+      // A full disk: every write past the first kilobyte fails, as on a full card.
+      {"the disk is full",
+       [&] {
+         twelveOld(folder);
+         std::signal(SIGXFSZ, SIG_IGN);
+         rlimit small{1024, RLIM_INFINITY};
+         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+       },
+       12},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    fs::remove_all(folder);
-    c.spoil(folder);
+    fs::remove_all(folder);  // a link goes, not what it points at
+    fs::remove_all(elsewhere);
+    c.spoil();
     eng::Log::Clear();
     Finish();
+    rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+    setrlimit(RLIMIT_FSIZE, &unlimited);
     EXPECT_EQ(ErrorLines(), 1);
-    EXPECT_TRUE(Names().empty());
+    EXPECT_EQ(Names().size(), c.keptThere);
+    EXPECT_TRUE(Others(folder).empty());
+    if (fs::is_directory(elsewhere)) EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), {}), 12);
     // The game goes on: the ending plays and the lobby follows.
     for (auto& ps : build->particles_ending) EXPECT_TRUE(ps.get()->isEmitting());
     e().RunSeconds(6.7);
     EXPECT_EQ(Alpha("MainPanel"), 1);
   }
+  fs::remove_all(folder);
+}
+
+// What another game, a crash or a prank left in the folder is never written through,
+// waited on or taken: links and FIFOs under temporary names, another game's write in
+// progress, and a number past six digits.
+TEST_F(KeepsakeTest, NamesLeftInTheFolderAreNeverWrittenThroughOrTaken) {
+  fs::create_directories(folder);
+  const fs::path victim = folder.parent_path() / "victim.txt";
+  std::ofstream(victim) << "keep me";
+  fs::create_symlink(victim, folder / "keepsake_000001.png.part");
+  ASSERT_EQ(mkfifo((folder / "keepsake_000002.png.part").c_str(), 0600), 0);
+  std::ofstream(folder / "keepsake_999998.png.part.0123abcd") << "another game's picture, being written";
+  std::ofstream(folder / "keepsake_999997.png") << "old";
+  Finish();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"keepsake_999999.png", "keepsake_999997.png"}));
+  Finish();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"keepsake_1000000.png", "keepsake_999999.png", "keepsake_999997.png"}));
+  std::ifstream in(victim);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep me");
+  EXPECT_EQ(Others(folder), (std::vector<std::string>{"keepsake_000001.png.part", "keepsake_000002.png.part",
+                                                      "keepsake_999998.png.part.0123abcd"}));
+  EXPECT_EQ(ErrorLines(), 0);
 }
 
 TEST_F(KeepsakeTest, TheLobbyStripShowsThePicturesNewestFirstOnceThereAreAny) {
@@ -156,6 +228,28 @@ TEST_F(KeepsakeTest, TheLobbyStripShowsThePicturesNewestFirstOnceThereAreAny) {
   EXPECT_LT(pics[0]->GetComponent<eng::RectTransform>()->offsetMin.x, pics[1]->GetComponent<eng::RectTransform>()->offsetMin.x);
   Back();
   EXPECT_EQ(Alpha("Panel_Keepsakes"), 0);
+}
+
+// A picture planted in the folder is outside input: one far larger than a keepsake (a
+// small file that decodes to gigabytes) or not a picture at all is left out with one
+// line, and the rest show.
+TEST_F(KeepsakeTest, TheStripLeavesOutPicturesItCannotRead) {
+  auto* panel = e().FindObjectOfType<kr::Panel_Keepsakes>();
+  Finish();
+  e().RunSeconds(6.7);
+  std::ofstream(folder / "keepsake_000002.png", std::ios::binary) << test::BlankPng(4100, 4100);
+  std::ofstream(folder / "keepsake_000003.png") << "<html>not a picture</html>";
+  eng::Log::Clear();
+  Click("Btn_Keepsakes");
+  for (int i = 0; i < 100 && panel->pictureCount() != 1; ++i) {
+    eng::background::Finish();
+    e().Frame();
+  }
+  ASSERT_EQ(panel->pictureCount(), 1);
+  EXPECT_EQ(panel->content.get()->gameObject()->children().back()->name(), "Keepsake_keepsake_000001");
+  int lines = 0;
+  for (auto& l : eng::Log::Lines()) lines += l.rfind("[error] Keepsake picture", 0) == 0;
+  EXPECT_EQ(lines, 2);
 }
 
 }  // namespace

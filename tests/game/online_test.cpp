@@ -19,6 +19,7 @@
 #include "game/online/OrvexMoreApps.h"
 #include "game/online/OrvexMoreAppsFilesystem.h"
 #include "game/online/OrvexMoreAppsItem.h"
+#include "engine/render/PictureDecode.h"
 #include "game/online/ThumbnailImage.h"
 #include "game/ui/MessageBox.h"
 #include "game/ui/Panel_ParentGate.h"
@@ -237,9 +238,35 @@ TEST_F(MoreAppsTest, TheListSkipsTheGameItselfAndCachesThumbnailsOnce) {
   ASSERT_TRUE(WaitEntries({"com.example.a"}));
   e().Frame();
   EXPECT_FALSE(oldRef) << "old entries are destroyed";
-  EXPECT_TRUE(Thumbnailed(Entries()[0]));
+  EXPECT_TRUE(PumpUntil(e(), [&] { return Thumbnailed(Entries()[0]); }));
   EXPECT_EQ(Entries()[0]->data()->url, "https://example.com/a2");
   EXPECT_EQ(CountPrefix("[info] Load Storage "), 0);
+}
+
+// Bytes are cached only once they prove a whole picture; a broken cache file (from an
+// older build, a crash, a full disk) is removed and the picture fetched again.
+TEST_F(MoreAppsTest, OnlyWholePicturesAreCachedAndABrokenCacheIsFetchedAgain) {
+  const auto cache = e().dataDir() / "Thumbnail" / "English";
+  std::filesystem::remove_all(cache);
+  const std::string png = Png(32, 48);
+  Write("storage/Thumbnail/English/a.png", "<html><body>Sign in to continue</body></html>");
+  Write("storage/Thumbnail/English/b.png", png.substr(0, png.size() - 12));  // the end cut off
+  Write("database/android.json", Node({{"a.png", "https://example.com/a", "com.example.a"},
+                                       {"b.png", "https://example.com/b", "com.example.b"}}));
+  ASSERT_TRUE(PumpUntil(e(), [&] { return CountPrefix("[error] More apps: the thumbnail ") >= 2; }));
+  EXPECT_FALSE(std::filesystem::exists(cache / "a.ima"));
+  EXPECT_FALSE(std::filesystem::exists(cache / "b.ima"));
+
+  Write("storage/Thumbnail/English/a.png", png);
+  std::filesystem::create_directories(cache);
+  test::WriteFile(cache / "a.ima", png.substr(0, 40));
+  eng::Log::Clear();
+  Write("database/android.json", Node({{"a.png", "https://example.com/a2", "com.example.a"}}));
+  ASSERT_TRUE(WaitEntries({"com.example.a"}));
+  ASSERT_TRUE(PumpUntil(e(), [&] { return Thumbnailed(Entries()[0]); }));
+  EXPECT_EQ(CountPrefix("[error] More apps: the cached thumbnail /Thumbnail/English/a.ima"), 1);
+  EXPECT_EQ(Count("[info] Load Storage /Thumbnail/English/a.ima"), 1);
+  EXPECT_EQ(std::filesystem::file_size(cache / "a.ima"), png.size());
 }
 
 TEST_F(MoreAppsTest, ANodeOfTheWrongShapeIsRefusedAndTheListStays) {
@@ -412,7 +439,7 @@ TEST(MoreAppsData, ThumbnailNamesAndCachePaths) {
 TEST(MoreAppsData, ImageHeadersAreCheckedBeforeDecoding) {
   auto bytes = [](const std::string& s) { return std::vector<std::uint8_t>(s.begin(), s.end()); };
   const std::string png = Png(20, 10);
-  auto h = kr::ReadImageHeader(bytes(png));
+  auto h = eng::ReadPictureHeader(bytes(png));
   ASSERT_TRUE(h);
   EXPECT_EQ(h->width, 20);
   EXPECT_EQ(h->height, 10);
