@@ -21,11 +21,8 @@
 #include "game/missions/DirtSprite.h"
 #include "game/missions/DirtSprites.h"
 #include "game/missions/LevelBounds.h"
-#include "game/missions/MKR_Kopu.h"
 #include "game/missions/MKT_Tiko.h"
-#include "game/missions/MissionObject_CarryDirt.h"
-#include "game/missions/MissionObject_DropDirt.h"
-#include "game/missions/MissionObject_FillHolePole.h"
+#include "game/missions/TruckObjectives.h"
 #include "game/missions/MissionPosition.h"
 #include "game/missions/Mission.h"
 #include "game/missions/SpotMarker.h"
@@ -154,12 +151,8 @@ void BuildMissionFrom(Object& root, const MissionLayout& L) {
     kr::Vehicle_Rumo* rumo = objective.rumo.empty() ? nullptr : vehicles.at(objective.rumo)->GetComponent<kr::Vehicle_Rumo>();
     if (auto* r = vehicleObj->GetComponent<kr::Vehicle_Rumo>()) r->missionObject = m;
 
-    if (auto* drop = dynamic_cast<kr::MissionObject_DropDirt*>(m)) drop->vehicle_Rumo = rumo;
-    if (auto* load = dynamic_cast<kr::MKR_Kopu*>(m)) load->vehicle_Rumo = rumo;
-    if (auto* carry = dynamic_cast<kr::MissionObject_CarryDirt*>(m); carry && !objective.msgID.empty())
-      carry->msgID = objective.msgID;
-    if (auto* pole = dynamic_cast<kr::MissionObject_FillHolePole*>(m); pole && !objective.msgID.empty())
-      pole->msgID = objective.msgID;
+    if (auto* load = dynamic_cast<kr::MissionObject_LoadTruck*>(m)) load->vehicle_Rumo = rumo;
+    m->msgID = objective.msgID;
     if (auto* fill = dynamic_cast<kr::MKT_Tiko*>(m); fill && objective.fill) {
       // The fill rises in its hole from the empty height to the full one.
       Object* hole = Child(root, "HoleFill", {objective.fill->box.at.x, 0});

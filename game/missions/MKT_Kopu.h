@@ -18,7 +18,7 @@ class MKT_Kopu : public MissionObject {
   // A forkful's worth, by named message from the dump zone.
   void AddComplete(float value);
   DialogueBox::Character LineCharacter() const override { return DialogueBox::Kopu; }
-  std::string LineKey() const override { return "Mission_2_1"; }
+  std::string OwnLineKey() const override { return "Mission_2_1"; }
 };
 
 }  // namespace kr

@@ -19,7 +19,7 @@ class MKT_Tiko : public MissionObject {
   void Mission_Start(Mission* parent) override;
   void OnTriggerEnter2D(eng::Collider2D* other) override;
   DialogueBox::Character LineCharacter() const override { return DialogueBox::Tiko; }
-  std::string LineKey() const override { return "Mission_2_2"; }
+  std::string OwnLineKey() const override { return "Mission_2_2"; }
 };
 
 }  // namespace kr

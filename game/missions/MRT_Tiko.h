@@ -13,7 +13,7 @@ class MRT_Tiko : public MissionObject {
   void Mission_Start(Mission* parent) override;
   void OnTriggerEnter2D(eng::Collider2D* other) override { CountNamedContact(other, checkname, 1.01f); }
   DialogueBox::Character LineCharacter() const override { return DialogueBox::Tiko; }
-  std::string LineKey() const override { return "Mission_5_2"; }
+  std::string OwnLineKey() const override { return "Mission_5_2"; }
 };
 
 }  // namespace kr

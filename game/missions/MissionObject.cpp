@@ -82,25 +82,6 @@ void MissionObject::DestroyObject() {
   eng::Destroy(gameObject());
 }
 
-void MissionObject::StartLoadingTruck(Mission* parent, VehicleBase* truck) {
-  if (truck) {
-    truck->FixBody(true);
-    truck->transform().setPosition(transform().position());
-  }
-  if (VehicleBase* v = targetVehicle.get()) v->SetMissionAction(true);
-  MissionObject::Mission_Start(parent);
-  SayLine();
-}
-
-void MissionObject::StartDrivingTruck(Mission* parent) {
-  MissionObject::Mission_Start(parent);
-  if (VehicleBase* v = targetVehicle.get()) {
-    v->FixBody(false);
-    v->SetMoveAction(true);
-  }
-  SayLine();
-}
-
 eng::MetaballParticle* MissionObject::RunningParticleContact(eng::Collider2D* other) const {
   if (!isplay || !other) return nullptr;
   return other->gameObject()->GetComponent<eng::MetaballParticle>();

@@ -51,9 +51,13 @@ class MissionObject : public eng::Component {
   // Removes the target vehicle, then the objective (a deferred call 3 s after the hand-over).
   void DestroyObject();
 
-  // Who says this objective's line, and its localisation key ("" for none).
+  // The key of the line the objective says: `msgID` when the layout gives one, else
+  // the kind's own ("" for none).
+  std::string msgID;
+  std::string LineKey() const { return msgID.empty() ? OwnLineKey() : msgID; }
+  // Who says this objective's line, and the kind's own key for it.
   virtual DialogueBox::Character LineCharacter() const { return DialogueBox::Kopu; }
-  virtual std::string LineKey() const { return {}; }
+  virtual std::string OwnLineKey() const { return {}; }
 
   Mission* mission() const { return parentMission.get(); }
   // The scene's dialogue box (looked up again while there is none).
@@ -71,13 +75,6 @@ class MissionObject : public eng::Component {
   void CompleteObjective(bool soundWithoutParent = false);
   // Opens the dialogue box with this objective's line, when a box exists.
   void SayLine();
-  // The start of the kinds that load a waiting truck: `truck` frozen and stood on
-  // this objective's world position (rotation kept), the vehicle's job on, the
-  // common start, the line.
-  void StartLoadingTruck(Mission* parent, VehicleBase* truck);
-  // The start of the kinds that drive a loaded truck: the common start, the vehicle
-  // freed and drivable, the line.
-  void StartDrivingTruck(Mission* parent);
   // The particle of a contact while the objective runs (null when not counted).
   eng::MetaballParticle* RunningParticleContact(eng::Collider2D* other) const;
   // A contact of the dirt-name kinds: while running, a collider whose object's name

@@ -11,7 +11,7 @@ class MissionObject_DigHole : public MissionObject {
   void Mission_Start(Mission* parent) override;
   void OnTriggerEnter2D(eng::Collider2D* other) override;
   DialogueBox::Character LineCharacter() const override { return DialogueBox::Kopu; }
-  std::string LineKey() const override { return "Mission_1_1"; }
+  std::string OwnLineKey() const override { return "Mission_1_1"; }
 };
 
 }  // namespace kr

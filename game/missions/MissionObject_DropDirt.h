@@ -1,23 +1,14 @@
 #pragma once
-// Tiko pours into the waiting dump truck: the truck is frozen at this objective's
-// position, and every particle of Tiko's ("Dirt_Tiko") that enters the zone adds
-// 0.01 and vanishes 1 s later; the 101st finishes.
-#include "engine/core/Ref.h"
-#include "game/missions/MissionObject.h"
-#include "game/vehicles/Vehicle_Rumo.h"
+// Tiko pours into the waiting dump truck (MissionObject_LoadTruck, with Tiko's dirt).
+#include "game/missions/TruckObjectives.h"
 
 namespace kr {
 
-class MissionObject_DropDirt : public MissionObject {
-  KR_COMPONENT(MissionObject_DropDirt, MissionObject)
+class MissionObject_DropDirt : public MissionObject_LoadTruck {
+  KR_COMPONENT(MissionObject_DropDirt, MissionObject_LoadTruck)
  public:
   static constexpr const char* checkname = "Dirt_Tiko";
-  eng::Ref<Vehicle_Rumo> vehicle_Rumo;  // the truck that receives the dirt
-
-  void Mission_Start(Mission* parent) override;
-  void OnTriggerEnter2D(eng::Collider2D* other) override { CountNamedContact(other, checkname, 0.01f); }
-  DialogueBox::Character LineCharacter() const override { return DialogueBox::Tiko; }
-  std::string LineKey() const override { return "Mission_4_1"; }
+  MissionObject_DropDirt() : MissionObject_LoadTruck(checkname, DialogueBox::Tiko, "Mission_4_1") {}
 };
 
 }  // namespace kr

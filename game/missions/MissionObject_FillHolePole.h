@@ -10,12 +10,11 @@ namespace kr {
 class MissionObject_FillHolePole : public MissionObject {
   KR_COMPONENT(MissionObject_FillHolePole, MissionObject)
  public:
-  std::string msgID = "Mission_6_1";
 
   void Mission_Start(Mission* parent) override;
   void OnTriggerEnter2D(eng::Collider2D* other) override;
   DialogueBox::Character LineCharacter() const override { return DialogueBox::Zeli; }
-  std::string LineKey() const override { return msgID; }
+  std::string OwnLineKey() const override { return "Mission_6_1"; }
 };
 
 }  // namespace kr

@@ -339,6 +339,14 @@ TEST_F(MissionTest, TheMissionBuildsItsActiveTerrainsOnItsFirstActivation) {
   EXPECT_FALSE(t[2]->built());
 }
 
+TEST_F(MissionTest, AnObjectiveSaysTheLineItsLayoutGivesInsteadOfItsKindsOwn) {
+  auto* kopu = Vehicle<kr::Vehicle_Kopu>(content::BuildKopu, {0, -1.2f});
+  auto* dig = Objective<kr::MissionObject_DigHole>(kopu);
+  dig->msgID = "Mission_4_1";
+  Start();
+  ExpectLastLine(DialogueBox::Kopu, "Mission_4_1");
+}
+
 // --- each kind's start ---------------------------------------------------------------------
 
 struct StartCase {
