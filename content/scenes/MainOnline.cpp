@@ -1,6 +1,7 @@
-// The main scene's online part: the version checker, the grown-ups' corner with the two
-// promotion panels (reached from the lobby's Btn_Grownups through the gate), and the
-// grown-ups' gate itself, which lies over everything but the fade.
+// The main scene's online part: the version checker, the grown-ups' corner with its
+// settings, its note and the two promotion panels (reached from the lobby's
+// Btn_Grownups through the gate), and the grown-ups' gate itself, which lies over
+// everything but the fade.
 #include <string>
 
 #include "content/scenes/Scenes.h"
@@ -13,7 +14,10 @@
 #include "game/online/OrvexMoreApps.h"
 #include "game/online/OrvexMoreAppsItem.h"
 #include "game/online/VersionChecker.h"
+#include "game/settings/SettingInfo.h"
 #include "game/ui/Panel.h"
+#include "game/ui/PanelInner.h"
+#include "game/ui/Panel_Grownups.h"
 #include "game/ui/Panel_ParentGate.h"
 
 namespace content {
@@ -53,6 +57,30 @@ eng::Template MoreAppsItemTemplate() {
                                          Color::Hex(0x2f9e44));
           }};
 }
+
+// A row of volume steps for one channel, its picture at the left.
+void AddVolumeRow(Object* board, const char* name, const std::string& icon, float y, kr::VolumeSteps::Channel channel,
+                  eng::Ref<kr::VolumeSteps>& out) {
+  AddImage(Box(board, std::string(name) + "_Icon", {0.5f, 0.5f}, {-505, y}, {96, 96}), icon)->raycastTarget = false;
+  Object* row = Box(board, name, {0.5f, 0.5f}, {-285, y}, {360, 104});
+  auto* steps = row->AddComponent<kr::VolumeSteps>();
+  steps->channel = channel;
+  steps->spr_on = eng::Resources::LoadSprite("ui/volume_step_on");
+  steps->spr_off = eng::Resources::LoadSprite("ui/volume_step_off");
+  Ref<kr::VolumeSteps> ref(steps);
+  for (int i = 0; i < kr::SettingInfo::kVolumeSteps; ++i) {
+    // The whole column is the control; the bar inside it grows with the step.
+    Object* hit = Box(row, "Step_" + std::to_string(i + 1), {0.5f, 0.5f}, {-135.0f + 90.0f * float(i), 0}, {84, 104});
+    AddButton(hit, "", [ref, i] {
+      if (auto* p = ref.get()) p->OnClick_Step(i + 1);
+    })->gameObject()->GetComponent<eng::Image>()->color = Color{1, 1, 1, 0};
+    const float h = 44.0f + 20.0f * float(i);
+    eng::Image* bar = AddImage(Box(hit, "Bar", {0.5f, 0}, {0, h * 0.5f}, {60, h}), "ui/volume_step_on");
+    bar->raycastTarget = false;
+    steps->img_steps.push_back(bar);
+  }
+  out = steps;
+}
 }  // namespace
 
 void BuildGrownupsCorner(Object* canvas, Object* lobbyPanel) {
@@ -61,12 +89,45 @@ void BuildGrownupsCorner(Object* canvas, Object* lobbyPanel) {
 
   Object* cornerObj = Stretch(canvas, "Panel_Grownups");
   AddGroup(cornerObj, false);
-  auto* corner = cornerObj->AddComponent<kr::Panel>();
+  auto* corner = cornerObj->AddComponent<kr::Panel_Grownups>();
   AddImage(Stretch(cornerObj, "Shade"), "ui/white", Color{0.1f, 0.12f, 0.2f, 0.55f});
-  AddImage(Box(cornerObj, "Board", {0.5f, 0.5f}, {0, -10}, {1180, 660}), "ui/panel_list");
+
+  // One sheet: the grown-ups' settings on top, the promotion under them.
+  Object* sheet = Stretch(cornerObj, "Sheet");
+  auto* sheetScroll = sheet->AddComponent<eng::ScrollRect>();
+  Object* page = Box(sheet, "Page", {0.5f, 1}, {0, 0}, {1280, corner->settingsHeight}, {0.5f, 1});
+  sheetScroll->content = page->GetComponent<eng::RectTransform>();
+  corner->rt_sheet = sheetScroll->content;
+  corner->sr_sheet = sheetScroll;
+
+  Object* board = Box(page, "Board", {0.5f, 1}, {0, -350}, {1180, 660});
+  AddImage(board, "ui/panel_list");
+  AddVolumeRow(board, "Volume_Music", "ui/toggle_music_on", 200, kr::VolumeSteps::Channel::Music, corner->volume_music);
+  AddVolumeRow(board, "Volume_Sound", "ui/toggle_sound_on", 88, kr::VolumeSteps::Channel::Effects,
+               corner->volume_effects);
+  Object* langObj = Box(board, "Language", {0.5f, 0.5f}, {-285, -192}, {520, 230});
+  AddGroup(langObj, true);
+  auto* language = langObj->AddComponent<kr::PInner_Language>();
+  AddLanguageRows(language, {0, 0}, {500, 66}, 74, 34);
+  corner->language = language;
+
+  // What the game keeps and sends, in lines a parent reads at a glance.
+  Object* note = Box(board, "Privacy", {0.5f, 0.5f}, {290, -25}, {520, 540});
+  AddImage(note, "ui/round_card")->raycastTarget = false;
+  note->GetComponent<eng::Image>()->preserveAspect = false;
+  KeyLabel(Box(note, "Title", {0.5f, 1}, {0, -56}, {460, 60}), "UIText_Privacy_Title", 34, Color::Hex(0x4a6378));
+  for (int i = 0; i < 4; ++i) {
+    Object* line = Box(note, "Line_" + std::to_string(i + 1), {0.5f, 1}, {0, -150.0f - 104.0f * float(i)}, {440, 96});
+    KeyLabel(line, "UIText_Privacy_" + std::to_string(i + 1), 28)->alignment = eng::TextAlign::MiddleLeft;
+  }
+
+  // The promotion, under the settings, once the list has entries.
+  Object* promo = Box(page, "Promotion", {0.5f, 1}, {0, -corner->settingsHeight - 340}, {1180, 660});
+  corner->cg_promotion = AddGroup(promo, false);
+  AddImage(promo, "ui/panel_list");
 
   // The more-apps list, on the left.
-  Object* moreObj = Box(cornerObj, "OrvexMoreApps", {0.5f, 0.5f}, {-230, -20}, {680, 600});
+  Object* moreObj = Box(promo, "OrvexMoreApps", {0.5f, 0.5f}, {-230, -10}, {680, 600});
   AddGroup(moreObj, true);
   auto* more = moreObj->AddComponent<kr::OrvexMoreApps>();
   more->AppId_Android = cfg.promotion.app_id;
@@ -85,9 +146,10 @@ void BuildGrownupsCorner(Object* canvas, Object* lobbyPanel) {
   more->lg_contentparent = lg;
   more->csf_contentparent = csf;
   more->template_item = MoreAppsItemTemplate();
+  corner->rt_entries = scroll->content;
 
   // The publisher's store card, on the right.
-  Object* harloObj = Box(cornerObj, "HarloApps", {0.5f, 0.5f}, {360, -20}, {420, 560});
+  Object* harloObj = Box(promo, "HarloApps", {0.5f, 0.5f}, {360, -10}, {420, 560});
   auto* harlo = harloObj->AddComponent<kr::HarloApps>();
   harlo->canvasgroup = AddGroup(harloObj, true);
   AddImage(harloObj, "ui/round_card")->raycastTarget = false;
@@ -107,7 +169,7 @@ void BuildGrownupsCorner(Object* canvas, Object* lobbyPanel) {
     img->GetComponent<eng::Image>()->preserveAspect = true;
   }
 
-  Ref<kr::Panel> cornerRef(corner);
+  Ref<kr::Panel_Grownups> cornerRef(corner);
   AddButton(Box(cornerObj, "Btn_Close", {0.5f, 0.5f}, {540, 270}, {128, 128}), "ui/btn_close", [cornerRef] {
     if (auto* p = cornerRef.get()) p->Close();
   });

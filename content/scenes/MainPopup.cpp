@@ -73,6 +73,33 @@ eng::Toggle* AddCardToggle(Object* page, const std::string& name, Vec2 pos, cons
 }
 }  // namespace
 
+void AddLanguageRows(kr::PInner_Language* page, Vec2 centre, Vec2 rowSize, float step, int fontSize) {
+  // In the text table's column order, the knob at the left. Each language is written
+  // in itself ("UIText_Language_<Name>"), so a parent finds theirs whatever the screen
+  // shows now; three rows leave room for the longest name at full size, more rows
+  // share the same height between them, each drawn smaller.
+  Object* lp = page->gameObject();
+  auto* group = lp->AddComponent<eng::ToggleGroup>();
+  const auto& languages = kr::CSVDatas_Localization::Languages();
+  const float pitch = languages.size() <= 3 ? step : 2 * step / float(languages.size() - 1), k = pitch / step;
+  const float knob = rowSize.y * 0.83f;  // the knob's size in a full-size row
+  const CardLook row{{rowSize.x, rowSize.y * k}, "ui/toggle_check_on", "ui/toggle_check_off",
+                     {-rowSize.x * 0.5f + knob * 0.72f, 0}, {knob * k, knob * k}, {knob * 0.62f, 0},
+                     {rowSize.x - knob * 1.86f, knob * k}, int(float(fontSize) * k), eng::TextAlign::MiddleLeft,
+                     Color::Hex(0x8fe07a, 0.55f)};
+  for (std::size_t i = 0; i < languages.size(); ++i) {
+    const std::string& name = languages[i];
+    eng::Toggle* t = AddCardToggle(lp, "Toggle_" + name, {centre.x, centre.y + step - pitch * float(i)}, row,
+                                   "UIText_Language_" + name);
+    t->SetGroup(group);
+    const eng::LanguageCode code = eng::LanguageFromIsoCode(name);
+    if (code == eng::LanguageCode::Korean) page->toggle_korean = t;
+    else if (code == eng::LanguageCode::English) page->toggle_english = t;
+    else if (code == eng::LanguageCode::Indonesian) page->toggle_indonesian = t;
+    else page->toggle_more.push_back({code, t});
+  }
+}
+
 kr::Panel_PopupInfo* BuildPopup(eng::Object* canvas) {
   Object* popObj = Stretch(canvas, "Panel_PopupInfo");
   AddGroup(popObj, false);
@@ -100,28 +127,9 @@ kr::Panel_PopupInfo* BuildPopup(eng::Object* canvas) {
   setting->toggle_bgm = AddCardToggle(sp, "Toggle_Music", {-175, -40}, music, "UIText_Music");
   setting->toggle_audio = AddCardToggle(sp, "Toggle_Sound", {175, -40}, sound, "UIText_Sound");
 
-  // Language: a wide row per language of the text table, in its column order, in one
-  // exclusive group, the knob at the left. Each language is written in itself
-  // ("UIText_Language_<Name>"), so a parent finds theirs whatever the screen shows now;
-  // three rows leave room for the longest name at full size, more rows share the same
-  // height between them, each drawn smaller.
+  // Language: a wide row per language of the text table, in one exclusive group.
   auto* language = AddPage<kr::PInner_Language>(popObj, "Page_Language");
-  Object* lp = language->gameObject();
-  auto* group = lp->AddComponent<eng::ToggleGroup>();
-  const auto& languages = kr::CSVDatas_Localization::Languages();
-  const float pitch = languages.size() <= 3 ? 134.0f : 268.0f / float(languages.size() - 1), k = pitch / 134.0f;
-  const CardLook row{{600, 116 * k}, "ui/toggle_check_on", "ui/toggle_check_off", {-230, 0}, {96 * k, 96 * k},
-                     {60, 0}, {420, 96 * k}, int(46 * k), eng::TextAlign::MiddleLeft, Color::Hex(0x8fe07a, 0.55f)};
-  for (std::size_t i = 0; i < languages.size(); ++i) {
-    const std::string& name = languages[i];
-    eng::Toggle* t = AddCardToggle(lp, "Toggle_" + name, {0, 94 - pitch * float(i)}, row, "UIText_Language_" + name);
-    t->SetGroup(group);
-    const eng::LanguageCode code = eng::LanguageFromIsoCode(name);
-    if (code == eng::LanguageCode::Korean) language->toggle_korean = t;
-    else if (code == eng::LanguageCode::English) language->toggle_english = t;
-    else if (code == eng::LanguageCode::Indonesian) language->toggle_indonesian = t;
-    else language->toggle_more.push_back({code, t});
-  }
+  AddLanguageRows(language, {0, -40}, {600, 116}, 134, 46);
 
   popup->panelInners = {setting, language};
 

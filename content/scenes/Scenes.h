@@ -15,6 +15,7 @@ class Object;
 class Camera;
 }
 namespace kr {
+class PInner_Language;
 class Panel_PopupInfo;
 class BuildManager;
 class Panel_Keepsakes;
@@ -22,6 +23,10 @@ class Panel_Keepsakes;
 namespace content {
 // The lobby's popup (settings and language pages), built under the main canvas.
 kr::Panel_PopupInfo* BuildPopup(eng::Object* canvas);
+// A row per language of the text table on `page`, one above another around `centre`
+// (its own object's centre is the origin): three rows `step` apart, more rows share
+// the same height.
+void AddLanguageRows(kr::PInner_Language* page, eng::Vec2 centre, eng::Vec2 rowSize, float step, int fontSize);
 // The version checker, the grown-ups' corner with the promotion panels and the lobby
 // control that opens it through the gate.
 void BuildGrownupsCorner(eng::Object* canvas, eng::Object* lobbyPanel);

@@ -9,6 +9,7 @@ eng::AudioSource* BGM_Manager::Audio() {
     eng::AudioSource* a = gameObject()->AddComponent<eng::AudioSource>();
     a->loop = true;
     a->playOnAwake = false;
+    a->setGroup(eng::AudioGroup::Music);
     a->setVolume(1.0f);
     a->Stop();
     audio = a;

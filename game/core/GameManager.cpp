@@ -86,6 +86,8 @@ void SplashScreen::Start() {
   FirebaseRemoteConfig::Instance()->InitializeFirebase();
   SettingInfo::Instance()->Load_AudioFXState();
   SettingInfo::Instance()->Load_BGMState();
+  SettingInfo::Instance()->Load_AudioFXVolume();
+  SettingInfo::Instance()->Load_BGMVolume();
   Invoke("LoadLobbyScene", 3.0f);
 }
 

@@ -9,6 +9,8 @@ class SaveConstData {
   static constexpr const char* Key_LanguageState = "LanguageState";
   static constexpr const char* Key_BGMState = "BGMState";
   static constexpr const char* Key_AudioFXState = "AudioFXState";
+  static constexpr const char* Key_BGMVolume = "BGMVolume";
+  static constexpr const char* Key_AudioFXVolume = "AudioFXVolume";
 
   SaveConstData() = delete;
 };

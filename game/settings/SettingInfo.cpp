@@ -1,5 +1,9 @@
 #include "game/settings/SettingInfo.h"
 
+#include <algorithm>
+#include <array>
+
+#include "engine/audio/AudioSource.h"
 #include "engine/runtime/Engine.h"
 #include "engine/savefile/SaveFile.h"
 #include "game/audio/AudioFX_Manager.h"
@@ -21,6 +25,15 @@ bool LoadSwitch(const char* key) {
   if (f.FileExists() && f.KeyExists(key)) value = f.GetBool(key, true);
   return value;
 }
+
+int LoadStep(const char* key) {
+  eng::SaveFile f = File();
+  int32_t step = SettingInfo::kVolumeSteps;
+  if (f.FileExists() && f.KeyExists(key)) step = f.GetInt(key, step);
+  return std::clamp(int(step), 1, SettingInfo::kVolumeSteps);
+}
+
+void PushLevel(eng::AudioGroup group, int step) { eng::AudioSource::SetGroupLevel(group, SettingInfo::VolumeLevel(step)); }
 
 // The managers live in the scene and may be gone while the game quits.
 void PushBGM(bool on) {
@@ -64,6 +77,36 @@ eng::LanguageCode SettingInfo::Load_LanguageState() {
   // change of the device language between runs is followed.
   if (f.FileExists() && f.KeyExists(k)) return eng::LanguageCode(f.GetInt(k, int32_t(eng::DeviceLanguage())));
   return eng::DeviceLanguage();
+}
+
+float SettingInfo::VolumeLevel(int step) {
+  // Loudness is heard roughly by ratio, so the quiet steps lie closer together.
+  static constexpr std::array<float, kVolumeSteps> levels{0.15f, 0.35f, 0.65f, 1.0f};
+  return levels[std::size_t(std::clamp(step, 1, kVolumeSteps) - 1)];
+}
+
+void SettingInfo::Save_BGMVolume(int step) {
+  step = std::clamp(step, 1, kVolumeSteps);
+  File().SetInt(SaveConstData::Key_BGMVolume, step);
+  PushLevel(eng::AudioGroup::Music, step);
+}
+
+int SettingInfo::Load_BGMVolume() {
+  const int step = LoadStep(SaveConstData::Key_BGMVolume);
+  PushLevel(eng::AudioGroup::Music, step);
+  return step;
+}
+
+void SettingInfo::Save_AudioFXVolume(int step) {
+  step = std::clamp(step, 1, kVolumeSteps);
+  File().SetInt(SaveConstData::Key_AudioFXVolume, step);
+  PushLevel(eng::AudioGroup::Effects, step);
+}
+
+int SettingInfo::Load_AudioFXVolume() {
+  const int step = LoadStep(SaveConstData::Key_AudioFXVolume);
+  PushLevel(eng::AudioGroup::Effects, step);
+  return step;
 }
 
 }  // namespace kr

@@ -51,6 +51,8 @@ void PanelInner::Close() {
 void PInner_Setting::Awake() {
   SettingInfo::Instance()->Load_AudioFXState();
   SettingInfo::Instance()->Load_BGMState();
+  SettingInfo::Instance()->Load_AudioFXVolume();
+  SettingInfo::Instance()->Load_BGMVolume();
 }
 
 void PInner_Setting::Open() {

@@ -22,6 +22,7 @@
 #include "engine/render/PictureDecode.h"
 #include "game/online/ThumbnailImage.h"
 #include "game/ui/MessageBox.h"
+#include "game/ui/Panel_Grownups.h"
 #include "game/ui/Panel_ParentGate.h"
 #include "support/CloudFixture.h"
 #include "support/MainSceneFixture.h"
@@ -319,6 +320,25 @@ TEST_F(MoreAppsTest, TheCornerOpensThroughTheGateAndEntriesLeaveThroughItAgain) 
   e().input().PushKeyUp("Escape");
   e().RunFrames(2);
   EXPECT_FALSE(corner->isOpen());
+}
+
+TEST_F(MoreAppsTest, ThePromotionSitsUnderTheCornersSettingsWhileTheListHasEntries) {
+  auto* corner = e().FindObjectOfType<kr::Panel_Grownups>(true);
+  ASSERT_NE(corner, nullptr);
+  ASSERT_TRUE(WaitEntries({"com.example.a", "com.example.b"}));
+  corner->Open();
+  e().RunFrames(2);
+  EXPECT_TRUE(corner->promotionShown());
+  EXPECT_EQ(corner->cg_promotion.get()->alpha, 1.0f);
+  EXPECT_FLOAT_EQ(corner->rt_sheet.get()->sizeDelta().y, corner->settingsHeight + corner->promotionHeight);
+  EXPECT_FLOAT_EQ(corner->sr_sheet.get()->verticalNormalizedPosition(), 1.0f) << "the settings come first";
+  // A list left with only the game itself has no entries: the promotion goes.
+  Write("database/android.json", Node({{"own.png", "https://example.com/own", "com.kelvorigs.game"}}));
+  ASSERT_TRUE(WaitEntries({}));
+  e().RunFrames(2);
+  EXPECT_FALSE(corner->promotionShown());
+  EXPECT_EQ(corner->cg_promotion.get()->alpha, 0.0f);
+  EXPECT_FLOAT_EQ(corner->rt_sheet.get()->sizeDelta().y, corner->settingsHeight);
 }
 
 class MoreAppsKoreanDeviceTest : public MoreAppsTest {

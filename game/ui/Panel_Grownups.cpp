@@ -1,0 +1,70 @@
+#include "game/ui/Panel_Grownups.h"
+
+#include "engine/core/Object.h"
+#include "game/settings/SettingInfo.h"
+
+namespace kr {
+
+// --- VolumeSteps ---------------------------------------------------------------------
+
+void VolumeSteps::Open() {
+  SettingInfo* s = SettingInfo::Instance();
+  Show(channel == Channel::Music ? s->Load_BGMVolume() : s->Load_AudioFXVolume());
+}
+
+void VolumeSteps::OnClick_Step(int step) {
+  SettingInfo* s = SettingInfo::Instance();
+  if (channel == Channel::Music) s->Save_BGMVolume(step);
+  else s->Save_AudioFXVolume(step);
+  Show(channel == Channel::Music ? s->Load_BGMVolume() : s->Load_AudioFXVolume());
+}
+
+void VolumeSteps::Show(int step) {
+  shown = step;
+  for (std::size_t i = 0; i < img_steps.size(); ++i)
+    if (eng::Image* img = img_steps[i].get()) img->sprite = int(i) < step ? spr_on : spr_off;
+}
+
+// --- Panel_Grownups ------------------------------------------------------------------
+
+void Panel_Grownups::Open() {
+  if (VolumeSteps* v = volume_music.get()) v->Open();
+  if (VolumeSteps* v = volume_effects.get()) v->Open();
+  if (PInner_Language* l = language.get()) l->Open();
+  ShowPromotion(HasEntries());
+  if (eng::ScrollRect* s = sr_sheet.get()) s->SetVerticalNormalizedPosition(1);
+  Panel::Open();
+}
+
+void Panel_Grownups::Close() {
+  if (PInner_Language* l = language.get()) l->Close();
+  Panel::Close();
+}
+
+void Panel_Grownups::Update() {
+  const bool any = HasEntries();
+  if (any != promotion || !laidOut) ShowPromotion(any);
+}
+
+bool Panel_Grownups::HasEntries() const {
+  const eng::RectTransform* list = rt_entries.get();
+  if (!list) return false;
+  for (const auto& child : list->gameObject()->children())
+    if (child->activeSelf()) return true;
+  return false;
+}
+
+void Panel_Grownups::ShowPromotion(bool show) {
+  promotion = show;
+  laidOut = true;
+  if (eng::CanvasGroup* g = cg_promotion.get()) {
+    if (show) g->Show();
+    else g->Hide();
+  }
+  if (eng::RectTransform* sheet = rt_sheet.get()) {
+    const float h = settingsHeight + (show ? promotionHeight : 0);
+    sheet->offsetMin = {sheet->offsetMin.x, sheet->offsetMax.y - h};
+  }
+}
+
+}  // namespace kr
