@@ -9,6 +9,7 @@ void RegisterAll() {
   eng::Registry::AddScene("Splash", BuildSplash);
   eng::Registry::AddScene("Main", BuildMain);
   eng::Registry::AddScene("Playground", BuildPlayground);
+  eng::Registry::AddScene("FreePlay", BuildFreePlay);
 }
 
 }  // namespace content

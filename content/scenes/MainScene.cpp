@@ -89,6 +89,10 @@ void BuildMain(eng::Engine& e) {
   Control(mainPanel, "Btn_Play", "ui/btn_play", {0.5f, 0.5f}, {260, -60}, {280, 280}, [gmRef] {
     if (auto* gm = gmRef.get()) gm->PlayGame();
   });
+  // Free play: the sandbox with a spade, right of the play control.
+  Control(mainPanel, "Btn_FreePlay", "ui/btn_freeplay", {1, 0.5f}, {-120, -40}, {190, 190}, [gmRef] {
+    if (auto* gm = gmRef.get()) gm->PlayFree();
+  });
 
   // Lists.
   Object* bpObj = Stretch(canvas, "Panel_BlueprintList");

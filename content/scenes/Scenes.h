@@ -8,6 +8,8 @@ void BuildSplash(eng::Engine& e);
 void BuildMain(eng::Engine& e);
 // The four vehicles free to drive, dig and pour (also the benchmark's scene).
 void BuildPlayground(eng::Engine& e);
+// The playground reached from the lobby: home control, back key and fade.
+void BuildFreePlay(eng::Engine& e);
 }  // namespace content
 
 namespace eng {

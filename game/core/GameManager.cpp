@@ -162,6 +162,10 @@ void GameManager::Transition(void (GameManager::*half)()) {
 
 void GameManager::PlayGame() { Transition(&GameManager::Show_BluePrint); }
 
+void GameManager::PlayFree() { Transition(&GameManager::LoadFreePlay); }
+
+void GameManager::LoadFreePlay() { eng::Engine::Get().LoadScene("FreePlay"); }
+
 void GameManager::Show_BluePrint() {
   Active_Lobby(false);
   if (auto* p = panel_BluePrint.get()) p->Open();

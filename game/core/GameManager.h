@@ -86,6 +86,8 @@ class GameManager : public MonoSingleton<GameManager> {
   void Update() override;
 
   void PlayGame();
+  // The lobby's free-play control: through the white fade into the playground scene.
+  void PlayFree();
   void Select_BlueScreen(int index);
   void Select_Mission(int index);
   void EndMission();
@@ -108,6 +110,7 @@ class GameManager : public MonoSingleton<GameManager> {
   MessageBox* msgBox();
   const std::vector<eng::AudioClip>& clips_BGM();
   void Show_BluePrint();
+  void LoadFreePlay();
   void StartMission();
   void CreateMission(int index);
   void CompleteMission();

@@ -1,0 +1,28 @@
+// Free play: the playground with the home control over it and the white of the fade
+// it came in through.
+#include "content/scenes/Scenes.h"
+#include "content/ui/UiBuild.h"
+#include "game/core/FreePlay.h"
+
+namespace content {
+
+using namespace ui;
+
+void BuildFreePlay(eng::Engine& e) {
+  BuildPlayground(e);
+  eng::Object* canvas = e.CreateObject("Canvas");
+  canvas->AddComponent<eng::RectTransform>();
+  canvas->AddComponent<eng::Canvas>();
+  auto* free = e.CreateObject("FreePlay")->AddComponent<kr::FreePlay>();
+  eng::Ref<kr::FreePlay> ref(free);
+  AddButton(Box(canvas, "Btn_Home", {0, 1}, {96, -96}, {150, 150}), "ui/btn_home", [ref] {
+    if (auto* f = ref.get()) f->OnClick_GoToHome();
+  });
+  // Full white at first, as the lobby's fade left the screen; see-through, it lets
+  // touches through.
+  eng::Image* white = AddImage(Stretch(canvas, "ScreenTransition"), "ui/white", eng::Color{1, 1, 1, 1});
+  white->raycastWhenTransparent = false;
+  free->img_white = white;
+}
+
+}  // namespace content
