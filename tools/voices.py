@@ -83,7 +83,7 @@ SPEAKERS = {
 # particular language so one set serves everyone.
 SPEAKERS_FILE = "Speakers.json"
 
-DIALOGUE_KEY = re.compile(r"^(Mission_\d+_\d+|(Mission_End|Build_Complete|Build_End)_\d{3})$")
+DIALOGUE_KEY = re.compile(r"^(Mission_\d+_\d+|(Mission_End|Build_Complete|Build_End|Friend_Hello)_\d{3}|Rest_Goodnight)$")
 
 UI_KEYS = (
     "UIText_ExitMission", "UIText_AppQuit", "UIText_VersionUpdate",

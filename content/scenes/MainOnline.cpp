@@ -14,6 +14,7 @@
 #include "game/online/OrvexMoreApps.h"
 #include "game/online/OrvexMoreAppsItem.h"
 #include "game/online/VersionChecker.h"
+#include "game/settings/PlayTimer.h"
 #include "game/settings/SettingInfo.h"
 #include "game/ui/Panel.h"
 #include "game/ui/PanelInner.h"
@@ -105,6 +106,27 @@ void BuildGrownupsCorner(Object* canvas, Object* lobbyPanel) {
   AddVolumeRow(board, "Volume_Music", "ui/toggle_music_on", 200, kr::VolumeSteps::Channel::Music, corner->volume_music);
   AddVolumeRow(board, "Volume_Sound", "ui/toggle_sound_on", 88, kr::VolumeSteps::Channel::Effects,
                corner->volume_effects);
+  // The play timer: off, 10, 20 or 30 minutes, by the sleepy moon.
+  AddImage(Box(board, "PlayTimer_Icon", {0.5f, 0.5f}, {-517, -22}, {72, 72}), "icons/moon")->raycastTarget = false;
+  Object* timerObj = Box(board, "PlayTimer", {0.5f, 0.5f}, {-262, -22}, {420, 84});
+  auto* timer = timerObj->AddComponent<kr::PlayTimerChoice>();
+  Ref<kr::PlayTimerChoice> timerRef(timer);
+  const char* const timerKeys[] = {"UIText_Timer_Off", "UIText_Timer_10", "UIText_Timer_20", "UIText_Timer_30"};
+  for (int i = 0; i < 4; ++i) {
+    Object* choice = Box(timerObj, std::string("Timer_") + std::to_string(kr::PlayTimer::kChoices[std::size_t(i)]),
+                         {0.5f, 0.5f}, {-156.0f + 104.0f * float(i), 0}, {96, 80});
+    AddButton(choice, "ui/round_card", [timerRef, i] {
+      if (auto* t = timerRef.get()) t->OnClick_Choice(i);
+    })->gameObject()->GetComponent<eng::Image>()->preserveAspect = false;
+    Object* chosen = Stretch(choice, "Chosen");
+    AddImage(chosen, "ui/round_card", Color::Hex(0x8fe07a, 0.6f))->raycastTarget = false;
+    AddImage(Box(chosen, "Tick", {1, 1}, {-8, -8}, {40, 40}), "ui/badge_done")->raycastTarget = false;
+    chosen->SetActive(false);
+    timer->obj_chosen.push_back(chosen);
+    KeyLabel(Box(choice, "Label", {0.5f, 0.5f}, {0, -2}, {90, 60}), timerKeys[i], 28);
+  }
+  corner->timer = timer;
+
   Object* langObj = Box(board, "Language", {0.5f, 0.5f}, {-285, -192}, {520, 230});
   AddGroup(langObj, true);
   auto* language = langObj->AddComponent<kr::PInner_Language>();

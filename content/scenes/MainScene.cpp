@@ -14,6 +14,7 @@
 #include "game/ui/Lists.h"
 #include "game/ui/MessageBox.h"
 #include "game/ui/Panel_PopupInfo.h"
+#include "game/ui/Panel_Rest.h"
 
 namespace content {
 
@@ -227,6 +228,16 @@ void BuildMain(eng::Engine& e) {
     if (auto* mb = mbRef.get()) mb->OnClick_OK();
   });
   mb->btngroups = {yesNo, ok};
+
+  kr::Panel_Rest* rest = BuildRestScreen(canvas);
+  rest->atBreak = [gmRef] { return gmRef && gmRef.get()->AtNaturalBreak(); };
+  rest->onRest = [gmRef] {
+    if (auto* gm = gmRef.get()) gm->Rest();
+  };
+  rest->onWake = [gmRef] {
+    if (auto* gm = gmRef.get()) gm->Wake();
+  };
+  gm->panel_rest = rest;
 
   BuildParentGate(canvas);
 

@@ -17,6 +17,7 @@ class Object;
 class Camera;
 }
 namespace kr {
+class Panel_Rest;
 class PInner_Language;
 class Panel_PopupInfo;
 class BuildManager;
@@ -34,6 +35,8 @@ void AddLanguageRows(kr::PInner_Language* page, eng::Vec2 centre, eng::Vec2 rowS
 void BuildGrownupsCorner(eng::Object* canvas, eng::Object* lobbyPanel);
 // The grown-ups' gate, above every panel and the message box.
 void BuildParentGate(eng::Object* canvas);
+// The play timer's night screen, hidden; the scene wires when and how it rests.
+kr::Panel_Rest* BuildRestScreen(eng::Object* canvas);
 
 // The blueprints: one building picture each.
 constexpr int kBlueprints = 4;

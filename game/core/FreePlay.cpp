@@ -7,6 +7,8 @@
 #include "game/audio/BGM_Manager.h"
 #include "game/settings/SettingInfo.h"
 #include "game/ui/Panel.h"
+#include "game/ui/Panel_Rest.h"
+#include "game/vehicles/VehicleBase.h"
 
 namespace kr {
 
@@ -28,7 +30,17 @@ void FreePlay::Update() {
     Panel::CloseLastPanel();
     return;
   }
+  if (Panel_Rest* r = panel_rest.get(); r && r->resting()) return;
   OnClick_GoToHome();
+}
+
+void FreePlay::Park() {
+  for (VehicleBase* v : eng::Engine::Get().FindObjectsOfType<VehicleBase>()) {
+    v->SetMoveAction(false);
+    v->SetMissionAction(false);
+  }
+  if (BGM_Manager* bgm = BGM_Manager::Instance())
+    if (eng::AudioSource* a = bgm->Audio()) a->setVolume(0);
 }
 
 void FreePlay::OnClick_GoToHome() {

@@ -12,6 +12,8 @@
 
 namespace kr {
 
+class Panel_Rest;
+
 class FreePlay : public eng::Component {
   KR_COMPONENT(FreePlay, eng::Component)
  public:
@@ -20,11 +22,15 @@ class FreePlay : public eng::Component {
 
   // Scene wiring.
   eng::Ref<eng::Image> img_white;
+  eng::Ref<Panel_Rest> panel_rest;
 
   void Start() override;
-  // The back key, unless a panel is open (the back key closes that first).
+  // The back key, unless a panel is open (the back key closes that first) or the
+  // game rests (only the gate leaves the night screen).
   void Update() override;
   void OnClick_GoToHome();
+  // The play timer ran out: every vehicle stops where it is and the music goes quiet.
+  void Park();
   bool leaving() const { return leaving_; }
 
  private:

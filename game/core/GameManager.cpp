@@ -20,6 +20,9 @@
 #include "game/ui/Lists.h"
 #include "game/ui/MessageBox.h"
 #include "game/ui/Panel.h"
+#include "game/ui/Panel_Grownups.h"
+#include "game/ui/Panel_ParentGate.h"
+#include "game/ui/Panel_Rest.h"
 
 namespace kr {
 
@@ -136,6 +139,11 @@ void GameManager::Start() {
 
 void GameManager::Update() {
   if (!eng::Engine::Get().input().backDown()) return;
+  if (Panel_Rest* r = panel_rest.get(); r && r->resting()) {
+    // Only the gate leaves the night screen; the back key closes the gate itself.
+    if (!Panel::openPanels().empty()) Panel::CloseLastPanel();
+    return;
+  }
   if (!Panel::openPanels().empty()) {
     Panel::CloseLastPanel();
     return;
@@ -283,6 +291,23 @@ bool GameManager::OpenFinishedSite(int index) {
 void GameManager::SettingMainPanel() {
   if (eng::RectTransform* rt = rt_mainpanel.get()) rt->offsetMin = {rt->offsetMin.x, 0};
 }
+
+bool GameManager::AtNaturalBreak() {
+  if (curmission) return false;
+  if (ScreenTransition* t = transition.get(); t && t->isRunning()) return false;
+  if (MessageBox* m = msgBox(); m && m->isOpen()) return false;
+  for (Panel* p : Panel::openPanels())
+    if (dynamic_cast<Panel_ParentGate*>(p) || dynamic_cast<Panel_Grownups*>(p)) return false;
+  return true;
+}
+
+void GameManager::Rest() {
+  if (BGM_Manager* bgm = BGM_Manager::Instance())
+    if (eng::AudioSource* a = bgm->Audio()) a->setVolume(0);
+  for (Panel* p : Panel::openPanels()) p->Close();
+}
+
+void GameManager::Wake() { Transition(&GameManager::GoToHome); }
 
 void GameManager::Rest_QuitApp(bool result) {
   if (result) eng::Application::Quit();

@@ -16,6 +16,7 @@
 namespace kr {
 
 class MessageBox;
+class Panel_Rest;
 class Panel_BlueprintList;
 class Panel_MisstionList;
 class BuildManager;
@@ -81,6 +82,7 @@ class GameManager : public MonoSingleton<GameManager> {
   std::vector<eng::Template> templates_mission;
   eng::Ref<GoToMain> gotomain;
   eng::Ref<eng::SpriteRenderer> spr_building;
+  eng::Ref<Panel_Rest> panel_rest;
 
   void Start() override;
   void Update() override;
@@ -94,6 +96,13 @@ class GameManager : public MonoSingleton<GameManager> {
   void ReturnLobby();
   void OnClick_GoToHome();
   void SettingMainPanel();
+  // The play timer's break: no mission running, no screen change under way, no
+  // question, no grown-up in the gate or the corner.
+  bool AtNaturalBreak();
+  // The night screen came: the music goes quiet and the lobby's panels close.
+  void Rest();
+  // A grown-up woke the game: through the fade to the lobby.
+  void Wake();
   // Straight to the site of blueprint `index` with its building complete, as after
   // three missions (the command line's quick way in); false for no such blueprint.
   bool OpenFinishedSite(int index);

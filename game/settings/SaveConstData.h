@@ -11,6 +11,7 @@ class SaveConstData {
   static constexpr const char* Key_AudioFXState = "AudioFXState";
   static constexpr const char* Key_BGMVolume = "BGMVolume";
   static constexpr const char* Key_AudioFXVolume = "AudioFXVolume";
+  static constexpr const char* Key_PlayTimer = "PlayTimer";
 
   SaveConstData() = delete;
 };

@@ -1,6 +1,7 @@
 #include "game/ui/Panel_Grownups.h"
 
 #include "engine/core/Object.h"
+#include "game/settings/PlayTimer.h"
 #include "game/settings/SettingInfo.h"
 
 namespace kr {
@@ -25,11 +26,31 @@ void VolumeSteps::Show(int step) {
     if (eng::Image* img = img_steps[i].get()) img->sprite = int(i) < step ? spr_on : spr_off;
 }
 
+// --- PlayTimerChoice ----------------------------------------------------------------
+
+void PlayTimerChoice::Open() { Show(PlayTimer::Minutes()); }
+
+void PlayTimerChoice::OnClick_Choice(int index) {
+  if (index < 0 || index >= int(PlayTimer::kChoices.size())) return;
+  PlayTimer::SetMinutes(PlayTimer::kChoices[std::size_t(index)]);
+  Show(PlayTimer::Minutes());
+}
+
+void PlayTimerChoice::Show(int minutes) {
+  shown = -1;
+  for (std::size_t i = 0; i < obj_chosen.size() && i < PlayTimer::kChoices.size(); ++i) {
+    const bool on = PlayTimer::kChoices[i] == minutes;
+    if (on) shown = int(i);
+    if (eng::Object* o = obj_chosen[i].get()) o->SetActive(on);
+  }
+}
+
 // --- Panel_Grownups ------------------------------------------------------------------
 
 void Panel_Grownups::Open() {
   if (VolumeSteps* v = volume_music.get()) v->Open();
   if (VolumeSteps* v = volume_effects.get()) v->Open();
+  if (PlayTimerChoice* t = timer.get()) t->Open();
   if (PInner_Language* l = language.get()) l->Open();
   ShowPromotion(HasEntries());
   if (eng::ScrollRect* s = sr_sheet.get()) s->SetVerticalNormalizedPosition(1);

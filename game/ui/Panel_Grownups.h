@@ -1,6 +1,6 @@
 #pragma once
 // The grown-ups' corner, behind the gate: the levels of the music and of the effects,
-// the language, and a short note on what the game keeps and sends; below them, once
+// the play timer, the language, and a short note on what the game keeps and sends; below them, once
 // the more-apps list has entries, the promotion list and the publisher's store card.
 // Offline the corner still holds everything but the promotion.
 //
@@ -34,11 +34,29 @@ class VolumeSteps : public eng::Component {
   int shown = 0;
 };
 
+// The play timer's choices, off first: the chosen one carries a tick and a tint.
+class PlayTimerChoice : public eng::Component {
+  KR_COMPONENT(PlayTimerChoice, eng::Component)
+ public:
+  std::vector<eng::Ref<eng::Object>> obj_chosen;  // by choice, as PlayTimer::kChoices
+
+  // Shows the stored choice.
+  void Open();
+  // Stores choice `index` and shows it.
+  void OnClick_Choice(int index);
+  int shownChoice() const { return shown; }
+
+ private:
+  void Show(int minutes);
+  int shown = -1;
+};
+
 class Panel_Grownups : public Panel {
   KR_COMPONENT(Panel_Grownups, Panel)
  public:
   // Scene wiring.
   eng::Ref<VolumeSteps> volume_music, volume_effects;
+  eng::Ref<PlayTimerChoice> timer;
   eng::Ref<PInner_Language> language;
   eng::Ref<eng::CanvasGroup> cg_promotion;
   eng::Ref<eng::RectTransform> rt_entries;  // the more-apps list's rows are its children

@@ -1,0 +1,158 @@
+// The gentle play timer: off by default, a kept choice, a rest only at a natural
+// break, a night screen that only the gate leaves, and parked vehicles in free play.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "engine/core/Log.h"
+#include "engine/savefile/SaveFile.h"
+#include "game/audio/BGM_Manager.h"
+#include "game/core/FreePlay.h"
+#include "game/missions/Mission.h"
+#include "game/settings/PlayTimer.h"
+#include "game/settings/SaveConstData.h"
+#include "game/ui/MessageBox.h"
+#include "game/ui/Panel_Grownups.h"
+#include "game/ui/Panel_ParentGate.h"
+#include "game/ui/Panel_Rest.h"
+#include "game/vehicles/VehicleBase.h"
+#include "support/MainSceneFixture.h"
+
+namespace {
+
+namespace PlayTimer = kr::PlayTimer;
+
+class PlayTimerTest : public test::MainSceneTest {
+ protected:
+  kr::Panel_Rest* rest() { return e().FindObjectOfType<kr::Panel_Rest>(true); }
+  kr::Panel_ParentGate* gate() { return e().FindObjectOfType<kr::Panel_ParentGate>(true); }
+  void AnswerGate(bool right) {
+    kr::Panel_ParentGate* g = gate();
+    ASSERT_TRUE(g->isOpen());
+    const std::string answer = std::to_string(g->first() * g->second() + (right ? 0 : 1));
+    for (char c : answer) g->OnClick_Digit(c - '0');
+    g->OnClick_OK();
+  }
+  // Counts from now until just past `minutes`, one frame at a time at the end.
+  void PlayPast(int minutes) {
+    PlayTimer::Restart();
+    PlayTimer::Tick(60.0f * float(minutes) - 0.5f);
+    e().RunFrames(2);
+    ASSERT_FALSE(rest()->resting()) << "not before the time is up";
+    e().RunSeconds(0.6);
+  }
+  int Said(const std::string& line) {
+    const auto lines = eng::Log::Lines();
+    return int(std::count(lines.begin(), lines.end(), "[info] Dialogue " + line));
+  }
+};
+
+TEST_F(PlayTimerTest, OffByDefaultTheGameNeverRests) {
+  EXPECT_EQ(PlayTimer::Minutes(), 0);
+  PlayTimer::Tick(10 * 3600.0f);
+  e().RunFrames(3);
+  EXPECT_FALSE(rest()->resting());
+  EXPECT_EQ(Alpha("Panel_Rest"), 0.0f);
+}
+
+TEST_F(PlayTimerTest, TheChoiceIsKeptAndAStoredValueThatIsNoChoiceReadsAsOff) {
+  auto* corner = e().FindObjectOfType<kr::Panel_Grownups>(true);
+  corner->Open();
+  kr::PlayTimerChoice* choice = corner->timer.get();
+  EXPECT_EQ(choice->shownChoice(), 0) << "off";
+  choice->OnClick_Choice(2);
+  EXPECT_EQ(choice->shownChoice(), 2);
+  eng::SaveFile settings(e().dataDir(), kr::SaveConstData::FilePath);
+  EXPECT_EQ(settings.GetInt(kr::SaveConstData::Key_PlayTimer, -1), 20);
+  struct Case {
+    int stored, read;
+  };
+  for (Case c : {Case{30, 30}, Case{15, 0}, Case{-10, 0}, Case{10, 10}}) {
+    SCOPED_TRACE(c.stored);
+    ASSERT_TRUE(settings.SetInt(kr::SaveConstData::Key_PlayTimer, c.stored));
+    eng::ResetProcessStatics();  // the next run reads the file afresh
+    EXPECT_EQ(PlayTimer::Minutes(), c.read);
+  }
+}
+
+TEST_F(PlayTimerTest, InTheLobbyTheFriendsSayGoodnightAtOnceAndOnlyTheGateWakesTheGame) {
+  PlayTimer::SetMinutes(10);
+  audio().ClearEvents();
+  PlayPast(10);
+  ASSERT_TRUE(rest()->resting());
+  EXPECT_EQ(Alpha("Panel_Rest"), 1.0f);
+  EXPECT_EQ(Said(kr::Panel_Rest::kLine), 1);
+  bool voiced = false;
+  for (const eng::AudioEvent& ev : audio().Events())
+    voiced |= ev.kind == eng::AudioEvent::Play && ev.clip == "AudioFiles/voices/English/Rest_Goodnight";
+  EXPECT_TRUE(voiced) << "the goodnight line has its voice";
+  EXPECT_EQ(kr::BGM_Manager::Instance()->Audio()->volume(), 0.0f) << "the music goes quiet";
+
+  // The back key stays on the night screen; so does a wrong answer at the gate.
+  Back();
+  EXPECT_TRUE(rest()->resting());
+  Click("Btn_Wake");
+  AnswerGate(false);
+  EXPECT_TRUE(rest()->resting());
+  Click("Btn_Wake");
+  Back();  // closes the gate, not the night screen
+  EXPECT_FALSE(gate()->isOpen());
+  EXPECT_TRUE(rest()->resting());
+
+  Click("Btn_Wake");
+  AnswerGate(true);
+  EXPECT_FALSE(rest()->resting());
+  EXPECT_EQ(PlayTimer::playedSeconds(), 0.0) << "the count starts again";
+  e().RunSeconds(1.2);
+  EXPECT_EQ(Alpha("Panel_Rest"), 0.0f);
+  EXPECT_EQ(Alpha("MainPanel"), 1.0f) << "awake in the lobby";
+  EXPECT_EQ(kr::BGM_Manager::Instance()->Audio()->volume(), 1.0f);
+  EXPECT_EQ(PlayTimer::Minutes(), 10) << "the choice stays";
+}
+
+TEST_F(PlayTimerTest, AMissionIsPlayedToItsEndBeforeTheRest) {
+  PlayTimer::SetMinutes(10);
+  gm->PlayGame();
+  e().RunSeconds(1.1);
+  Click("Item_Blueprint_0");
+  e().RunSeconds(0.6);
+  Click("Item_Mission_0");
+  e().RunSeconds(1.1);
+  ASSERT_NE(gm->currentMission(), nullptr);
+  PlayTimer::Tick(3600);
+  e().RunSeconds(2);
+  EXPECT_FALSE(rest()->resting()) << "never in the middle of a mission";
+
+  // The mission ends (here the child goes home): the rest comes at once after it.
+  gm->OnClick_GoToHome();
+  e().RunFrames(2);
+  EXPECT_FALSE(rest()->resting()) << "not over the question";
+  e().FindObjectOfType<kr::MessageBox>()->OnClick_Yes();
+  e().RunSeconds(1.2);
+  EXPECT_EQ(gm->currentMission(), nullptr);
+  EXPECT_TRUE(rest()->resting());
+}
+
+TEST_F(PlayTimerTest, InFreePlayTheVehiclesParkAndTheNightScreenComes) {
+  PlayTimer::SetMinutes(20);
+  Click("Btn_FreePlay");
+  e().RunSeconds(1.5);
+  ASSERT_EQ(e().sceneName(), "FreePlay");
+  for (kr::VehicleBase* v : e().FindObjectsOfType<kr::VehicleBase>()) EXPECT_TRUE(v->GetMoveAction());
+  PlayPast(20);
+  ASSERT_TRUE(rest()->resting());
+  for (kr::VehicleBase* v : e().FindObjectsOfType<kr::VehicleBase>()) {
+    EXPECT_FALSE(v->GetMoveAction());
+    EXPECT_FALSE(v->GetMissionAction());
+  }
+  Back();
+  e().RunSeconds(1);
+  EXPECT_EQ(e().sceneName(), "FreePlay") << "the back key does not leave the night screen";
+  rest()->OnClick_Wake();
+  AnswerGate(true);
+  e().RunSeconds(1);
+  EXPECT_EQ(e().sceneName(), "Main");
+}
+
+}  // namespace
