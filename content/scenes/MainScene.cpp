@@ -11,6 +11,7 @@
 #include "game/core/GameManager.h"
 #include "game/localization/Localization_UIText.h"
 #include "game/ui/DialogueBox.h"
+#include "game/ui/FriendPortrait.h"
 #include "game/ui/Lists.h"
 #include "game/ui/MessageBox.h"
 #include "game/ui/Panel_PopupInfo.h"
@@ -80,12 +81,16 @@ void BuildMain(eng::Engine& e) {
   Object* title = Box(mainPanel, "Title", {0.5f, 1}, {0, -80}, {760, 120});
   AddLabel(title, "UIText_Title", 96, Color::Hex(0xff7a1a));
   title->AddComponent<eng::Shadow>()->effectColor = Color::Hex(0x3a2a1a, 0.9f);
-  // The four friends along the bottom edge.
+  // The four friends along the bottom edge, each saying hello when tapped.
   const char* const friends[] = {"Kopu", "Zeli", "Tiko", "Rumo"};
   for (int i = 0; i < 4; ++i) {
     Object* p = Box(mainPanel, std::string("Portrait_") + friends[i], {0, 0}, {105.0f + 150.0f * i, 70}, {140, 140});
-    AddImage(p, std::string("portraits/") + friends[i])->raycastTarget = false;
-    p->GetComponent<eng::Image>()->preserveAspect = true;
+    auto* portrait = p->AddComponent<kr::FriendPortrait>();
+    portrait->character = kr::DialogueBox::Character(i);
+    Ref<kr::FriendPortrait> ref(portrait);
+    AddButton(p, std::string("portraits/") + friends[i], [ref] {
+      if (auto* f = ref.get()) f->OnClick();
+    });
   }
   Control(mainPanel, "Btn_Play", "ui/btn_play", {0.5f, 0.5f}, {260, -60}, {280, 280}, [gmRef] {
     if (auto* gm = gmRef.get()) gm->PlayGame();

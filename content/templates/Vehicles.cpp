@@ -37,6 +37,7 @@
 #include "game/vehicles/Vehicle_Rumo.h"
 #include "game/vehicles/Vehicle_Tiko.h"
 #include "game/vehicles/Vehicle_Zeli.h"
+#include "game/vehicles/VehicleGreeting.h"
 #include "game/vehicles/VehicleRescue.h"
 
 namespace content {
@@ -242,6 +243,7 @@ V* BuildChassis(Object& root, const Chassis& c, const Rig& rig, Vec2 pos, bool m
   V* v = root.AddComponent<V>();
   v->rigidbody2D = rb;
   root.AddComponent<kr::VehicleRescue>();  // never stuck tipped over or fallen out
+  root.AddComponent<kr::VehicleGreeting>()->voiceFolder = c.vehicle;  // answers a press while idle
 
   // The wheel colliders reach down to the picture's ground line, so the body stands
   // on the ground where it is drawn (Kopu's rollers sit inside a taller track).
