@@ -16,6 +16,9 @@ constexpr float kArrowBounce = 0.4f;
 constexpr float kArrowPixelsPerUnit = 70;  // drawn large: about 1.7 x 2 units
 constexpr int kArrowOrder = 30;  // in front of vehicles and dirt
 constexpr int kFlagOrder = 3;    // behind the vehicles, in front of the ground
+// The flag hops on its spot too, so it is found by its movement and not by its red.
+constexpr float kFlagBounce = 0.18f;
+constexpr float kFlagPeriod = 1.2f;
 }  // namespace
 
 eng::Object* BuildSpotMarker(eng::Object* parent, eng::Vec2 spot, SpotStyle style) {
@@ -35,7 +38,8 @@ eng::Object* BuildSpotMarker(eng::Object* parent, eng::Vec2 spot, SpotStyle styl
         } else {
           sr->sprite = eng::Resources::LoadSprite("world/marker_flag", {0.24f, 0.04f}, 100);
           sr->sortingOrder = kFlagOrder;
-          m->bounce = 0;
+          m->bounce = kFlagBounce;
+          m->period = kFlagPeriod;
         }
         pic->transform().setLocalPosition({0, m->restHeight});
       },

@@ -53,6 +53,12 @@ ZoneMarker::ZoneMarker() { sortingOrder = 1; }
 
 void ZoneMarker::Awake() {
   if (!dash) dash = eng::Resources::LoadSprite("world/marker_dash", {0.5f, 0.5f}, 100);
+  if (!tick) tick = eng::Resources::LoadSprite("ui/badge_done", {0.5f, 0.5f}, 100);
+}
+
+eng::Texture* ZoneMarker::TextureOf(Art art) const {
+  const eng::SpritePtr& s = art == Art::Dash ? dash : art == Art::Tick ? tick : nullptr;
+  return s ? s->texture.get() : nullptr;
 }
 
 void ZoneMarker::Update() {
@@ -67,7 +73,7 @@ void ZoneMarker::Quads(const eng::Camera& cam, std::vector<Quad>& out) const {
   const eng::Affine m = transform().localToWorld();
   auto screen = [&](eng::Vec2 local) { return cam.WorldToScreenPoint(m.Apply(local)); };
   auto box = [&](eng::Vec2 lo, eng::Vec2 hi, eng::Color tint) {
-    Quad q{{screen(lo), screen({hi.x, lo.y}), screen(hi), screen({lo.x, hi.y})}, tint, false};
+    Quad q{{screen(lo), screen({hi.x, lo.y}), screen(hi), screen({lo.x, hi.y})}, tint, Art::None};
     out.push_back(q);
   };
   const float inset = dashThickness * 0.5f;
@@ -89,24 +95,28 @@ void ZoneMarker::Quads(const eng::Camera& cam, std::vector<Quad>& out) const {
     const OnOutline o = Along(h, r, std::fmod((h.x - r) + step * float(i), perimeter));
     const eng::Vec2 t = o.along * (len * 0.5f), nrm = eng::Vec2{-o.along.y, o.along.x} * (dashThickness * 0.5f);
     Quad q{{screen(o.at - t - nrm), screen(o.at + t - nrm), screen(o.at + t + nrm), screen(o.at - t + nrm)},
-           eng::Color::White(), true};
+           eng::Color::White(), Art::Dash};
     out.push_back(q);
+  }
+  if (shown >= 1 && tick) {
+    const float half = 0.5f * tickShare * std::min(size.x, size.y);
+    out.push_back({{screen({-half, -half}), screen({half, -half}), screen({half, half}), screen({-half, half})},
+                   eng::Color::White(), Art::Tick});
   }
 }
 
 bool ZoneMarker::AppendLook(std::vector<std::uint32_t>& key, const eng::Camera& cam) {
   Quads(cam, quads_);
-  const eng::Texture* tex = dash ? dash->texture.get() : nullptr;
-  for (const Quad& q : quads_) eng::AppendQuadLook(key, q.textured ? tex : nullptr, q.p, kUv, q.tint);
+  for (const Quad& q : quads_) eng::AppendQuadLook(key, TextureOf(q.art), q.p, kUv, q.tint);
   return true;
 }
 
 void ZoneMarker::Draw(eng::Renderer& r, const eng::Camera& cam) {
   Quads(cam, quads_);
-  eng::Texture* tex = dash ? dash->texture.get() : nullptr;
   for (const Quad& q : quads_) {
-    if (q.textured && !tex) r.DrawQuad(nullptr, q.p, kUv, eng::Color::Hex(0xffb020));
-    else r.DrawQuad(q.textured ? tex : nullptr, q.p, kUv, q.tint);
+    eng::Texture* tex = TextureOf(q.art);
+    if (q.art == Art::Dash && !tex) r.DrawQuad(nullptr, q.p, kUv, eng::Color::Hex(0xffb020));
+    else if (q.art != Art::Tick || tex) r.DrawQuad(tex, q.p, kUv, q.tint);
   }
 }
 

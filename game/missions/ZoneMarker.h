@@ -1,7 +1,9 @@
 #pragma once
 // A zone to fill, seen without reading: a dashed, rounded outline around a
 // rectangle centred on the object, with a soft tint inside that rises from the
-// bottom as the shown ratio goes from 0 to 1 and turns green when it is full.
+// bottom as the shown ratio goes from 0 to 1 and turns green when it is full. A full
+// zone also shows a big tick in its middle, so "done" reads without telling colours
+// apart.
 //
 // The ratio is either set directly (`ratio`) or read each frame from a component's
 // float member (BindRatio), e.g. an objective's completeRatio. A bound source that
@@ -23,6 +25,8 @@ class ZoneMarker : public eng::WorldDrawable {
   eng::Vec2 size{3, 2};        // world units, centred on the object
   float ratio = 0;             // 0..1, the part filled
   eng::SpritePtr dash;         // one dash of the outline ("world/marker_dash" by default)
+  eng::SpritePtr tick;         // the mark of a full zone ("ui/badge_done" by default)
+  float tickShare = 0.5f;      // its side, as a share of the zone's shorter side
   float dashLength = 0.42f;    // world units along the outline
   float dashGap = 0.2f;
   float dashThickness = 0.16f;
@@ -48,12 +52,14 @@ class ZoneMarker : public eng::WorldDrawable {
   void Draw(eng::Renderer& r, const eng::Camera& cam) override;
 
  private:
+  enum class Art { None, Dash, Tick };
   struct Quad {
     eng::Vec2 p[4];
     eng::Color tint;
-    bool textured;
+    Art art;
   };
-  // Everything drawn, in screen pixels: tint, fill, then the dashes.
+  eng::Texture* TextureOf(Art art) const;
+  // Everything drawn, in screen pixels: tint, fill, the dashes, then the tick.
   void Quads(const eng::Camera& cam, std::vector<Quad>& out) const;
 
   eng::Ref<eng::Component> source_;
