@@ -15,8 +15,14 @@ FUZZ_SECONDS ?= 60
 SOAK_SECONDS   ?= 3600
 SOAK_GROWTH_MB ?= 8
 SOAK_ENV := SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
+# The web page: `make web` writes it to WEB; the libraries it is built on are built
+# from Debian's source packages in WEB_DEPS, the page's own build tree is WEB_BUILD.
+WEB       ?= build-web
+WEB_DEPS  ?= build-webdeps
+WEB_BUILD ?= build-webcmake
+WEB_ENV   := NODE_PATH=/usr/share/nodejs
 
-.PHONY: setup build play test test-main test-asan test-fuzz fuzz fuzz-build soak bench clean
+.PHONY: setup build play test test-main test-asan test-fuzz fuzz fuzz-build soak bench clean web test-web bench-web
 
 setup:
 	@bash tools/setup.sh
@@ -81,5 +87,15 @@ bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks
 	@for b in $(BUILD)/bench/bench_*; do [ -x "$$b" ] && "$$b"; done
 
+web: setup $(BUILD)/build.ninja
+	@bash tools/setup.sh --web
+	cmake --build $(BUILD) -j $(JOBS) --target content_assets
+	$(WEB_ENV) JOBS=$(JOBS) bash tools/web/deps.sh $(WEB_DEPS)
+	@[ -f $(WEB_BUILD)/build.ninja ] || $(WEB_ENV) emcmake cmake -S . -B $(WEB_BUILD) -G Ninja \
+	  -DCMAKE_BUILD_TYPE=Release -DKR_WEB_DEPS=$(abspath $(WEB_DEPS))/prefix \
+	  -DKR_WEB_ASSETS=$(abspath $(BUILD))/assets -DKR_WEB_OUT=$(abspath $(WEB)) \
+	  -DKR_ASSETS_DIR=/assets -DCMAKE_CROSSCOMPILING_EMULATOR="node;--no-experimental-fetch"
+	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
 clean:
-	rm -rf $(BUILD) $(ASAN)
+	rm -rf $(BUILD) $(ASAN) $(WEB) $(WEB_BUILD)

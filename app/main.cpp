@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "app/WindowEvents.h"
 #include "content/Content.h"
 #include "content/missions/MissionCatalogue.h"
 #include "engine/audio/AudioBackend.h"
@@ -198,11 +199,6 @@ bool ReportMissing(const std::vector<Timed>& list, const char* what, double end)
   return ok;
 }
 
-std::string KeyName(SDL_Keycode k) {
-  if (k == SDLK_AC_BACK) return "Escape";
-  return SDL_GetKeyName(k);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -306,38 +302,8 @@ int main(int argc, char** argv) {
       while (running && !e.quitRequested() && (o.seconds < 0 || e.time() + kTimeSlack < o.seconds)) {
         const Uint64 start = SDL_GetTicks64();
         SDL_Event ev;
-        while (SDL_PollEvent(&ev)) {
-          switch (ev.type) {
-            case SDL_QUIT: running = false; break;
-            case SDL_WINDOWEVENT:
-              if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) e.renderer()->OnWindowResized();
-              break;
-            case SDL_MOUSEBUTTONDOWN:
-              if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID)
-                e.input().PushPointerDown({float(ev.button.x), float(ev.button.y)});
-              break;
-            case SDL_MOUSEBUTTONUP:
-              if (ev.button.button == SDL_BUTTON_LEFT && ev.button.which != SDL_TOUCH_MOUSEID)
-                e.input().PushPointerUp({float(ev.button.x), float(ev.button.y)});
-              break;
-            case SDL_MOUSEMOTION:
-              if (ev.motion.which != SDL_TOUCH_MOUSEID) e.input().PushPointerMove({float(ev.motion.x), float(ev.motion.y)});
-              break;
-            case SDL_FINGERDOWN:
-            case SDL_FINGERUP:
-            case SDL_FINGERMOTION: {
-              using T = eng::Input::Touch;
-              const T what = ev.type == SDL_FINGERDOWN ? T::Down : ev.type == SDL_FINGERUP ? T::Up : T::Move;
-              e.input().PushTouch(what, ev.tfinger.fingerId, {ev.tfinger.x * e.screenWidth(), ev.tfinger.y * e.screenHeight()});
-              break;
-            }
-            case SDL_KEYDOWN:
-              if (!ev.key.repeat) e.input().PushKeyDown(KeyName(ev.key.keysym.sym));
-              break;
-            case SDL_KEYUP: e.input().PushKeyUp(KeyName(ev.key.keysym.sym)); break;
-            default: break;
-          }
-        }
+        while (SDL_PollEvent(&ev))
+          if (!HandleWindowEvent(e, ev)) running = false;
         e.Frame();
         const Uint64 frameMs = 1000 / Uint64(std::max(1, e.targetFrameRate()));
         const Uint64 used = SDL_GetTicks64() - start;

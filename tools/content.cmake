@@ -3,6 +3,7 @@
 #                                 -> assets/<path>.tex          (texture_pack: the pixels, read without decoding)
 #   content/sounds/<path>.sh      -> assets/AudioFiles/<path>.wav (bash recipe.sh OUT.wav, sox inside;
 #                                    a "# output: NAME.wav" line renames the output)
+#                                 -> assets/AudioFiles/<path>.ogg (sox, from the WAV)
 #   content/art/<path>.json       -> assets/<path>.json         (copied: rig data)
 #   content/Datas/<name>.csv      -> assets/Datas/<name>.csv    (copied)
 #   text table + Speakers.json    -> assets/AudioFiles/voices/... (tools/voices.py, espeak-ng)
@@ -113,6 +114,18 @@ if(EXISTS "${CMAKE_SOURCE_DIR}/tools/voices.py")
     DEPENDS ${KR_VOICE_SOURCES} COMMENT "Recording the voices" VERBATIM)
   list(APPEND KR_CONTENT_OUTPUTS ${KR_VOICE_OUTPUTS})
 endif()
+
+# Every sound also as Ogg Vorbis beside its WAV: an eighth of the bytes, for the web
+# page, which ships the Ogg files alone (the game takes either).
+set(KR_OGG_OUTPUTS "")
+foreach(wav ${KR_CONTENT_OUTPUTS})
+  if(wav MATCHES "\\.wav$")
+    string(REGEX REPLACE "\\.wav$" ".ogg" ogg "${wav}")
+    add_custom_command(OUTPUT "${ogg}" COMMAND ${SOX} "${wav}" -C 3 "${ogg}" DEPENDS "${wav}" VERBATIM)
+    list(APPEND KR_OGG_OUTPUTS "${ogg}")
+  endif()
+endforeach()
+list(APPEND KR_CONTENT_OUTPUTS ${KR_OGG_OUTPUTS})
 
 add_custom_target(content_assets ALL DEPENDS ${KR_CONTENT_OUTPUTS})
 add_dependencies(kelvorigs content_assets)

@@ -11,15 +11,35 @@ PKGS=(
   xvfb xauth valgrind
   clang libclang-rt-dev
 )
+# `setup.sh --web`: also what the web page's build and its browser tests need, and
+# Debian's source packages (a deb-src entry) for the libraries built for it.
+WEB=0
+if [ "${1:-}" = "--web" ]; then
+  WEB=1
+  PKGS+=(emscripten binaryen node-acorn chromium dpkg-dev)
+  # The machine's own node and npm serve when present (the browser tests' driver comes
+  # from npm); Debian's otherwise.
+  command -v npm > /dev/null || PKGS+=(nodejs npm)
+fi
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+SRC_LIST=/etc/apt/sources.list.d/kelvorigs-src.sources
+need_update=0
+if [ "$WEB" = 1 ] && ! grep -rqs '^Types:.*deb-src\|^deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
+  echo "setup: adding Debian's source packages ($SRC_LIST)"
+  . /etc/os-release
+  printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s %s-updates\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
+    "$VERSION_CODENAME" "$VERSION_CODENAME" | $SUDO tee "$SRC_LIST" > /dev/null
+  need_update=1
+fi
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -eq 0 ]; then
+  if [ "$need_update" = 1 ]; then $SUDO apt-get update -qq; fi
   exit 0
 fi
 echo "setup: installing ${missing[*]}"
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 $SUDO apt-get update -qq
 DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"

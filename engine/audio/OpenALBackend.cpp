@@ -1,6 +1,12 @@
 #include <AL/al.h>
 #include <AL/alc.h>
+#if __has_include(<AL/alext.h>)
 #include <AL/alext.h>
+#else
+// The web page's OpenAL (on Web Audio) has no extension header; the limiter is asked
+// for by name and is simply not there.
+#define ALC_OUTPUT_LIMITER_SOFT 0x199A
+#endif
 
 #include <algorithm>
 #include <cmath>

@@ -11,6 +11,7 @@
 
 #include "engine/cloud/Statics.h"
 #include "engine/core/SceneTree.h"
+#include "engine/core/Threads.h"
 
 namespace eng::cloud::hub {
 namespace {
@@ -36,6 +37,10 @@ class Hub final : public StopFlag {
   }
 
   void Run(std::function<void(const StopFlag&)> work) {
+    if constexpr (!kThreads) {
+      RunInline(work);
+      return;
+    }
     std::lock_guard lock(workersMutex_);
     Reap();
     auto& w = workers_.emplace_back();
@@ -88,6 +93,22 @@ class Hub final : public StopFlag {
   std::weak_ptr<int> pump;
 
  private:
+  // Without threads the work runs at once, as on a worker: its results still reach the
+  // game through the mailbox at a later frame. A wait is never slept (it would stop
+  // the page), so a watch reads its node once and a retry is not made.
+  void RunInline(const std::function<void(const StopFlag&)>& work) {
+    struct NoWaiting final : StopFlag {
+      const StopFlag& outer;
+      explicit NoWaiting(const StopFlag& o) : outer(o) {}
+      bool stopped() const override { return outer.stopped(); }
+      bool SleepFor(std::chrono::milliseconds) const override { return false; }
+    } flag(*this);
+    const bool wasWorker = t_isWorker;
+    t_isWorker = true;
+    work(flag);
+    t_isWorker = wasWorker;
+  }
+
   void Reap() {
     for (auto it = workers_.begin(); it != workers_.end();) {
       if (it->finished) {

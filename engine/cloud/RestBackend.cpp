@@ -1,5 +1,7 @@
 #include "engine/cloud/RestBackend.h"
 
+// The web page speaks to no hosted service: RestBackendWeb.cpp stands in there.
+#ifndef __EMSCRIPTEN__
 #include <curl/curl.h>
 
 #include <algorithm>
@@ -406,3 +408,4 @@ DownloadOutcome RestBackend::Download(const AppOptions& app, const std::string& 
 }
 
 }  // namespace eng::cloud
+#endif  // __EMSCRIPTEN__

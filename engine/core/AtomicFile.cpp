@@ -13,6 +13,8 @@
 #include <system_error>
 #include <thread>
 
+#include "engine/core/Compat.h"
+
 namespace eng {
 
 namespace {

@@ -5,13 +5,22 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "engine/core/Compat.h"
+
 namespace eng {
 
 std::optional<double> ParseFinite(std::string_view text) {
   if (text.empty()) return std::nullopt;
   double value = 0;
   const char* end = text.data() + text.size();
+#ifdef KR_COMPAT_PARSE_DOUBLE
+  const compat::DoubleParse parsed = compat::ParseDouble(text);
+  const char* ptr = text.data() + parsed.used;
+  const std::errc ec = parsed.ec;
+  value = parsed.value;
+#else
   auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::general);
+#endif
   if (ptr != end) return std::nullopt;
   if (ec == std::errc::result_out_of_range) {
     // from_chars refuses underflow and overflow alike; the syntax is known good here,

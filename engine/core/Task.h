@@ -9,10 +9,11 @@
 // resumed in the next frame. Tasks die with their component and stop when its object
 // is deactivated. g++ 12: keep each co_await a statement of its own and pass
 // coroutine parameters by value.
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <memory>
+
+#include "engine/core/Compat.h"
 
 namespace eng {
 

@@ -5,6 +5,8 @@
 #include <immintrin.h>
 #endif
 
+#include "engine/core/Threads.h"
+
 namespace eng {
 
 namespace {
@@ -30,7 +32,7 @@ bool SpinFor(const std::atomic<bool>& flag) {
 }  // namespace
 
 StepThread::StepThread() {
-  if (std::thread::hardware_concurrency() > 1) {
+  if (HardwareThreads() > 1) {
     thread_ = std::thread([this] { Work(); });
   }
 }

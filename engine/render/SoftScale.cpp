@@ -5,6 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/Threads.h"
+
 namespace eng::soft {
 namespace {
 
@@ -64,7 +66,7 @@ void Scale(ConstPixels src, Pixels dst, int threads) {
   if (threads <= 0) {
     // A thread is worth starting for a quarter of a million pixels or so.
     const int byWork = int(std::int64_t(dst.w) * dst.h / 250000);
-    threads = std::clamp(byWork, 1, std::clamp(int(std::thread::hardware_concurrency()), 1, 8));
+    threads = std::clamp(byWork, 1, std::clamp(HardwareThreads(), 1, 8));
   }
   threads = std::min(threads, dst.h);
   if (threads == 1) {

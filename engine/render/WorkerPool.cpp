@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "engine/core/Threads.h"
+
 namespace eng {
 
 WorkerPool::WorkerPool(int threads) {
@@ -27,7 +29,7 @@ std::unique_ptr<WorkerPool>& DrawingPool() {
   // core kept busy drawing slows the step beside it. bench_dirt's drawing_helpers
   // table measures both, with pools of three, five and seven helpers in one run.
   static std::unique_ptr<WorkerPool> pool =
-      std::make_unique<WorkerPool>(std::clamp(int(std::thread::hardware_concurrency()) - 2, 0, 3));
+      std::make_unique<WorkerPool>(std::clamp(HardwareThreads() - 2, 0, 3));
   return pool;
 }
 }  // namespace

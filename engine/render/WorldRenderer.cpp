@@ -1,8 +1,8 @@
 #include "engine/render/WorldRenderer.h"
 
 #include <algorithm>
-#include <bit>
 
+#include "engine/core/Compat.h"
 #include "engine/core/SceneTree.h"
 #include "engine/render/Renderer.h"
 

@@ -8,6 +8,7 @@
 
 #include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
+#include "engine/core/Threads.h"
 #include "engine/core/SceneTree.h"
 #include "engine/render/TextureFile.h"
 
@@ -98,7 +99,7 @@ std::vector<AudioClip> LoadAllAudioClips(std::string_view folder) {
       decoding.emplace_back();
       if (g_clips.count(paths.back())) continue;
       if (auto f = Resolve(paths.back(), {".wav", ".ogg", ""}))
-        decoding.back() = std::async(std::launch::async, DecodeAudioFile, f->string(), paths.back());
+        decoding.back() = RunAsync([file = f->string(), path = paths.back()] { return DecodeAudioFile(file, path); });
     }
     for (std::size_t k = 0; k < paths.size(); ++k) {
       if (decoding[k].valid()) g_clips.emplace(paths[k], decoding[k].get());

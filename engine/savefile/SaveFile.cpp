@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "engine/core/AtomicFile.h"
+#include "engine/core/Compat.h"
 #include "engine/core/FileRead.h"
 #include "engine/core/JsonRead.h"
 #include "engine/core/Log.h"

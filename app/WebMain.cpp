@@ -1,0 +1,188 @@
+// The game as a web page: the same engine and game as the desktop program, one frame
+// per animation frame of the browser. The page (tools/web/index.html) mounts the
+// browser's storage at /data before main runs and passes the page address's options
+// as arguments:
+//   --seed N       the random seed (default: from the clock)
+//   --scene NAME   start in another scene (default Splash)
+//   --mission N    start straight in mission N
+//   --lang CODE    the device language (default: the browser's)
+//   --stepped      frames run only when kr_frames asks (the browser tests, which then
+//                  see what a headless run of the same input sees)
+// The functions named kr_* are what the page's script and the tests call.
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/WindowEvents.h"
+#include "content/Content.h"
+#include "engine/core/Log.h"
+#include "engine/core/Parse.h"
+#include "engine/platform/Language.h"
+#include "engine/render/Renderer.h"
+#include "engine/runtime/Engine.h"
+#include "engine/runtime/SceneDump.h"
+#include "engine/ui/UiSystem.h"
+#include "game/core/GameManager.h"
+
+namespace {
+
+struct Page {
+  std::unique_ptr<eng::Engine> engine;
+  bool stepped = false;
+  // Main-thread milliseconds of each frame since the last kr_frame_times_reset.
+  std::vector<float> frameMs;
+  std::string text;  // what the last kr_* call that returns text returned
+};
+
+Page& P() {
+  static Page page;
+  return page;
+}
+
+void OneFrame() {
+  eng::Engine& e = *P().engine;
+  const double start = emscripten_get_now();
+  SDL_Event ev;
+  while (SDL_PollEvent(&ev)) HandleWindowEvent(e, ev);
+  e.Frame();
+  if (P().frameMs.size() < (std::size_t(1) << 20)) P().frameMs.push_back(float(emscripten_get_now() - start));
+}
+
+void Tick() {
+  if (!P().engine || P().stepped) return;
+  OneFrame();
+}
+
+}  // namespace
+
+extern "C" {
+
+// Runs n frames now, input first in each (stepped pages); returns the game time.
+EMSCRIPTEN_KEEPALIVE double kr_frames(int n) {
+  for (int i = 0; i < n && P().engine; ++i) OneFrame();
+  return P().engine ? P().engine->time() : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE double kr_time() { return P().engine ? P().engine->time() : 0; }
+
+EMSCRIPTEN_KEEPALIVE void kr_set_stepped(int stepped) { P().stepped = stepped != 0; }
+
+// The screen point of the active object of that name, as "x y" in the game's screen
+// pixels from the top-left corner (where a tap of an input script lands); empty when
+// there is none.
+EMSCRIPTEN_KEEPALIVE const char* kr_tap_point(const char* name) {
+  P().text.clear();
+  eng::Engine* e = P().engine.get();
+  if (!e) return P().text.c_str();
+  eng::Object* obj = e->Find(name);
+  if (!obj) return P().text.c_str();
+  auto c = e->ui().ScreenCentre(*e, obj);
+  if (c) P().text = std::to_string(c->x) + " " + std::to_string(float(e->screenHeight()) - c->y);
+  return P().text.c_str();
+}
+
+// The scene as JSON (the desktop program's --dump).
+EMSCRIPTEN_KEEPALIVE const char* kr_dump() {
+  P().text = P().engine ? eng::DumpScene(*P().engine).dump() : "{}";
+  return P().text.c_str();
+}
+
+// The frame drawn again and written as a PNG file; 1 when written.
+EMSCRIPTEN_KEEPALIVE int kr_screenshot(const char* path) {
+  eng::Engine* e = P().engine.get();
+  if (!e || !e->renderer()) return 0;
+  e->RenderNow();
+  return e->renderer()->SaveScreenshot(path) ? 1 : 0;
+}
+
+EMSCRIPTEN_KEEPALIVE void kr_frame_times_reset() { P().frameMs.clear(); }
+EMSCRIPTEN_KEEPALIVE int kr_frame_count() { return int(P().frameMs.size()); }
+// The p-th percentile (0 to 100) of the frame times since the reset, in milliseconds.
+EMSCRIPTEN_KEEPALIVE double kr_frame_percentile(double p) {
+  std::vector<float> v = P().frameMs;
+  if (v.empty()) return 0;
+  const std::size_t k = std::min(v.size() - 1, std::size_t(std::clamp(p, 0.0, 100.0) / 100.0 * double(v.size())));
+  std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(k), v.end());
+  return v[k];
+}
+
+}  // extern "C"
+
+int main(int argc, char** argv) {
+  std::uint64_t seed = std::uint64_t(emscripten_get_now());
+  std::string scene = "Splash";
+  int mission = -1;
+  std::string lang;
+  for (int i = 1; i < argc; ++i) {
+    const std::string a = argv[i];
+    const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
+    if (a == "--stepped") {
+      P().stepped = true;
+    } else if (a == "--seed" && v) {
+      if (auto s = eng::ParseUnsigned(v)) seed = *s;
+      ++i;
+    } else if (a == "--scene" && v) {
+      scene = v;
+      ++i;
+    } else if (a == "--mission" && v) {
+      if (auto m = eng::ParseUnsigned(v); m && *m <= 5) {
+        mission = int(*m);
+        scene = "Main";
+      }
+      ++i;
+    } else if (a == "--lang" && v) {
+      lang = v;
+      ++i;
+    } else {
+      eng::Log::Error("page: unknown option " + a);
+    }
+  }
+
+  SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
+  // Touches are the game's own fingers; no second, made-up mouse beside them.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    eng::Log::Error(std::string("page: no canvas (") + SDL_GetError() + ")");
+    return 1;
+  }
+  IMG_Init(IMG_INIT_PNG);
+  TTF_Init();
+  content::RegisterAll();
+  if (!lang.empty() && eng::LanguageFromIsoCode(lang) != eng::LanguageCode::Unknown)
+    eng::SetDeviceLanguageOverride(eng::LanguageFromIsoCode(lang));
+
+  int width = EM_ASM_INT({ return Module.krCanvasWidth(); });
+  int height = EM_ASM_INT({ return Module.krCanvasHeight(); });
+  eng::EngineConfig cfg;
+  cfg.headless = false;
+  cfg.createRenderer = true;
+  cfg.width = std::max(64, width);
+  cfg.height = std::max(64, height);
+  cfg.seed = seed;
+  cfg.dataDir = "/data";
+  cfg.recordAudio = false;
+  cfg.openalAudio = true;
+  cfg.renderEveryFrame = true;
+  P().engine = std::make_unique<eng::Engine>(cfg);
+  eng::Engine& e = *P().engine;
+  if (!e.renderer()) {
+    eng::Log::Error("page: could not draw on the canvas");
+    return 1;
+  }
+  if (mission >= 0) kr::GameManager::RequestLaunchMission(mission);
+  if (!e.LoadSceneNow(scene)) {
+    eng::Log::Error("page: no scene named " + scene);
+    e.LoadSceneNow("Splash");
+  }
+  EM_ASM({ Module.krStarted(); });
+  emscripten_set_main_loop(Tick, 0, 1);
+  return 0;
+}

@@ -1,0 +1,106 @@
+// The page around the game: its options from the address, the canvas size, sound that
+// waits for the first touch and pauses while the page is hidden, saving, and the
+// service worker that keeps the page for offline play.
+'use strict';
+(function () {
+  // Options from the address: ?seed=3&scene=Playground&mission=2&lang=en&stepped=1
+  const args = [];
+  const query = new URLSearchParams(location.search);
+  for (const name of ['seed', 'scene', 'mission', 'lang']) {
+    if (query.has(name)) args.push('--' + name, query.get(name));
+  }
+  if (!query.has('lang')) args.push('--lang', (navigator.language || 'en').slice(0, 2).toLowerCase());
+  if (query.get('stepped') === '1') args.push('--stepped');
+
+  // The canvas is drawn at the device's pixel ratio, capped at 2 and at about three
+  // million pixels, so a large dense screen keeps within the memory a tablet has.
+  const kMaxPixels = 3000000;
+  const ratioDesc = Object.getOwnPropertyDescriptor(window, 'devicePixelRatio') ||
+                    Object.getOwnPropertyDescriptor(Window.prototype, 'devicePixelRatio');
+  const realRatio = () => (ratioDesc && ratioDesc.get ? ratioDesc.get.call(window) : 1) || 1;
+  Object.defineProperty(window, 'devicePixelRatio', {
+    configurable: true,
+    get: () => Math.max(1, Math.min(realRatio(), 2,
+      Math.sqrt(kMaxPixels / Math.max(1, innerWidth * innerHeight)))),
+  });
+
+  // Browsers keep sound silent until a gesture: every audio context the game makes is
+  // resumed at the first touch, click or key, and suspended while the page is hidden.
+  const contexts = [];
+  const Base = window.AudioContext || window.webkitAudioContext;
+  if (Base) {
+    window.AudioContext = window.webkitAudioContext = class extends Base {
+      constructor(...a) {
+        super(...a);
+        contexts.push(this);
+      }
+    };
+  }
+  let gestured = false;
+  const wake = () => {
+    if (document.hidden || !gestured) return;
+    for (const c of contexts) if (c.state === 'suspended') c.resume();
+  };
+  for (const type of ['touchend', 'pointerup', 'mousedown', 'keydown']) {
+    window.addEventListener(type, () => {
+      gestured = true;
+      wake();
+    }, { capture: true, passive: true });
+  }
+
+  const status = document.getElementById('status');
+  const canvas = document.getElementById('canvas');
+  canvas.addEventListener('contextmenu', (e) => e.preventDefault());
+  // Nothing scrolls, zooms or selects: the game takes every touch.
+  for (const type of ['touchstart', 'touchmove', 'gesturestart', 'dblclick', 'wheel']) {
+    document.addEventListener(type, (e) => { if (e.cancelable) e.preventDefault(); }, { passive: false });
+  }
+
+  const save = () => (window.Module && Module.krSave ? Module.krSave() : Promise.resolve(true));
+  document.addEventListener('visibilitychange', () => {
+    if (document.hidden) {
+      for (const c of contexts) if (c.state === 'running') c.suspend();
+      save();
+    } else {
+      wake();
+    }
+  });
+  window.addEventListener('pagehide', save);
+
+  window.Module = {
+    canvas,
+    arguments: args,
+    krCanvasWidth: () => Math.max(1, Math.round(canvas.clientWidth || innerWidth)),
+    krCanvasHeight: () => Math.max(1, Math.round(canvas.clientHeight || innerHeight)),
+    krStarted() {
+      status.style.display = 'none';
+      window.krReady = true;
+      setInterval(save, 1000);
+    },
+    setStatus(text) {
+      // "Downloading data... (x/y)"
+      const m = /\((\d+)\/(\d+)\)/.exec(text || '');
+      if (m) status.firstElementChild.style.width = (100 * m[1] / Math.max(1, m[2])) + '%';
+    },
+    onAbort(what) {
+      status.style.display = '';
+      status.className = 'failed';
+      status.textContent = 'The game stopped. Reload the page to play again.';
+      window.krFailed = String(what);
+    },
+    print: (t) => console.log(t),
+    printErr: (t) => console.warn(t),
+  };
+
+  // Offline play: the service worker keeps this build. A newer build found at a
+  // start takes over before the game loads, so one page never mixes two builds.
+  if ('serviceWorker' in navigator && window.isSecureContext) {
+    navigator.serviceWorker.register('sw.js').then((reg) => {
+      if (reg.waiting && navigator.serviceWorker.controller && !window.krReady) {
+        navigator.serviceWorker.addEventListener('controllerchange', () => location.reload(), { once: true });
+        reg.waiting.postMessage('take-over');
+      }
+    }).catch((e) => console.warn('offline play is not available: ' + e));
+  }
+  if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
+})();
