@@ -97,5 +97,11 @@ web: setup $(BUILD)/build.ninja
 	  -DKR_ASSETS_DIR=/assets -DCMAKE_CROSSCOMPILING_EMULATOR="node;--no-experimental-fetch"
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 
+# The page in Debian's Chromium, headless, with real touches (tests/web); playwright-core
+# drives it and comes from npm, without a browser of its own.
+test-web: build web
+	@cd tests/web && { [ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund --loglevel=error; }
+	cd tests/web && KR_WEB_PAGE=$(abspath $(WEB)) node --test --test-concurrency=1 web.test.mjs
+
 clean:
 	rm -rf $(BUILD) $(ASAN) $(WEB) $(WEB_BUILD)

@@ -5,6 +5,7 @@
 //   --seed N       the random seed (default: from the clock)
 //   --scene NAME   start in another scene (default Splash)
 //   --mission N    start straight in mission N
+//   --site N       start at the finished building site of blueprint N
 //   --lang CODE    the device language (default: the browser's)
 //   --stepped      frames run only when kr_frames asks (the browser tests, which then
 //                  see what a headless run of the same input sees)
@@ -23,6 +24,7 @@
 
 #include "app/WindowEvents.h"
 #include "content/Content.h"
+#include "content/missions/MissionCatalogue.h"
 #include "engine/core/Log.h"
 #include "engine/core/Parse.h"
 #include "engine/platform/Language.h"
@@ -119,7 +121,7 @@ EMSCRIPTEN_KEEPALIVE double kr_frame_percentile(double p) {
 int main(int argc, char** argv) {
   std::uint64_t seed = std::uint64_t(emscripten_get_now());
   std::string scene = "Splash";
-  int mission = -1;
+  int mission = -1, site = -1;
   std::string lang;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
@@ -133,8 +135,14 @@ int main(int argc, char** argv) {
       scene = v;
       ++i;
     } else if (a == "--mission" && v) {
-      if (auto m = eng::ParseUnsigned(v); m && *m <= 5) {
+      if (auto m = eng::ParseUnsigned(v); m && *m < content::MissionCatalogue().size()) {
         mission = int(*m);
+        scene = "Main";
+      }
+      ++i;
+    } else if (a == "--site" && v) {
+      if (auto b = eng::ParseUnsigned(v); b && *b < 100) {
+        site = int(*b);
         scene = "Main";
       }
       ++i;
@@ -177,11 +185,12 @@ int main(int argc, char** argv) {
     eng::Log::Error("page: could not draw on the canvas");
     return 1;
   }
-  if (mission >= 0) kr::GameManager::RequestLaunchMission(mission);
   if (!e.LoadSceneNow(scene)) {
     eng::Log::Error("page: no scene named " + scene);
     e.LoadSceneNow("Splash");
   }
+  if (mission >= 0) kr::GameManager::Instance()->launchMission = mission;
+  if (site >= 0 && !kr::GameManager::Instance()->OpenFinishedSite(site)) eng::Log::Error("page: no blueprint " + std::to_string(site));
   EM_ASM({ Module.krStarted(); });
   emscripten_set_main_loop(Tick, 0, 1);
   return 0;

@@ -3,10 +3,10 @@
 // service worker that keeps the page for offline play.
 'use strict';
 (function () {
-  // Options from the address: ?seed=3&scene=Playground&mission=2&lang=en&stepped=1
+  // Options from the address: ?seed=3&scene=Playground&mission=2&site=1&lang=en&stepped=1
   const args = [];
   const query = new URLSearchParams(location.search);
-  for (const name of ['seed', 'scene', 'mission', 'lang']) {
+  for (const name of ['seed', 'scene', 'mission', 'site', 'lang']) {
     if (query.has(name)) args.push('--' + name, query.get(name));
   }
   if (!query.has('lang')) args.push('--lang', (navigator.language || 'en').slice(0, 2).toLowerCase());
@@ -92,15 +92,31 @@
     printErr: (t) => console.warn(t),
   };
 
-  // Offline play: the service worker keeps this build. A newer build found at a
-  // start takes over before the game loads, so one page never mixes two builds.
+  // Offline play: the service worker keeps this build. A newer build found at an
+  // earlier start waits; at this start it takes over before the game loads, so one
+  // page never mixes two builds.
+  const startGame = () => {
+    const script = document.createElement('script');
+    script.src = 'kelvorigs.js';
+    script.onerror = () => Module.onAbort('the game could not be loaded');
+    document.body.appendChild(script);
+  };
   if ('serviceWorker' in navigator && window.isSecureContext) {
     navigator.serviceWorker.register('sw.js').then((reg) => {
-      if (reg.waiting && navigator.serviceWorker.controller && !window.krReady) {
+      if (reg.waiting && navigator.serviceWorker.controller) {
         navigator.serviceWorker.addEventListener('controllerchange', () => location.reload(), { once: true });
         reg.waiting.postMessage('take-over');
+        return;
       }
-    }).catch((e) => console.warn('offline play is not available: ' + e));
+      startGame();
+      // Each start looks for a newer build, which then waits for the next start.
+      if (navigator.onLine) reg.update().catch(() => {});
+    }, (e) => {
+      console.warn('offline play is not available: ' + e);
+      startGame();
+    });
+  } else {
+    startGame();
   }
   if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
 })();

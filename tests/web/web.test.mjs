@@ -1,0 +1,202 @@
+// The web page played in a real browser with real touches: `make test-web`.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import path from 'node:path';
+import { Game, ROOT, PAGE_DIR, launch, startServer, tempDir } from './harness.mjs';
+import { serve } from './serve.mjs';
+import { decodePng } from './png.mjs';
+
+const SCRIPTS = path.join(ROOT, 'tests/app/scripts');
+let browser, server;
+
+before(async () => {
+  assert.ok(fs.existsSync(path.join(PAGE_DIR, 'kelvorigs.wasm')), `no page in ${PAGE_DIR}: run make web`);
+  browser = await launch();
+  server = await startServer();
+});
+after(async () => {
+  await browser?.close();
+  await server?.close();
+});
+
+// Opens the page at `query`, plays `fn` on it, and checks that the game logged no error.
+async function withGame(query, fn) {
+  const g = await Game.open(browser, server, query);
+  try {
+    await fn(g);
+    assert.deepEqual(g.gameErrors(), []);
+  } finally {
+    await g.close();
+  }
+}
+
+function inOrder(log, lines) {
+  let at = 0;
+  for (const want of lines) {
+    const i = log.findIndex((l, k) => k >= at && l.includes(want));
+    assert.notEqual(i, -1, `"${want}" missing after line ${at} of the log`);
+    at = i + 1;
+  }
+}
+
+test('the splash hands over to the lobby, whose play control takes touches', async () => {
+  await withGame('?stepped=1&seed=1', async (g) => {
+    assert.equal(g.find(await g.dump(), 'Btn_Play')?.active ?? false, false);
+    await g.runUntil(4.0);
+    const play = g.find(await g.dump(), 'Btn_Play');
+    assert.equal(play.active, true);
+    assert.equal(play.alpha, 1);
+    assert.equal(play.touchable, true);
+    await g.tap('Btn_Play');
+    await g.runUntil(5.5);
+    assert.ok(await g.tapPoint('Item_Blueprint_2'), 'the blueprint list is open');
+  });
+});
+
+test('the whole road: three missions by their scripts, the building, the ending, back in the lobby', async () => {
+  await withGame('?stepped=1&seed=3', async (g) => {
+    await g.play(path.join(SCRIPTS, 'whole_road.txt'), { until: 35.5 });
+    const site = await g.dump();
+    assert.equal(site.scene, 'Main');
+    assert.equal(g.find(site, 'Build')?.active, true);
+    await g.play(path.join(SCRIPTS, 'whole_road.txt'), { until: 126.5, from: 35.5 });
+    const lobby = await g.dump();
+    const play = g.find(lobby, 'Btn_Play');
+    assert.equal(play.alpha, 1);
+    assert.equal(play.touchable, true);
+    assert.equal(g.find(lobby, 'Btn_Home').alpha, 0);
+    inOrder(g.log, ['Dialogue Mission_1_1', 'Dialogue Mission_End_', 'Dialogue Mission_5_1', 'Dialogue Mission_5_2',
+      'Dialogue Mission_End_', 'Dialogue Mission_3_1', 'Dialogue Build_Complete_', 'Dialogue Build_End_']);
+  });
+});
+
+test('two fingers drag two toys at once', async () => {
+  await withGame('?stepped=1&site=2', async (g) => {
+    const toys = (d, under) => d.objects.filter((o) => o.name === 'DragItem' && o.path.includes(under)).map((o) => o.screen);
+    await g.runUntil(5.5);
+    assert.equal(toys(await g.dump(), 'LoadingPlace').length, 2);
+    await g.play(path.join(SCRIPTS, 'site_toys.txt'), { until: 7.0 });
+    const thrown = toys(await g.dump(), 'DragItemsRoot');
+    assert.equal(thrown.length, 2, 'both fingers took theirs');
+    for (const [x, y] of thrown) {
+      assert.ok(x > 500 && x <= 1280, `thrown to the right: x ${x}`);
+      assert.ok(y >= 0 && y <= 720, `on the screen: y ${y}`);
+    }
+  });
+});
+
+test('a setting and a keepsake outlive a reload', async () => {
+  await withGame('?stepped=1&site=2', async (g) => {
+    // The finish control keeps the building's picture, then the ending plays.
+    await g.runUntil(7.5);
+    await g.tap('Btn_BuildEnd');
+    await g.runUntil(9);
+    assert.equal(await g.page.evaluate(() => Module.krSave()), true);
+    await g.load('?stepped=1&seed=1');
+    await g.runUntil(4);
+    await g.tap('Btn_Setting');
+    await g.runUntil(5);
+    const before = g.find(await g.dump(), 'Toggle_Music').on;
+    await g.tap('Toggle_Music');
+    await g.runUntil(5.5);
+    assert.equal(g.find(await g.dump(), 'Toggle_Music').on, !before);
+    assert.equal(await g.page.evaluate(() => Module.krSave()), true);
+
+    await g.reload();
+    const kept = await g.page.evaluate(() => Module.FS.readdir('/data/keepsakes').filter((n) => n.endsWith('.png')));
+    assert.deepEqual(kept, ['keepsake_000001.png']);
+    await g.runUntil(4);
+    await g.tap('Btn_Setting');
+    await g.runUntil(5);
+    assert.equal(g.find(await g.dump(), 'Toggle_Music').on, !before, 'the music setting came back');
+  });
+});
+
+test('with the network gone the service worker serves the page, and a new build replaces the old whole', async () => {
+  // A copy of the page on a server of its own, so it can be stopped and changed.
+  const dir = tempDir('offline');
+  fs.cpSync(PAGE_DIR, dir, { recursive: true });
+  let own = await serve(dir);
+  const port = new URL(own.url).port;
+  const ctx = await browser.newContext({ viewport: { width: 1280, height: 720 }, hasTouch: true });
+  const g = new Game(ctx, own);
+  try {
+    await g.load('?seed=1');
+    await g.page.evaluate(() => navigator.serviceWorker.ready);
+    await g.page.waitForFunction(async () => (await caches.keys()).length === 1 &&
+      (await (await caches.open((await caches.keys())[0])).keys()).length >= 8, null, { timeout: 30000 });
+    const firstCache = await g.page.evaluate(async () => (await caches.keys())[0]);
+
+    await own.close();
+    await ctx.setOffline(true);
+    await g.reload();
+    await g.page.waitForFunction(() => Module._kr_time() > 4, null, { timeout: 30000 });
+    assert.equal(g.find(await g.dump(), 'Btn_Play').active, true, 'the lobby, offline');
+    await ctx.setOffline(false);
+
+    // A new build on the same address: its page is marked, its worker has a new version.
+    fs.writeFileSync(path.join(dir, 'index.html'),
+      fs.readFileSync(path.join(dir, 'index.html'), 'utf8').replace('<title>', '<meta name="build" content="2"><title>'));
+    fs.writeFileSync(path.join(dir, 'sw.js'),
+      fs.readFileSync(path.join(dir, 'sw.js'), 'utf8').replace(/const VERSION = '[^']*'/, "const VERSION = 'next'"));
+    own = await serve(dir, Number(port));
+    g.server = own;
+    await g.reload();  // still the old build; the new one installs beside it and waits
+    const build = () => g.page.evaluate(() => document.querySelector('meta[name=build]')?.content || '1');
+    assert.equal(await build(), '1');
+    await g.page.waitForFunction(async () => !!(await navigator.serviceWorker.getRegistration())?.waiting, null, { timeout: 30000 });
+    await g.page.reload();  // the next start: the new build takes over, then the page starts again
+    await g.until(() => document.querySelector('meta[name=build]') && window.krReady);
+    assert.equal(await build(), '2');
+    const caches = await g.page.evaluate(async () => caches.keys());
+    assert.deepEqual(caches, ['kelvorigs-next'], `the old cache ${firstCache} is gone`);
+  } finally {
+    await g.close();
+    await own.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test('the lobby looks as on the desktop', async () => {
+  const dir = tempDir('shot');
+  const desktop = path.join(dir, 'desktop.png');
+  execFileSync(path.join(ROOT, 'build/kelvorigs'), ['--headless', '--seconds', '5', '--seed', '1', '--data-dir',
+    path.join(dir, 'data'), '--lang', 'en', '--screenshot', `5:${desktop}`]);
+  const g = await Game.open(browser, server, '?stepped=1&seed=1&lang=en');
+  try {
+    await g.runUntil(5);
+    const web = decodePng(await g.screenshot());
+    const ref = decodePng(fs.readFileSync(desktop));
+    assert.equal(web.width, ref.width);
+    assert.equal(web.height, ref.height);
+    // WebGL and the desktop's software renderer sample the pictures a little
+    // differently along their edges: each pixel is compared with the closest of the
+    // desktop's within one pixel of it.
+    const { width: w, height: h } = ref;
+    let sum = 0, far = 0;
+    for (let y = 0; y < h; ++y) {
+      for (let x = 0; x < w; ++x) {
+        let best = 255;
+        for (let dy = -1; dy <= 1; ++dy) {
+          for (let dx = -1; dx <= 1; ++dx) {
+            const xx = Math.min(w - 1, Math.max(0, x + dx)), yy = Math.min(h - 1, Math.max(0, y + dy));
+            let d = 0;
+            for (let k = 0; k < 3; ++k) d = Math.max(d, Math.abs(web.pixels[(y * w + x) * 4 + k] - ref.pixels[(yy * w + xx) * 4 + k]));
+            best = Math.min(best, d);
+          }
+        }
+        sum += best;
+        if (best > 32) ++far;
+      }
+    }
+    const n = w * h;
+    console.log(`lobby: mean difference ${(sum / n).toFixed(2)} of 255, ${(100 * far / n).toFixed(3)} % of pixels off by more than 32`);
+    assert.ok(sum / n < 1.5, `mean difference ${sum / n}`);
+    assert.ok(far / n < 0.005, `${far} pixels differ much`);
+  } finally {
+    await g.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
