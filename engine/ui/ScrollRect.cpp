@@ -93,6 +93,11 @@ void ScrollRect::OnDrag(const PointerEvent& ev) {
 
 void ScrollRect::OnPointerUp(const PointerEvent&) { dragging_ = false; }
 
+void ScrollRect::OnPointerClick(const PointerEvent& ev) {
+  const Vec2 d = ev.position - pressScreen_;
+  if (onTap && d.Length() <= kTapSlop) onTap(ev.position);
+}
+
 void ScrollRect::LateUpdate() {
   if (!content) return;
   if (horizontal) Clamp(0);

@@ -6,6 +6,8 @@
 // bottom at the viewport's bottom; horizontal 0 = left edges together, 1 = right edges.
 // The content is moved through its offsets, so its own position and scale stay free
 // for tweens. Nothing is clipped: the viewport shows whatever the content draws.
+#include <functional>
+
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 
@@ -20,6 +22,10 @@ class ScrollRect : public Component {
   Ref<RectTransform> viewport;  // absent: this object's own rectangle
   bool horizontal = false;
   bool vertical = true;
+  // A press let go on the view no farther than kTapSlop screen pixels from where it
+  // came down is a tap, not a drag: this is told where (screen pixels, y-up).
+  std::function<void(Vec2)> onTap;
+  static constexpr float kTapSlop = 12.0f;
 
   // Read from the current anchors and offsets. Content that fits reads 1 (vertical)
   // and 0 (horizontal): already at its start.
@@ -36,6 +42,7 @@ class ScrollRect : public Component {
   void OnPointerDown(const PointerEvent& ev) override;
   void OnDrag(const PointerEvent& ev) override;
   void OnPointerUp(const PointerEvent& ev) override;
+  void OnPointerClick(const PointerEvent& ev) override;
   // Content that changed size since the last frame is pulled back inside its limits.
   void LateUpdate() override;
 

@@ -16,6 +16,7 @@
 
 #include "engine/core/AtomicFile.h"
 #include "engine/core/BackgroundWork.h"
+#include "engine/core/FileRead.h"
 #include "engine/runtime/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
@@ -249,6 +250,37 @@ fs::path Save(const eng::Object& site, const eng::Camera& cam, const std::vector
     g_written.notify_all();
   });
   return path;
+}
+
+namespace {
+// One of ours: a picture's name, straight in the keepsake folder.
+bool IsPicture(const fs::path& p) {
+  return p.parent_path() == Folder() && Number(p.filename().string(), false) >= 0;
+}
+}  // namespace
+
+bool Delete(const fs::path& picture) {
+  if (!IsPicture(picture)) return false;
+  eng::FolderLock lock(eng::Engine::Get().dataDir());
+  std::error_code ec;
+  if (fs::symlink_status(picture, ec).type() != fs::file_type::regular || !fs::remove(picture, ec)) return false;
+  ++g_generation;
+  return true;
+}
+
+bool Read(const fs::path& picture, std::vector<std::uint8_t>& out, std::string* why) {
+  std::string bytes, w;
+  std::error_code ec;
+  if (!IsPicture(picture)) w = "not a keepsake picture";
+  else if (fs::symlink_status(picture, ec).type() != fs::file_type::regular) w = "not a picture file";
+  else if (eng::ReadRegularFile(picture, kMaxBytes, bytes, w) != eng::FileReadStatus::Ok && w.empty())
+    w = "missing, too large or not a picture file";
+  if (!w.empty()) {
+    if (why) *why = picture.filename().string() + ": " + w;
+    return false;
+  }
+  out.assign(bytes.begin(), bytes.end());
+  return true;
 }
 
 }  // namespace kr::Keepsake

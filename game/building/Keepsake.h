@@ -9,7 +9,9 @@
 // "keepsakes" that is a link or no folder is left alone with one line. Two games on one
 // data folder take their numbers under its lock. Nothing leaves the device.
 #include <cstdint>
+#include <cstddef>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "engine/render/Texture.h"
@@ -32,6 +34,14 @@ std::vector<std::filesystem::path> List();
 std::uint64_t Generation();
 // Waits until every picture asked for is written or has failed.
 void Flush();
+
+// Removes one of the pictures List() gives; false (and nothing removed) for any other
+// path, a link or what cannot be removed.
+bool Delete(const std::filesystem::path& picture);
+// The bytes of one of the pictures List() gives, read without following a link and no
+// more than kMaxBytes of them; false with `why` otherwise.
+constexpr std::size_t kMaxBytes = 16u << 20;
+bool Read(const std::filesystem::path& picture, std::vector<std::uint8_t>& out, std::string* why);
 
 // Draws every sprite below `site` as `cam` frames it (at the 16:9 of the picture),
 // then `friends` in a row along the bottom, and has it encoded and written on the

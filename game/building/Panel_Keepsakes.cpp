@@ -29,6 +29,27 @@ void Panel_Keepsakes::Open() {
   Panel::Open();
 }
 
+void Panel_Keepsakes::Refresh() {
+  Fill();
+  seenGeneration_ = ~0ull;  // the lobby control looks again
+}
+
+std::filesystem::path Panel_Keepsakes::pictureAt(int index) const {
+  return index >= 0 && index < int(shown_.size()) ? shown_[std::size_t(index)] : std::filesystem::path();
+}
+
+eng::SpritePtr Panel_Keepsakes::SpriteOf(const std::filesystem::path& file) const {
+  auto it = loaded_.find(file);
+  return it != loaded_.end() ? it->second : nullptr;
+}
+
+int Panel_Keepsakes::PictureAtScreen(eng::Vec2 screen) const {
+  for (std::size_t i = 0; i < pictures_.size(); ++i)
+    if (const eng::Object* o = pictures_[i].get())
+      if (const auto* rt = o->GetComponent<eng::RectTransform>(); rt && rt->ScreenRect().Contains(screen)) return int(i);
+  return -1;
+}
+
 void Panel_Keepsakes::Load(const std::filesystem::path& file) {
   loaded_[file] = nullptr;
   eng::SceneTree* tree = &eng::Engine::Get();
@@ -83,10 +104,12 @@ void Panel_Keepsakes::Fill() {
     if (!failed_.count(file)) shown_.push_back(file);
   }
   std::map<std::filesystem::path, eng::SpritePtr> keep;
+  pictures_.clear();
   float x = spacing;
   for (const auto& file : shown_) {
     if (auto it = loaded_.find(file); it != loaded_.end()) keep.insert(*it);
     eng::Object* pic = e.CreateObject("Keepsake_" + file.stem().string(), row->gameObject());
+    pictures_.push_back(pic);
     pic->AddComponent<eng::RectTransform>()->SetAnchoredBox({0, 0.5f}, {x + pictureSize.x * 0.5f, 0}, pictureSize);
     auto* img = pic->AddComponent<eng::Image>();
     img->raycastTarget = false;  // the strip under it takes the swipe

@@ -33,12 +33,21 @@ class Panel_Keepsakes : public Panel {
   // The control follows whether any picture exists.
   void Update() override;
   int pictureCount() const { return int(shown_.size()); }
+  // The picture file at `index` of the row (newest first), or an empty path.
+  std::filesystem::path pictureAt(int index) const;
+  // Its sprite, as loaded for the row (null for a file not in the row).
+  eng::SpritePtr SpriteOf(const std::filesystem::path& file) const;
+  // Lays the row out anew from the pictures on disk (after one was deleted).
+  void Refresh();
+  // Where a tap on the row landed (screen pixels, y-up): the picture there, or -1.
+  int PictureAtScreen(eng::Vec2 screen) const;
 
  private:
   void Fill();
   void Load(const std::filesystem::path& file);
   void Loaded(const std::filesystem::path& file, std::shared_ptr<eng::Texture> tex, const std::string& why);
   std::vector<std::filesystem::path> shown_;
+  std::vector<eng::Ref<eng::Object>> pictures_;  // the row's picture objects, as shown_
   // By file, kept while it stays on the list: the picture, or null while it is decoded.
   std::map<std::filesystem::path, eng::SpritePtr> loaded_;
   std::set<std::filesystem::path> failed_;  // could not be read in this run: left out
