@@ -192,7 +192,7 @@ void BuildGrownupsCorner(Object* canvas, Object* lobbyPanel) {
   }
 
   Ref<kr::Panel_Grownups> cornerRef(corner);
-  AddButton(Box(cornerObj, "Btn_Close", {0.5f, 0.5f}, {540, 270}, {128, 128}), "ui/btn_close", [cornerRef] {
+  AddButton(Box(cornerObj, "Btn_Close", {1, 1}, {-100, -90}, {128, 128}), "ui/btn_close", [cornerRef] {
     if (auto* p = cornerRef.get()) p->Close();
   });
 

@@ -1,6 +1,7 @@
 #include "game/ui/Panel_Grownups.h"
 
 #include "engine/core/Object.h"
+#include "engine/ui/Layout.h"
 #include "game/settings/PlayTimer.h"
 #include "game/settings/SettingInfo.h"
 
@@ -65,6 +66,8 @@ void Panel_Grownups::Close() {
 void Panel_Grownups::Update() {
   const bool any = HasEntries();
   if (any != promotion || !laidOut) ShowPromotion(any);
+  else if (const eng::ScrollRect* s = sr_sheet.get(); s && eng::LayoutRectOf(s->gameObject()).h != viewHeight)
+    LayOut();
 }
 
 bool Panel_Grownups::HasEntries() const {
@@ -82,10 +85,19 @@ void Panel_Grownups::ShowPromotion(bool show) {
     if (show) g->Show();
     else g->Hide();
   }
-  if (eng::RectTransform* sheet = rt_sheet.get()) {
-    const float h = settingsHeight + (show ? promotionHeight : 0);
-    sheet->offsetMin = {sheet->offsetMin.x, sheet->offsetMax.y - h};
-  }
+  LayOut();
+}
+
+void Panel_Grownups::LayOut() {
+  eng::RectTransform* sheet = rt_sheet.get();
+  const eng::ScrollRect* scroll = sr_sheet.get();
+  if (!sheet || !scroll) return;
+  viewHeight = eng::LayoutRectOf(scroll->gameObject()).h;
+  const float h = settingsHeight + (promotion ? promotionHeight : 0);
+  // Taller than the screen: from the top, to slide; shorter: in the middle.
+  const float top = h >= viewHeight ? 0.0f : -0.5f * (viewHeight - h);
+  sheet->offsetMax = {sheet->offsetMax.x, top};
+  sheet->offsetMin = {sheet->offsetMin.x, top - h};
 }
 
 }  // namespace kr

@@ -4,7 +4,8 @@
 // the more-apps list has entries, the promotion list and the publisher's store card.
 // Offline the corner still holds everything but the promotion.
 //
-// The corner is one sheet that slides up and down when it is taller than the screen.
+// The corner is one sheet that slides up and down when it is taller than the screen,
+// and stands in the middle of a screen taller than itself (a 4:3 tablet).
 #include <vector>
 
 #include "engine/ui/ScrollRect.h"
@@ -74,8 +75,11 @@ class Panel_Grownups : public Panel {
  private:
   bool HasEntries() const;
   void ShowPromotion(bool show);
+  // The sheet's height for what it holds, its top placed for the screen's height.
+  void LayOut();
   bool promotion = false;
   bool laidOut = false;
+  float viewHeight = -1;  // the screen height the sheet was placed for
 };
 
 }  // namespace kr
