@@ -65,7 +65,13 @@ class AlbumTest : public test::MainSceneTest {
     album = e().FindObjectOfType<kr::Panel_Album>(true);
     ASSERT_TRUE(strip && album);
     strip->Open();
-    ASSERT_TRUE(test::PumpUntil(e(), [&] { return strip->SpriteOf(strip->pictureAt(2)) != nullptr; }));
+    // The strip decodes its pictures on background threads, in any order.
+    ASSERT_TRUE(test::PumpUntil(e(), [&] {
+      for (int i = 0; i < 3; ++i)
+        if (!strip->SpriteOf(strip->pictureAt(i))) return false;
+      return true;
+    }));
+    e().Frame();
   }
   void TearDown() override {
     guard.reset();
