@@ -4,6 +4,7 @@
 JOBS   ?= $(shell nproc)
 BUILD  ?= build
 ASAN   ?= build-asan
+TSAN   ?= build-tsan
 FUZZ   ?= build-fuzz
 FUZZ_TARGETS := csv text_table savefile input_script event_stream more_apps_node
 # `make test` runs each fuzz target this many times from its seeds; `make fuzz` runs
@@ -22,7 +23,7 @@ WEB_DEPS  ?= build-webdeps
 WEB_BUILD ?= build-webcmake
 WEB_ENV   := NODE_PATH=/usr/share/nodejs
 
-.PHONY: setup build play test test-main test-asan test-fuzz fuzz fuzz-build soak bench clean web test-web bench-web
+.PHONY: setup build play test test-main test-asan test-tsan test-fuzz fuzz fuzz-build soak bench clean web test-web bench-web
 
 setup:
 	@bash tools/setup.sh
@@ -53,6 +54,18 @@ test-asan: build $(ASAN)/build.ninja
 	cmake --build $(ASAN) -j $(JOBS)
 	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS) -LE nosan
+
+# The tests and the play tests under ThreadSanitizer, every frame drawn beside the
+# physics step on its own thread (KELVORIGS_DRAW_EVERY_FRAME makes the headless game
+# draw as a window does). Not part of `make test`: a few minutes on its own.
+$(TSAN)/build.ninja:
+	cmake -S . -B $(TSAN) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKR_TSAN=ON \
+	  -DKR_BUILD_CONTENT=OFF -DKR_ASSETS_DIR=$(abspath $(BUILD))/assets
+
+test-tsan: build $(TSAN)/build.ninja
+	cmake --build $(TSAN) -j $(JOBS)
+	cd $(TSAN) && KELVORIGS_DRAW_EVERY_FRAME=1 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+	  ctest --output-on-failure -j $(JOBS)
 
 $(FUZZ)/build.ninja:
 	CXX=clang++ cmake -S tests/fuzz -B $(FUZZ) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
@@ -104,4 +117,4 @@ test-web: build web
 	cd tests/web && KR_WEB_PAGE=$(abspath $(WEB)) node --test --test-concurrency=1 web.test.mjs
 
 clean:
-	rm -rf $(BUILD) $(ASAN) $(WEB) $(WEB_BUILD)
+	rm -rf $(BUILD) $(ASAN) $(TSAN) $(WEB) $(WEB_BUILD)

@@ -5,6 +5,7 @@
 #include <SDL_ttf.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <optional>
 #include <fstream>
 #include <iostream>
@@ -263,7 +264,9 @@ int main(int argc, char** argv) {
     cfg.recordAudio = false;  // nobody reads the log of calls here; it would grow all run
     cfg.openalAudio = !o.headless;
     cfg.cloud = o.cloud;
-    cfg.renderEveryFrame = !o.headless;
+    // Headless draws only what is asked for, unless KELVORIGS_DRAW_EVERY_FRAME is set
+    // (make test-tsan): then every frame is drawn beside the physics step, as in a window.
+    cfg.renderEveryFrame = !o.headless || std::getenv("KELVORIGS_DRAW_EVERY_FRAME");
     eng::Engine e(cfg);
     if (!e.renderer() && !o.headless) {
       std::cerr << "kelvorigs: could not open a window\n";

@@ -23,7 +23,7 @@ Vec2 Transform::position() const { return localToWorld().Apply({0, 0}); }
 void Transform::setPosition(Vec2 world) {
   Object* p = object_->parent();
   localPosition_ = p ? p->transform().InverseTransformPoint(world) : world;
-  ++edits_;
+  Edited();
 }
 
 float Transform::rotation() const {
@@ -35,7 +35,7 @@ float Transform::rotation() const {
 void Transform::setRotation(float worldDeg) {
   Object* p = object_->parent();
   localRotation_ = worldDeg - (p ? p->transform().rotation() : 0.0f);
-  ++edits_;
+  Edited();
 }
 
 Vec2 Transform::lossyScale() const {
@@ -117,7 +117,7 @@ void Object::SetParent(Object* parent, bool worldPositionStays) {
     }
   if (!self) return;
   parent_ = parent;
-  ++Transform::edits_;
+  Transform::Edited();
   auto& to = parent ? parent->children_ : e.roots_;
   to.push_back(std::move(self));
 

@@ -1,6 +1,8 @@
 #pragma once
 // A scene object: a name, an active flag, a transform, components and children.
 // A scene owns its root objects; an object owns its components and children.
+#include <atomic>
+#include <cassert>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -24,22 +26,28 @@ class Transform {
   Vec2 localPosition() const { return localPosition_; }
   void setLocalPosition(Vec2 p) {
     localPosition_ = p;
-    ++edits_;
+    Edited();
   }
   float localRotation() const { return localRotation_; }
   void setLocalRotation(float deg) {
     localRotation_ = deg;
-    ++edits_;
+    Edited();
   }
   Vec2 localScale() const { return localScale_; }
   void setLocalScale(Vec2 s) {
     localScale_ = s;
-    ++edits_;
+    Edited();
   }
   void setLocalScale(float s) { setLocalScale(Vec2{s, s}); }
   // Counts every change of any transform (place, turn, scale, parent): the same count
   // twice means nothing moved in between.
   static std::uint64_t edits() { return edits_; }
+
+  // Marked by the physics world while a step runs on the physics thread beside the
+  // drawing: nothing may move a transform then (the step reads them, and the drawing
+  // shows the world as the last step left it). Debug builds assert it in every setter.
+  static void MarkStepBesideDrawing(bool on) { stepBesideDrawing_.store(on, std::memory_order_release); }
+  static bool stepBesideDrawing() { return stepBesideDrawing_.load(std::memory_order_acquire); }
 
   Vec2 position() const;            // world
   void setPosition(Vec2 world);
@@ -65,6 +73,11 @@ class Transform {
   float localRotation_ = 0;
   Vec2 localScale_{1, 1};
   static inline std::uint64_t edits_ = 0;
+  static inline std::atomic<bool> stepBesideDrawing_{false};
+  static void Edited() {
+    assert(!stepBesideDrawing() && "a transform moved while a physics step ran beside the drawing");
+    ++edits_;
+  }
 };
 
 class Object : public Lifetime {

@@ -384,6 +384,7 @@ void PhysicsWorld::Step(float dt, const std::function<void()>& alongside) {
       if (syncBeside) ++syncsBeside_;
       else SyncIn(dt, true);
       stepping_.store(true, std::memory_order_release);
+      Transform::MarkStepBesideDrawing(true);
       stepper_->Start([this, dt, syncBeside, stepNow] {
         steppingHere_ = this;
         if (syncBeside) SyncIn(dt, true);
@@ -393,6 +394,7 @@ void PhysicsWorld::Step(float dt, const std::function<void()>& alongside) {
       alongside();
       drawnLonger_ = stepper_->finished() ? std::min(drawnLonger_ + 1, kDrawnLongerForSync) : 0;
       stepper_->Wait();
+      Transform::MarkStepBesideDrawing(false);
       stepping_.store(false, std::memory_order_release);
     } else {
       SyncIn(dt, true);

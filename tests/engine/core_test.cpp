@@ -2,6 +2,7 @@
 // references, tasks, deferred calls, messages, templates and scenes.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -156,6 +157,34 @@ TEST_F(CoreTest, ActiveInHierarchyFollowsParents) {
   c->SetParent(a);
   EXPECT_TRUE(c->activeInHierarchy());
 }
+
+#ifndef NDEBUG
+// While a physics step runs beside the drawing nothing may move a transform; debug
+// builds catch every setter that tries (the mission played with drawing beside the
+// physics, drawn_frames_test, runs under this check in the sanitizer build).
+TEST_F(CoreTest, MovingATransformWhileAStepRunsBesideTheDrawingIsCaught) {
+  eng::Object* a = e().CreateObject("a");
+  eng::Object* b = e().CreateObject("b");
+  const std::vector<std::pair<const char*, std::function<void()>>> setters{
+      {"setLocalPosition", [a] { a->transform().setLocalPosition({1, 2}); }},
+      {"setLocalRotation", [a] { a->transform().setLocalRotation(30); }},
+      {"setLocalScale", [a] { a->transform().setLocalScale(2); }},
+      {"setPosition", [a] { a->transform().setPosition({1, 2}); }},
+      {"setRotation", [a] { a->transform().setRotation(30); }},
+      {"SetParent", [a, b] { a->SetParent(b); }},
+  };
+  for (const auto& [name, set] : setters) {
+    SCOPED_TRACE(name);
+    EXPECT_DEATH(
+        {
+          eng::Transform::MarkStepBesideDrawing(true);
+          set();
+        },
+        "physics step ran beside the drawing");
+    set();  // outside a step, the same move is fine
+  }
+}
+#endif
 
 // A Ref hands out its target only through get(), which reads null once the target is
 // gone: there is no -> or * to dereference a dead one with, in any build.
