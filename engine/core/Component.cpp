@@ -11,16 +11,6 @@ void MethodEntry::ReportBadArg(const std::string& name) {
 
 Transform& Component::transform() const { return object_->transform(); }
 
-void Component::Update() {
-  if (SceneTree* t = SceneTree::TryGet()) t->MarkIdle(this, SceneTree::kUpdateIdle);
-}
-void Component::FixedUpdate() {
-  if (SceneTree* t = SceneTree::TryGet()) t->MarkIdle(this, SceneTree::kFixedUpdateIdle);
-}
-void Component::LateUpdate() {
-  if (SceneTree* t = SceneTree::TryGet()) t->MarkIdle(this, SceneTree::kLateUpdateIdle);
-}
-
 void Component::SetEnabled(bool on) {
   if (enabled_ == on) return;
   enabled_ = on;

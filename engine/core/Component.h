@@ -1,8 +1,10 @@
 #pragma once
 // The base of every behaviour. Each virtual step says when the engine calls it.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/core/Math.h"
@@ -22,6 +24,9 @@ struct PointerEvent {
   Vec2 pressPosition;
   int pointer = 0;  // which pointer (0: the mouse or first finger)
 };
+
+// The per-frame steps a component takes part in, one bit each.
+enum StepBits : std::uint8_t { kFixedUpdateStep = 1, kUpdateStep = 2, kLateUpdateStep = 4, kAllSteps = 7 };
 
 class Component : public Lifetime {
  public:
@@ -44,13 +49,14 @@ class Component : public Lifetime {
   // First-activation step: once, before the component's first per-frame step.
   virtual void Start() {}
   // Per-frame step, while active and enabled.
-  virtual void Update();
+  virtual void Update() {}
   // Fixed step, before each physics world step.
-  virtual void FixedUpdate();
+  virtual void FixedUpdate() {}
   // After all per-frame steps, tasks, deferred calls and tweens of the frame.
-  virtual void LateUpdate();
-  // (These three do nothing here, and an override never calls them: the first call of
-  // one tells the scene tree that this component has nothing to do in that step.)
+  virtual void LateUpdate() {}
+  // The scene tree walks a component only in the steps of these three that its class
+  // overrides (or a base of it below Component does): AddComponent registers them from
+  // the class, see StepsOf. An override may call the base; it changes nothing.
   // Destruction step: once, at the end of the frame in which it was destroyed.
   virtual void OnDestroy() {}
   // The application is quitting (sent to every live component).
@@ -103,6 +109,17 @@ class Component : public Lifetime {
   bool enabledState_ = false;  // last state reported through OnEnable/OnDisable
   bool destroyMarked_ = false;
   std::size_t allIndex_ = 0;  // slot in the engine's list of live components
+  std::uint8_t steps_ = kAllSteps;  // StepBits the scene tree walks this component in
 };
+
+// The steps class T overrides: T's (or a base's) own Update names that class, while
+// one it never overrides names Component.
+template <class T>
+constexpr std::uint8_t StepsOf() {
+  using Plain = void (Component::*)();
+  return std::uint8_t((std::is_same_v<decltype(&T::FixedUpdate), Plain> ? 0 : kFixedUpdateStep) |
+                      (std::is_same_v<decltype(&T::Update), Plain> ? 0 : kUpdateStep) |
+                      (std::is_same_v<decltype(&T::LateUpdate), Plain> ? 0 : kLateUpdateStep));
+}
 
 }  // namespace eng

@@ -107,6 +107,7 @@ class Object : public Lifetime {
   T* AddComponent(Args&&... args) {
     auto c = std::make_unique<T>(std::forward<Args>(args)...);
     T* raw = c.get();
+    raw->steps_ = StepsOf<T>();
     Attach(std::move(c));
     return raw;
   }

@@ -193,9 +193,11 @@ void SceneTree::Awaken(Object* o) {
 
 void SceneTree::OnComponentAttached(Component* c) {
   c->allIndex_ = all_.size();
-  for (auto& list : busy_) list.push_back(std::uint32_t(all_.size()));
+  // Walked only in the steps its class registered (StepsOf).
+  for (std::uint8_t k = 0; k < 3; ++k)
+    if (c->steps_ & (1u << k)) busy_[k].push_back(std::uint32_t(all_.size()));
   all_.push_back(c);
-  idle_.push_back(0);
+  idle_.push_back(std::uint8_t(~c->steps_ & kAllSteps));
   if (buildDepth_ > 0 || !c->object_->activeInHierarchy_) return;
   c->awoken_ = true;
   c->Awake();
@@ -491,7 +493,7 @@ void SceneTree::RunStep(void (Component::*step)(), bool afterStart, std::uint8_t
       if (all_[i] && !(idle_[i] & idleBit)) busy.push_back(std::uint32_t(i));
     busyStale_ &= std::uint8_t(~idleBit);
   }
-  // The walk drops the slots gone idle or empty as it passes them. A component made
+  // The walk drops the slots emptied as it passes them. A component made
   // during the walk joins the list behind it and waits for the next walk, as it always has.
   const std::size_t n = busy.size();
   std::size_t kept = 0;
@@ -503,10 +505,6 @@ void SceneTree::RunStep(void (Component::*step)(), bool afterStart, std::uint8_t
     if (c->enabledState_ && (!afterStart || c->started_)) (c->*step)();
   }
   busy.erase(busy.begin() + std::ptrdiff_t(kept), busy.begin() + std::ptrdiff_t(n));
-}
-
-void SceneTree::MarkIdle(const Component* c, std::uint8_t bit) {
-  if (c->allIndex_ < all_.size() && all_[c->allIndex_] == c) idle_[c->allIndex_] |= bit;
 }
 
 void SceneTree::EndFrame() {

@@ -150,9 +150,9 @@ class SceneTree {
   // One step of every enabled component (of those started, when asked), but for
   // those known to do nothing in it.
   void RunStep(void (Component::*step)(), bool afterStart, std::uint8_t idleBit);
-  // A component's step ran the base's, empty one: the walks pass it by from now on.
-  static constexpr std::uint8_t kFixedUpdateIdle = 1, kUpdateIdle = 2, kLateUpdateIdle = 4;
-  void MarkIdle(const Component* c, std::uint8_t bit);
+  // The steps a component's class leaves to the base (StepBits): the walks pass it by.
+  static constexpr std::uint8_t kFixedUpdateIdle = kFixedUpdateStep, kUpdateIdle = kUpdateStep,
+                                kLateUpdateIdle = kLateUpdateStep;
   void DestroyNow(Object* o);
   void DestroyComponentNow(Component* c);
   void Awaken(Object* o);

@@ -158,6 +158,37 @@ TEST_F(CoreTest, ActiveInHierarchyFollowsParents) {
   EXPECT_TRUE(c->activeInHierarchy());
 }
 
+// A component is walked in the steps its class overrides, registered when it is
+// added: an override that calls its base keeps its step (it once went idle for good).
+struct CallsBase : eng::Component {
+  KR_COMPONENT(CallsBase, eng::Component)
+ public:
+  int updates = 0, lates = 0;
+  void Update() override {
+    ++updates;
+    Component::Update();
+  }
+  void LateUpdate() override {
+    ++lates;
+    eng::Component::LateUpdate();
+  }
+};
+struct Inherits : CallsBase {
+  KR_COMPONENT(Inherits, CallsBase)
+};
+static_assert(eng::StepsOf<CallsBase>() == (eng::kUpdateStep | eng::kLateUpdateStep));
+static_assert(eng::StepsOf<Inherits>() == eng::StepsOf<CallsBase>());
+static_assert(eng::StepsOf<eng::Component>() == 0);
+
+TEST_F(CoreTest, AnOverrideThatCallsItsBaseKeepsItsStep) {
+  auto* own = e().CreateObject("own")->AddComponent<CallsBase>();
+  auto* inherited = e().CreateObject("inherited")->AddComponent<Inherits>();
+  e().RunFrames(3);
+  EXPECT_EQ(own->updates, 3);
+  EXPECT_EQ(own->lates, 3);
+  EXPECT_EQ(inherited->updates, 3);
+}
+
 #ifndef NDEBUG
 // While a physics step runs beside the drawing nothing may move a transform; debug
 // builds catch every setter that tries (the mission played with drawing beside the
