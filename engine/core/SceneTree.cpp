@@ -1,14 +1,11 @@
 #include "engine/core/SceneTree.h"
 
-#include <SDL.h>
-
 #include <algorithm>
 #include <cassert>
 #include <map>
 
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
-#include "engine/core/DataFolder.h"
 
 namespace eng {
 
@@ -107,31 +104,10 @@ void SceneTree::SetFrameRate(int fps) {
 }
 
 std::filesystem::path SceneTree::assetsDir() const {
-  if (!cfg_.assetsDir.empty()) return cfg_.assetsDir;
-  if (const char* env = std::getenv("KELVORIGS_ASSETS")) return env;
-  if (char* base = SDL_GetBasePath()) {
-    std::filesystem::path p = std::filesystem::path(base) / "assets";
-    SDL_free(base);
-    if (std::filesystem::is_directory(p)) return p;
-  }
-  return KR_DEFAULT_ASSETS;
+  return cfg_.assetsDir.empty() ? DefaultAssetsDir() : cfg_.assetsDir;
 }
 
-std::filesystem::path SceneTree::dataDir() const {
-  if (!cfg_.dataDir.empty()) return cfg_.dataDir;
-  if (char* pref = SDL_GetPrefPath("KelvoRigs", "KelvoRigs")) {
-    std::filesystem::path p = pref;
-    SDL_free(pref);
-    return p;
-  }
-  // No HOME and no XDG_DATA_HOME: a private folder of this user, chosen once per run.
-  static const std::filesystem::path fallback = [] {
-    std::error_code ec;
-    std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
-    return PrivateDataFolderIn(ec ? std::filesystem::path("/tmp") : tmp);
-  }();
-  return fallback;
-}
+std::filesystem::path SceneTree::dataDir() const { return cfg_.dataDir.empty() ? DefaultDataDir() : cfg_.dataDir; }
 
 // --- scene -------------------------------------------------------------------------------
 void SceneTree::ClearObjects() {

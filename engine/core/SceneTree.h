@@ -23,8 +23,8 @@ struct SceneConfig {
   bool headless = true;
   int width = 1280, height = 720;   // the screen when there is no renderer
   std::uint64_t seed = 1;
-  std::filesystem::path assetsDir;  // empty: the built assets folder
-  std::filesystem::path dataDir;    // empty: the per-user folder SDL names
+  std::filesystem::path assetsDir;  // empty: the platform's (DefaultAssetsDir)
+  std::filesystem::path dataDir;    // empty: the platform's per-user folder (DefaultDataDir)
   std::string cloud;                // cloud back end: a folder (empty: default)
   int targetFrameRate = 60;
 };
@@ -92,6 +92,9 @@ class SceneTree {
   virtual int screenHeight() const { return cfg_.height; }
   std::filesystem::path assetsDir() const;
   std::filesystem::path dataDir() const;
+  // The folders when the config names none: the layer above knows the platform's.
+  virtual std::filesystem::path DefaultAssetsDir() const = 0;
+  virtual std::filesystem::path DefaultDataDir() const = 0;
 
   // --- scheduling (used by Component) --------------------------------------------
   TaskHandle StartTask(Component* owner, Task task);

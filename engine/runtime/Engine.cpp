@@ -7,6 +7,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/platform/Folders.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/WorldRenderer.h"
 #include "engine/tween/Tween.h"
@@ -43,6 +44,9 @@ Engine::Engine(EngineConfig cfg) : SceneTree(cfg), cfg_(std::move(cfg)) {
   if (!audio_ && cfg_.headless && cfg_.recordAudio) audio_ = std::make_unique<RecordingAudioBackend>(cfg_.audioOut);
   if (!audio_) audio_ = std::make_unique<MixingAudioBackend>(cfg_.headless ? cfg_.audioOut : std::string());
 }
+
+std::filesystem::path Engine::DefaultAssetsDir() const { return AssetsFolder(); }
+std::filesystem::path Engine::DefaultDataDir() const { return DataFolder(); }
 
 Engine::~Engine() {
   // Work left to the background threads (a keepsake being written, a picture being

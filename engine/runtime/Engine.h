@@ -56,6 +56,8 @@ class Engine final : public SceneTree {
   static Engine& Get() { return static_cast<Engine&>(SceneTree::Get()); }
   static Engine* TryGet() { return static_cast<Engine*>(SceneTree::TryGet()); }
   const EngineConfig& config() const { return cfg_; }
+  std::filesystem::path DefaultAssetsDir() const override;
+  std::filesystem::path DefaultDataDir() const override;
 
   // --- scene -------------------------------------------------------------------
   // Loads at the end of the current frame, replacing the current scene.

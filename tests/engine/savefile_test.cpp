@@ -15,7 +15,7 @@
 #include <sstream>
 
 #include "engine/core/Log.h"
-#include "engine/core/DataFolder.h"
+#include "engine/platform/Folders.h"
 
 namespace fs = std::filesystem;
 using eng::SaveFile;

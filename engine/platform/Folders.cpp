@@ -1,5 +1,6 @@
-#include "engine/core/DataFolder.h"
+#include "engine/platform/Folders.h"
 
+#include <SDL.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -43,6 +44,30 @@ std::filesystem::path PrivateDataFolderIn(const std::filesystem::path& root) {
              std::strerror(errno) + "); settings are not saved");
   // A path that can never be created: every write fails and is reported, nothing leaks.
   return "/dev/null/kelvorigs";
+}
+
+std::filesystem::path AssetsFolder() {
+  if (const char* env = std::getenv("KELVORIGS_ASSETS")) return env;
+  if (char* base = SDL_GetBasePath()) {
+    std::filesystem::path p = std::filesystem::path(base) / "assets";
+    SDL_free(base);
+    if (std::filesystem::is_directory(p)) return p;
+  }
+  return KR_DEFAULT_ASSETS;
+}
+
+std::filesystem::path DataFolder() {
+  if (char* pref = SDL_GetPrefPath("KelvoRigs", "KelvoRigs")) {
+    std::filesystem::path p = pref;
+    SDL_free(pref);
+    return p;
+  }
+  static const std::filesystem::path fallback = [] {
+    std::error_code ec;
+    std::filesystem::path tmp = std::filesystem::temp_directory_path(ec);
+    return PrivateDataFolderIn(ec ? std::filesystem::path("/tmp") : tmp);
+  }();
+  return fallback;
 }
 
 }  // namespace eng
