@@ -18,6 +18,7 @@
 #include "content/Content.h"
 #include "content/missions/MissionCatalogue.h"
 #include "engine/audio/AudioBackend.h"
+#include "engine/cloud/CloudConfig.h"
 #include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 #include "engine/core/Parse.h"
@@ -263,7 +264,7 @@ int main(int argc, char** argv) {
     cfg.audioOut = o.audioOut;
     cfg.recordAudio = false;  // nobody reads the log of calls here; it would grow all run
     cfg.openalAudio = !o.headless;
-    cfg.cloud = o.cloud;
+    eng::cloud::SetBackendAddress(o.cloud);
     // Headless draws only what is asked for, unless KELVORIGS_DRAW_EVERY_FRAME is set
     // (make test-tsan): then every frame is drawn beside the physics step, as in a window.
     cfg.renderEveryFrame = !o.headless || std::getenv("KELVORIGS_DRAW_EVERY_FRAME");

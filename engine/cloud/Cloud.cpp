@@ -33,8 +33,31 @@ const char* DependencyStatusName(DependencyStatus s) {
 
 // --- configuration -----------------------------------------------------------------------
 
+namespace {
+struct Address {
+  std::mutex m;
+  std::string where;
+  void Reset() {
+    std::lock_guard lock(m);
+    where.clear();
+  }
+};
+}  // namespace
+
+void SetBackendAddress(std::string where) {
+  Address& a = ProcessStatic<Address>();
+  std::lock_guard lock(a.m);
+  a.where = std::move(where);
+}
+
+std::string BackendAddress() {
+  Address& a = ProcessStatic<Address>();
+  std::lock_guard lock(a.m);
+  return a.where;
+}
+
 std::string LocalBackendDir() {
-  const std::string& c = SceneTree::Get().sceneConfig().cloud;
+  const std::string c = BackendAddress();
   if (!c.empty() && c.rfind("https://", 0) != 0 && c.rfind("http://", 0) != 0) return c;
   return (SceneTree::Get().dataDir() / "cloud").string();
 }
@@ -196,7 +219,7 @@ std::shared_ptr<Backend> CurrentBackend() {
       return s.current;
     }
   }
-  const std::string& cloud = SceneTree::Get().sceneConfig().cloud;
+  const std::string cloud = BackendAddress();
   const bool address = cloud.rfind("https://", 0) == 0 || cloud.rfind("http://", 0) == 0;
   const bool rest = address || Config().rest;
   const std::string key = (rest ? "rest:" : "local:") + (address ? cloud : LocalBackendDir());

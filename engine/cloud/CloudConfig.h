@@ -39,6 +39,13 @@ struct CloudConfig {
 // The default identifier of the game.
 constexpr const char* kDefaultAppIdentifier = "com.kelvorigs.game";
 
+// Where the cloud lives for this run (the command line's --cloud): a folder for the
+// local back end, or the hosted service's address (http:// or https://); empty: the
+// folder "cloud" in the data folder. Set before the engine starts; the process statics'
+// reset empties it. Any thread.
+void SetBackendAddress(std::string where);
+std::string BackendAddress();
+
 // The local back end's folder: --cloud DIR, or "cloud" in the data folder (also when
 // --cloud names an address, since the configuration file lives there).
 std::string LocalBackendDir();

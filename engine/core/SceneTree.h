@@ -25,7 +25,6 @@ struct SceneConfig {
   std::uint64_t seed = 1;
   std::filesystem::path assetsDir;  // empty: the platform's (DefaultAssetsDir)
   std::filesystem::path dataDir;    // empty: the platform's per-user folder (DefaultDataDir)
-  std::string cloud;                // cloud back end: a folder (empty: default)
   int targetFrameRate = 60;
 };
 

@@ -47,8 +47,8 @@ class RestTest : public test::WithCloud<test::EngineTest> {
   }};
   cloud::RestSettings saved = cloud::Rest();
 
-  void PrepareCloud(eng::EngineConfig& cfg) override {
-    cfg.cloud = server.url();
+  void PrepareCloud(eng::EngineConfig&) override {
+    cloud::SetBackendAddress(server.url());
     Write("config.json", R"({"project": {"api_key": "test-key", "app_id": "1:2:android:3", "project_id": "kr-test"},
                             "promotion": {"storage_bucket": "gs://kr-test.appspot.com"}})");
     auto& s = cloud::Rest();
