@@ -20,6 +20,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
+#include <ctime>
+#include <functional>
+#include <mutex>
+#include <thread>
 #include <filesystem>
 #include <sys/resource.h>
 #include <memory>
@@ -141,15 +146,25 @@ inline std::unique_ptr<b2World> CloneWorld(b2World& src) {
   return dst;
 }
 
-// Milliseconds of each of `steps` steps of the engine's bodies in a fresh world, added to `t`.
-inline void FloorSteps(eng::Engine& e, int steps, std::vector<double>& t) {
+// CPU milliseconds this process has used so far, every thread of it.
+inline double CpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+// Milliseconds of each of `steps` steps of the engine's bodies in a fresh world, added
+// to `t`; their CPU milliseconds added to `cpu`.
+inline void FloorSteps(eng::Engine& e, int steps, std::vector<double>& t, double& cpu) {
   eng::PhysicsWorld& world = eng::PhysicsWorld::Get();
   auto plain = CloneWorld(*world.box2d());
+  const double c0 = CpuMs();
   for (int i = 0; i < steps; ++i) {
     auto t0 = Clock::now();
     plain->Step(e.fixedDeltaTime(), std::max(1, world.velocityIterations), std::max(1, world.positionIterations));
     t.push_back(Ms(Clock::now() - t0));
   }
+  cpu += CpuMs() - c0;
 }
 
 // Every live grain as one plain sprite of the size it is drawn at, in one batch.
@@ -182,9 +197,55 @@ class PlainGrains : public eng::WorldDrawable {
   std::vector<eng::BatchQuad> quads_;
 };
 
+// A thread of the floor's own that runs one job beside the caller, for the floor whose
+// step goes beside its drawing.
+class Beside {
+ public:
+  Beside() : thread_([this] { Work(); }) {}
+  ~Beside() {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      stop_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+  void Start(std::function<void()> job) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    job_ = std::move(job);
+    wake_.notify_one();
+  }
+  void Wait() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    done_.wait(lock, [&] { return !job_; });
+  }
+
+ private:
+  void Work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (true) {
+      wake_.wait(lock, [&] { return stop_ || job_; });
+      if (stop_) return;
+      lock.unlock();
+      job_();
+      lock.lock();
+      job_ = nullptr;
+      done_.notify_all();
+    }
+  }
+  std::mutex mutex_;
+  std::condition_variable wake_, done_;
+  std::function<void()> job_;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
 // Milliseconds of each of `frames` drawings of the scene as it stands, the merged dirt
-// replaced by plain sprites, added to `t`; the dirt is put back afterwards.
-inline void FloorDraws(eng::Engine& e, int frames, std::vector<double>& t) {
+// replaced by plain sprites, added to `t`, their CPU milliseconds to `cpu`; then, given
+// `beside`, as many floor frames whose plain step of a fresh copy of the world runs on a thread
+// beside the drawing, as the game's frame runs its step, added to `beside`. The dirt
+// is put back afterwards.
+inline void FloorDraws(eng::Engine& e, int frames, std::vector<double>& t, double& cpu, std::vector<double>* beside) {
   std::vector<eng::MetaballRenderer*> merged = e.FindObjectsOfType<eng::MetaballRenderer>();
   eng::Object* o = e.CreateObject("BenchPlainGrains");
   auto* plain = o->AddComponent<PlainGrains>();
@@ -192,10 +253,24 @@ inline void FloorDraws(eng::Engine& e, int frames, std::vector<double>& t) {
   plain->texture = eng::Resources::LoadTexture("world/dirt_particle");
   plain->sortingOrder = merged.empty() ? 5 : merged.front()->sortingOrder;
   for (auto* m : merged) m->SetEnabled(false);
+  const double c0 = CpuMs();
   for (int i = 0; i < frames; ++i) {
     auto t0 = Clock::now();
     e.RenderNow();
     t.push_back(Ms(Clock::now() - t0));
+  }
+  cpu += CpuMs() - c0;
+  eng::PhysicsWorld& world = eng::PhysicsWorld::Get();
+  auto plainWorld = CloneWorld(*world.box2d());
+  static Beside helper;
+  for (int i = 0; beside && i < frames; ++i) {
+    auto t0 = Clock::now();
+    helper.Start([&] {
+      plainWorld->Step(e.fixedDeltaTime(), std::max(1, world.velocityIterations), std::max(1, world.positionIterations));
+    });
+    e.RenderNow();
+    helper.Wait();
+    beside->push_back(Ms(Clock::now() - t0));
   }
   for (auto* m : merged) m->SetEnabled(true);
   plain->SetEnabled(false);
@@ -205,24 +280,38 @@ inline void FloorDraws(eng::Engine& e, int frames, std::vector<double>& t) {
 // Whole frames from the state the engine is in, and the floor of the same moments:
 // in rounds of ten frames, each beside ten plain steps of a fresh copy of the world
 // as the round found it and three plain drawings, so that a machine slowing down or
-// speeding up over the run weighs on both sides alike. Medians, milliseconds.
+// speeding up over the run weighs on both sides alike. Wall times are medians, CPU
+// times the mean per frame over the run, milliseconds.
 struct FrameAndFloor {
   double frame = 0, floorStep = 0, floorDraw = 0;
+  double frameCpu = 0, floorStepCpu = 0, floorDrawCpu = 0;
+  double floorBeside = 0;  // wall time of a floor frame whose step runs beside its drawing
   double floor() const { return floorStep + floorDraw; }
+  double floorCpu() const { return floorStepCpu + floorDrawCpu; }
   double ratio() const { return floor() > 0 ? frame / floor() : 0; }
+  double cpuRatio() const { return floorCpu() > 0 ? frameCpu / floorCpu() : 0; }
+  double besideRatio() const { return floorBeside > 0 ? frame / floorBeside : 0; }
 };
 inline FrameAndFloor MeasureBesideFloor(eng::Engine& e, int frames) {
-  std::vector<double> whole, steps, draws;
+  std::vector<double> whole, steps, draws, beside;
+  double frameCpu = 0, stepCpu = 0, drawCpu = 0;
   for (int done = 0; done < frames;) {
-    FloorSteps(e, 10, steps);
-    FloorDraws(e, 3, draws);
+    FloorSteps(e, 10, steps, stepCpu);
+    FloorDraws(e, 3, draws, drawCpu, &beside);
+    const double c0 = CpuMs();
     for (int i = 0; i < 10 && done < frames; ++i, ++done) {
       auto t0 = Clock::now();
       e.Frame();
       whole.push_back(Ms(Clock::now() - t0));
     }
+    frameCpu += CpuMs() - c0;
   }
-  return {Median(whole), Median(steps), Median(draws)};
+  FrameAndFloor r{Median(whole), Median(steps), Median(draws)};
+  r.frameCpu = frameCpu / double(std::max<std::size_t>(1, whole.size()));
+  r.floorStepCpu = stepCpu / double(std::max<std::size_t>(1, steps.size()));
+  r.floorDrawCpu = drawCpu / double(std::max<std::size_t>(1, draws.size()));
+  r.floorBeside = Median(beside);
+  return r;
 }
 
 // The most memory the process has held so far, MiB.
