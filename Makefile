@@ -11,10 +11,13 @@ FUZZ_TARGETS := csv text_table savefile input_script event_stream more_apps_node
 # each for FUZZ_SECONDS and keeps what it learns in $(FUZZ)/corpus.
 FUZZ_RUNS    ?= 20000
 FUZZ_SECONDS ?= 60
-# `make soak`: this much game time of random play per scene; the peak memory may grow by
-# at most SOAK_GROWTH_MB from the end of a ten-minute warm-up to the end.
+# `make soak`: this much game time of random play per scene and seed, SOAK_JOBS runs
+# side by side; the peak memory may grow by at most SOAK_GROWTH_MB from the end of a
+# ten-minute warm-up to the end.
 SOAK_SECONDS   ?= 3600
 SOAK_GROWTH_MB ?= 8
+SOAK_SEEDS     ?= 1 2 3 4 5 6 7 8
+SOAK_JOBS      ?= 4
 SOAK_ENV := SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy ALSOFT_DRIVERS=null
 # The web page: `make web` writes it to WEB; the libraries it is built on are built
 # from Debian's source packages in WEB_DEPS, the page's own build tree is WEB_BUILD.
@@ -92,9 +95,9 @@ test: test-main test-asan test-fuzz
 
 soak: build
 	cmake --build $(BUILD) -j $(JOBS) --target kr_soak
-	@for s in Main Playground; do \
-	  $(SOAK_ENV) $(BUILD)/tests/kr_soak --scene $$s --seconds $(SOAK_SECONDS) --max-growth-mb $(SOAK_GROWTH_MB) || exit 1; \
-	done
+	@for s in Main Playground; do for n in $(SOAK_SEEDS); do echo "$$s $$n"; done; done | \
+	  xargs -P $(SOAK_JOBS) -L 1 sh -c '$(SOAK_ENV) $(BUILD)/tests/kr_soak --scene $$0 --seed $$1 \
+	    --seconds $(SOAK_SECONDS) --max-growth-mb $(SOAK_GROWTH_MB)' || { echo "soak: memory grew or a run failed"; exit 1; }
 
 bench: build
 	cmake --build $(BUILD) -j $(JOBS) --target benchmarks

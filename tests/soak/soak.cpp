@@ -175,15 +175,15 @@ int main(int argc, char** argv) {
   std::error_code ec;
   std::filesystem::remove_all(std::filesystem::temp_directory_path() / ("kr_soak_" + std::to_string(::getpid())), ec);
   std::printf(
-      "soak %s: %.0f s of game time in %d game(s), %d error line(s); peak memory %.1f MB after the first minute, "
-      "%.1f MB after %.0f s, %.1f MB at the end\n",
-      scene.c_str(), played, games, errors, minutePeak, warmPeak, std::min(warmUp, played), endPeak);
+      "soak %s seed %llu: %.0f s of game time in %d game(s), %d error line(s); peak memory %.1f MB after the first "
+      "minute, %.1f MB after %.0f s, %.1f MB at the end\n",
+      scene.c_str(), (unsigned long long)seed, played, games, errors, minutePeak, warmPeak, std::min(warmUp, played), endPeak);
   TTF_Quit();
   IMG_Quit();
   SDL_Quit();
   if (maxGrowthMb >= 0 && endPeak - warmPeak > maxGrowthMb) {
-    std::printf("soak %s: memory grew by %.1f MB after the warm-up, more than %.1f MB\n", scene.c_str(),
-                endPeak - warmPeak, maxGrowthMb);
+    std::printf("soak %s seed %llu: memory grew by %.1f MB after the warm-up, more than %.1f MB\n", scene.c_str(),
+                (unsigned long long)seed, endPeak - warmPeak, maxGrowthMb);
     return 1;
   }
   return 0;
