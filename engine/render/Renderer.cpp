@@ -143,8 +143,9 @@ Renderer::Renderer() = default;
 
 Renderer::~Renderer() {
   fonts_.reset();
-  for (auto& [k, v] : scaled_) v.Free();
-  scaled_.clear();
+  for (ScaledTile& tile : tiles_) tile.Free();
+  tiles_.clear();
+  tileIndex_.clear();
   ++Texture::CurrentRendererGeneration();
   if (sdl_) SDL_DestroyRenderer(sdl_);
   if (window_) SDL_DestroyWindow(window_);
@@ -189,6 +190,7 @@ void Renderer::OnWindowResized() {
 void Renderer::BeginFrame(Color c) {
   // The clear waits for the first drawing: a backdrop put back makes it needless.
   clear_ = c;
+  if (++frame_ % 16 == 0) SweepScaled();
   clearPending_ = true;
 }
 
@@ -226,67 +228,168 @@ bool Renderer::RestoreBackdrop() {
   return true;
 }
 
-void Renderer::ScaledCopyEntry::Free() {
+void Renderer::ScaledTile::Free() {
   if (gpu) SDL_DestroyTexture(gpu);
   if (pixels) SDL_FreeSurface(pixels);
   gpu = nullptr;
   pixels = nullptr;
 }
 
-const Renderer::ScaledCopyEntry* Renderer::ScaledCopy(Texture* t, int w, int h, int flip) {
-  ScaledKey key{t, w, h, flip};
-  auto it = scaled_.find(key);
-  if (it != scaled_.end() && it->second.owner.lock().get() == t && it->second.version == t->version())
-    return &it->second;
-  if (it != scaled_.end()) {
-    it->second.Free();
-    scaled_.erase(it);
+std::size_t Renderer::KeyHash::operator()(const SizeKey& k) const {
+  std::size_t h = std::hash<std::uint64_t>()(k.serial);
+  for (int v : {k.w, k.h, k.flip}) h = h * 1000003u ^ std::size_t(unsigned(v));
+  return h;
+}
+
+std::size_t Renderer::KeyHash::operator()(const TileKey& k) const {
+  return (*this)(k.size) * 31u ^ std::size_t(unsigned(k.tx)) * 8191u ^ std::size_t(unsigned(k.ty));
+}
+
+bool Renderer::KeepSize(const Texture* tex, int w, int h, int flip) {
+  auto [it, fresh] = sizesSeen_.try_emplace(SizeKey{tex->serial(), w, h, flip}, SeenSize{frame_, false});
+  if (fresh) return false;
+  SeenSize& seen = it->second;
+  if (seen.frame != frame_) {
+    seen.keep = frame_ - seen.frame <= kSeenFrames;
+    seen.frame = frame_;
   }
-  SDL_Surface* src = t->surface();
-  if (!src) return nullptr;
-  SDL_Surface* out = nullptr;
-  if (src->format->format == SDL_PIXELFORMAT_RGBA32 && !SDL_MUSTLOCK(src)) {
-    // Ours, on several threads for a large picture (the lobby's scenery is one). It
-    // writes every pixel, so the memory is not cleared first: the threads touch their
-    // own rows first, side by side.
-    void* mem = SDL_malloc(std::size_t(w) * std::size_t(h) * 4);
-    out = mem ? SDL_CreateRGBSurfaceWithFormatFrom(mem, w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32) : nullptr;
-    if (!out) {
-      SDL_free(mem);
-      return nullptr;
+  return seen.keep;
+}
+
+void Renderer::SweepScaled() {
+  for (auto it = tiles_.begin(); it != tiles_.end();) {
+    const std::shared_ptr<Texture> owner = it->owner.lock();
+    if (owner && owner->version() == it->version && frame_ - it->usedFrame <= kKeepFrames) {
+      ++it;
+      continue;
     }
-    out->flags &= ~Uint32(SDL_PREALLOC);  // SDL_FreeSurface frees the pixels with SDL_free
-    soft::Scale({static_cast<const std::uint32_t*>(src->pixels), src->w, src->h, src->pitch / 4},
-                {static_cast<std::uint32_t*>(out->pixels), w, h, out->pitch / 4});
-  } else {
-    out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!out) return nullptr;
-    SDL_SetSurfaceBlendMode(src, SDL_BLENDMODE_NONE);
-    if (SDL_SoftStretchLinear(src, nullptr, out, nullptr) != 0) SDL_BlitScaled(src, nullptr, out, nullptr);
+    tileBytes_ -= it->bytes;
+    tileIndex_.erase(it->key);
+    it->Free();
+    it = tiles_.erase(it);
   }
-  if (flip) {
-    auto* px = static_cast<Uint32*>(out->pixels);
-    const int pitch = out->pitch / 4;
+  std::erase_if(sizesSeen_, [&](const auto& kv) { return frame_ - kv.second.frame > kSeenFrames; });
+  if (!scratch_.empty() && frame_ - scratchUsed_ > kKeepFrames) {
+    scratch_.clear();
+    scratch_.shrink_to_fit();
+  }
+}
+
+void Renderer::DrawScaled(Texture* tex, PixelRect to, int flip, Uint8 r, Uint8 g, Uint8 b, Uint8 a, bool direct) {
+  SDL_Surface* own = tex->surface();
+  const soft::ConstPixels from{static_cast<const std::uint32_t*>(own->pixels), own->w, own->h, own->pitch / 4};
+  // The part on screen, in the scaled picture's own pixels.
+  const int vx0 = std::max(0, -to.x), vy0 = std::max(0, -to.y);
+  const int vx1 = std::min(to.w, w_ - to.x), vy1 = std::min(to.h, h_ - to.y);
+  if (vx1 <= vx0 || vy1 <= vy0) return;
+  // Pixels x0.. of row y0.. of the picture scaled to `to` and flipped, `out` wide and high.
+  auto scale = [&](int x0, int y0, soft::Pixels out) {
+    const int ux0 = flip & SDL_FLIP_HORIZONTAL ? to.w - x0 - out.w : x0;
+    const int uy0 = flip & SDL_FLIP_VERTICAL ? to.h - y0 - out.h : y0;
+    soft::ScaleRegion(from, to.w, to.h, ux0, uy0, out);
     if (flip & SDL_FLIP_HORIZONTAL)
-      for (int y = 0; y < h; ++y) std::reverse(px + y * pitch, px + y * pitch + w);
+      for (int y = 0; y < out.h; ++y) std::reverse(out.px + y * out.pitch, out.px + y * out.pitch + out.w);
     if (flip & SDL_FLIP_VERTICAL)
-      for (int y = 0; y < h / 2; ++y) std::swap_ranges(px + y * pitch, px + y * pitch + w, px + (h - 1 - y) * pitch);
+      for (int y = 0; y < out.h / 2; ++y)
+        std::swap_ranges(out.px + y * out.pitch, out.px + y * out.pitch + out.w, out.px + (out.h - 1 - y) * out.pitch);
+  };
+  const bool opaque = tex->opaque();
+  if (!KeepSize(tex, to.w, to.h, flip)) {
+    // Drawn at this size for the first time, or the size animates: the part on screen
+    // alone, this once.
+    const int w = vx1 - vx0, h = vy1 - vy0;
+    scratch_.resize(std::max(scratch_.size(), std::size_t(w) * std::size_t(h)));
+    scratchUsed_ = frame_;
+    scale(vx0, vy0, {scratch_.data(), w, h, w});
+    SDL_Surface* pic = SDL_CreateRGBSurfaceWithFormatFrom(scratch_.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!pic) return;
+    SDL_Texture* gpu = direct ? nullptr : SDL_CreateTextureFromSurface(sdl_, pic);
+    Blit(pic, gpu, {0, 0, w, h}, {to.x + vx0, to.y + vy0, w, h}, r, g, b, a, opaque, direct);
+    if (gpu) SDL_DestroyTexture(gpu);
+    SDL_FreeSurface(pic);
+    return;
   }
-  // Offscreen software frames copy from the pixels themselves; others upload them.
-  ScaledCopyEntry entry{nullptr, nullptr, t->weakSelf(), t->version()};
-  if (target_) {
-    entry.pixels = out;
-  } else {
-    entry.gpu = SDL_CreateTextureFromSurface(sdl_, out);
-    SDL_FreeSurface(out);
-    if (!entry.gpu) return nullptr;
+  constexpr int T = kScaledTile;
+  for (int ty = vy0 / T; ty * T < vy1; ++ty)
+    for (int tx = vx0 / T; tx * T < vx1; ++tx) {
+      const int x0 = tx * T, y0 = ty * T, w = std::min(T, to.w - x0), h = std::min(T, to.h - y0);
+      const TileKey key{{tex->serial(), to.w, to.h, flip}, tx, ty};
+      auto hit = tileIndex_.find(key);
+      if (hit != tileIndex_.end() && hit->second->version != tex->version()) {
+        tileBytes_ -= hit->second->bytes;
+        hit->second->Free();
+        tiles_.erase(hit->second);
+        tileIndex_.erase(hit);
+        hit = tileIndex_.end();
+      }
+      if (hit == tileIndex_.end()) {
+        const std::size_t bytes = std::size_t(w) * std::size_t(h) * 4;
+        // The least recently drawn tiles make room.
+        while (!tiles_.empty() && tileBytes_ + bytes > kScaledCacheBytes) {
+          tileBytes_ -= tiles_.back().bytes;
+          tileIndex_.erase(tiles_.back().key);
+          tiles_.back().Free();
+          tiles_.pop_back();
+        }
+        SDL_Surface* pic = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+        if (!pic) continue;
+        scale(x0, y0, {static_cast<std::uint32_t*>(pic->pixels), w, h, pic->pitch / 4});
+        ScaledTile tile{key, pic, nullptr, tex->weakSelf(), tex->version(), frame_, bytes};
+        if (!direct) {
+          tile.gpu = SDL_CreateTextureFromSurface(sdl_, pic);
+          SDL_FreeSurface(pic);
+          tile.pixels = nullptr;
+          if (!tile.gpu) continue;
+        }
+        tiles_.push_front(tile);
+        tileBytes_ += bytes;
+        hit = tileIndex_.emplace(key, tiles_.begin()).first;
+      } else {
+        tiles_.splice(tiles_.begin(), tiles_, hit->second);
+        hit->second->usedFrame = frame_;
+      }
+      const ScaledTile& tile = *hit->second;
+      Blit(tile.pixels, tile.gpu, {0, 0, w, h}, {to.x + x0, to.y + y0, w, h}, r, g, b, a, opaque, direct);
+    }
+}
+
+void Renderer::Blit(SDL_Surface* pixels, SDL_Texture* t, PixelRect from, PixelRect onto, Uint8 r, Uint8 g, Uint8 b,
+                    Uint8 a, bool opaque, bool direct) {
+  SDL_Rect src{from.x, from.y, from.w, from.h};
+  const SDL_BlendMode mode = opaque && a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+  if (direct) {
+    // What SDL has queued lands first.
+    SDL_RenderFlush(sdl_);
+    SDL_Rect to{onto.x, onto.y, onto.w, onto.h};
+    const bool tinted = r != 255 || g != 255 || b != 255 || a != 255;
+    const bool inside = src.x >= 0 && src.y >= 0 && src.x + src.w <= pixels->w && src.y + src.h <= pixels->h;
+    if (tintedInFrame && tinted && inside && to.w == src.w && to.h == src.h &&
+        pixels->format->format == SDL_PIXELFORMAT_RGBA32 && !SDL_MUSTLOCK(pixels)) {
+      // Tinted or faded (a pressed button, a panel fading in): the way turned
+      // pictures are drawn, many times cheaper than SDL's modulated copy.
+      const int pitch = pixels->pitch / 4;
+      const soft::ConstPixels pic{static_cast<const std::uint32_t*>(pixels->pixels) + src.y * pitch + src.x, src.w,
+                                  src.h, pitch};
+      DrawInFrame(pic, to.x, to.y, soft::Tint{r, g, b, a});
+      return;
+    }
+    SDL_SetSurfaceBlendMode(pixels, mode);
+    SDL_SetSurfaceColorMod(pixels, r, g, b);
+    SDL_SetSurfaceAlphaMod(pixels, a);
+    if (to.w == src.w && to.h == src.h) {
+      SDL_BlitSurface(pixels, &src, target_, &to);
+    } else {
+      SDL_SetSurfaceRLE(pixels, 0);
+      SDL_BlitScaled(pixels, &src, target_, &to);
+    }
+    return;
   }
-  // Old copies of pictures nobody draws any more go, so the cache stays small.
-  if (scaled_.size() > 512) {
-    for (auto& [k, v] : scaled_) v.Free();
-    scaled_.clear();
-  }
-  return &(scaled_[key] = entry);
+  if (!t) return;
+  const SDL_FRect dst{float(onto.x), float(onto.y), float(onto.w), float(onto.h)};
+  SDL_SetTextureBlendMode(t, mode);
+  SDL_SetTextureColorMod(t, r, g, b);
+  SDL_SetTextureAlphaMod(t, a);
+  SDL_RenderCopyF(sdl_, t, &src, &dst);
 }
 
 void Renderer::FillRect(const SDL_FRect& rect, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
@@ -393,7 +496,7 @@ void Renderer::DrawQuad(Texture* tex, const Vec2 p[4], const Vec2 uv[4], Color t
     if (software_) {
       // The software blitter is quick for unscaled, unflipped copies and slow for
       // everything else, so a picture drawn at another size (or mirrored) is scaled
-      // once into a copy of its own and then copied as it is.
+      // first (see DrawScaled) and then copied as it is.
       // Whole pixels from rounded edges, so pictures laid edge to edge leave no seam.
       const long ix0 = std::lround(dst.x), iy0 = std::lround(dst.y);
       const int w = int(std::lround(dst.x + dst.w) - ix0), h = int(std::lround(dst.y + dst.h) - iy0);
@@ -404,47 +507,21 @@ void Renderer::DrawQuad(Texture* tex, const Vec2 p[4], const Vec2 uv[4], Color t
         FillRect({float(ix0), float(iy0), float(w), float(h)}, r, g, b, a);
         return;
       }
-      SDL_Surface* pixels = direct ? tex->surface() : nullptr;
-      if (whole && w > 0 && h > 0 && (w != src.w || h != src.h || flip) && w * h <= 4096 * 4096) {
-        if (const ScaledCopyEntry* scaled = ScaledCopy(tex, w, h, flip)) {
-          t = scaled->gpu;
-          pixels = scaled->pixels;
-          src = {0, 0, w, h};
-          dst = {float(ix0), float(iy0), float(w), float(h)};
-        }
-      } else if (whole && w == src.w && h == src.h) {
-        dst = {float(ix0), float(iy0), float(w), float(h)};
-      }
-      const SDL_BlendMode mode = tex->opaque() && a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
-      if (direct) {
-        // What SDL has queued lands first; the rectangle is cut to whole pixels as
-        // SDL's own copy cuts it.
-        SDL_RenderFlush(sdl_);
-        SDL_Rect to{int(dst.x), int(dst.y), int(dst.w), int(dst.h)};
-        const bool tinted = r != 255 || g != 255 || b != 255 || a != 255;
-        const bool inside = src.x >= 0 && src.y >= 0 && src.x + src.w <= pixels->w && src.y + src.h <= pixels->h;
-        if (tintedInFrame && tinted && inside && to.w == src.w && to.h == src.h &&
-            pixels->format->format == SDL_PIXELFORMAT_RGBA32 && !SDL_MUSTLOCK(pixels)) {
-          // Tinted or faded (a pressed button, a panel fading in): the way turned
-          // pictures are drawn, many times cheaper than SDL's modulated copy.
-          const int pitch = pixels->pitch / 4;
-          const soft::ConstPixels pic{static_cast<const std::uint32_t*>(pixels->pixels) + src.y * pitch + src.x, src.w,
-                                      src.h, pitch};
-          DrawInFrame(pic, to.x, to.y, soft::Tint{r, g, b, a});
-          return;
-        }
-        SDL_SetSurfaceBlendMode(pixels, mode);
-        SDL_SetSurfaceColorMod(pixels, r, g, b);
-        SDL_SetSurfaceAlphaMod(pixels, a);
-        if (to.w == src.w && to.h == src.h) {
-          SDL_BlitSurface(pixels, &src, target_, &to);
-        } else {
-          SDL_SetSurfaceRLE(pixels, 0);
-          SDL_BlitScaled(pixels, &src, target_, &to);
-        }
+      SDL_Surface* own = tex->surface();
+      const bool ours = own && own->format->format == SDL_PIXELFORMAT_RGBA32 && !SDL_MUSTLOCK(own);
+      if (whole && ours && w > 0 && h > 0 && (w != src.w || h != src.h || flip) && w <= kMaxScaledSide &&
+          h <= kMaxScaledSide) {
+        DrawScaled(tex, {int(ix0), int(iy0), w, h}, flip, r, g, b, a, direct);
         return;
       }
-      SDL_SetTextureBlendMode(t, mode);
+      if (whole && w == src.w && h == src.h) dst = {float(ix0), float(iy0), float(w), float(h)};
+      if (direct) {
+        // The rectangle is cut to whole pixels as SDL's own copy cuts it.
+        Blit(own, nullptr, {src.x, src.y, src.w, src.h}, {int(dst.x), int(dst.y), int(dst.w), int(dst.h)}, r, g, b, a,
+             tex->opaque(), true);
+        return;
+      }
+      SDL_SetTextureBlendMode(t, tex->opaque() && a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
       SDL_SetTextureColorMod(t, r, g, b);
       SDL_SetTextureAlphaMod(t, a);
       SDL_RenderCopyF(sdl_, t, &src, &dst);

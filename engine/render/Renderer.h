@@ -3,6 +3,7 @@
 // offscreen software renderer for headless runs. Draws textured quads, solid quads
 // and text; saves PNG screenshots.
 #include <cstdint>
+#include <list>
 #include <map>
 #include <memory>
 #include <string>
@@ -103,21 +104,72 @@ class Renderer {
   void DrawInFrame(const soft::ConstPixels& pic, int x, int y, soft::Tint tint);
   SDL_Texture* Upload(Texture* t);
   void FillRect(const SDL_FRect& rect, std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a);
-  struct ScaledCopyEntry;
-  const ScaledCopyEntry* ScaledCopy(Texture* t, int w, int h, int flip);
-  struct ScaledKey {
-    const Texture* tex;
+  // Pictures drawn at another size (or mirrored) in a software frame. A size drawn
+  // again soon after is kept, scaled in tiles, only those that came on screen, in a
+  // cache bounded in bytes that lets go of what is not drawn for a while and of copies
+  // of pictures that are gone or changed. A size drawn for the first time (and every
+  // size of a picture whose size animates) is scaled for that draw alone, only the
+  // part on screen, into one scratch picture.
+  void DrawScaled(Texture* tex, PixelRect to, int flip, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                  std::uint8_t a, bool direct);
+  // One picture (or the part `src` of it) laid at `to` in the frame, as DrawQuad lays an
+  // unscaled one: through `pixels` straight into an offscreen frame, else through `gpu`.
+  // `opaque`: the picture has no see-through pixel.
+  void Blit(SDL_Surface* pixels, SDL_Texture* gpu, PixelRect src, PixelRect to, std::uint8_t r, std::uint8_t g,
+            std::uint8_t b, std::uint8_t a, bool opaque, bool direct);
+  // Whether the picture's copies at this size are kept (the size was drawn in one of the last few frames).
+  bool KeepSize(const Texture* tex, int w, int h, int flip);
+  void SweepScaled();
+  struct SizeKey {
+    std::uint64_t serial;
     int w, h, flip;
-    bool operator<(const ScaledKey& o) const { return std::tie(tex, w, h, flip) < std::tie(o.tex, o.w, o.h, o.flip); }
+    bool operator==(const SizeKey&) const = default;
   };
-  struct ScaledCopyEntry {
-    SDL_Surface* pixels;  // offscreen frames copy from these
-    SDL_Texture* gpu;     // the others from this upload
-    std::weak_ptr<Texture> owner;  // a new texture at a freed address is not this one
-    unsigned version;
+  struct TileKey {
+    SizeKey size;
+    int tx, ty;
+    bool operator==(const TileKey&) const = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const SizeKey& k) const;
+    std::size_t operator()(const TileKey& k) const;
+  };
+  struct ScaledTile {
+    TileKey key;
+    SDL_Surface* pixels = nullptr;  // offscreen frames copy from these
+    SDL_Texture* gpu = nullptr;     // the others from this upload
+    std::weak_ptr<Texture> owner;
+    unsigned version = 0;
+    std::uint64_t usedFrame = 0;
+    std::size_t bytes = 0;
     void Free();
   };
-  std::map<ScaledKey, ScaledCopyEntry> scaled_;
+  struct SeenSize {
+    std::uint64_t frame;
+    bool keep;
+  };
+  std::list<ScaledTile> tiles_;  // most recently drawn first
+  std::unordered_map<TileKey, std::list<ScaledTile>::iterator, KeyHash> tileIndex_;
+  std::unordered_map<SizeKey, SeenSize, KeyHash> sizesSeen_;
+  std::size_t tileBytes_ = 0;
+  std::vector<std::uint32_t> scratch_;  // the part on screen of a size not kept
+  std::uint64_t scratchUsed_ = 0;
+  std::uint64_t frame_ = 0;
+
+ public:
+  // The scaled copies kept: at most this many bytes.
+  static constexpr std::size_t kScaledCacheBytes = std::size_t(12) << 20;
+  // Side of the square tiles a kept copy is scaled in, pixels.
+  static constexpr int kScaledTile = 256;
+  // A size is kept once drawn again within this many frames of the last time; a kept
+  // tile not drawn for kKeepFrames frames goes.
+  static constexpr std::uint64_t kSeenFrames = 8, kKeepFrames = 120;
+  // Larger pictures are drawn by SDL's own scaling.
+  static constexpr int kMaxScaledSide = 16384;
+  std::size_t scaledCacheBytes() const { return tileBytes_; }
+  std::size_t scaledCacheTiles() const { return tiles_.size(); }
+
+ private:
   bool software_ = false;
   bool headless_ = true;
   int w_ = 0, h_ = 0;

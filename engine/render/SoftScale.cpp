@@ -19,14 +19,15 @@ struct Tap {
   u32 weight;
 };
 
-std::vector<Tap> Taps(int n, int m) {
-  std::vector<Tap> taps(static_cast<std::size_t>(n));
-  for (int i = 0; i < n; ++i) {
+// Taps of output pixels first .. first + count - 1.
+std::vector<Tap> Taps(int n, int m, int first, int count) {
+  std::vector<Tap> taps(static_cast<std::size_t>(count));
+  for (int i = first; i < first + count; ++i) {
     // Centre of output pixel i in source pixels, in 1/256 steps, exactly in integers.
     std::int64_t pos = ((2 * std::int64_t(i) + 1) * m * 256) / (2 * std::int64_t(n)) - 128;
     pos = std::clamp<std::int64_t>(pos, 0, std::int64_t(m - 1) * 256);
     const int at = int(pos >> 8);
-    taps[std::size_t(i)] = {at, std::min(at + 1, m - 1), u32(pos & 255)};
+    taps[std::size_t(i - first)] = {at, std::min(at + 1, m - 1), u32(pos & 255)};
   }
   return taps;
 }
@@ -58,11 +59,13 @@ void Rows(const ConstPixels& src, const Pixels& dst, const std::vector<Tap>& xs,
 
 }  // namespace
 
-void Scale(ConstPixels src, Pixels dst, int threads) {
+void Scale(ConstPixels src, Pixels dst, int threads) { ScaleRegion(src, dst.w, dst.h, 0, 0, dst, threads); }
+
+void ScaleRegion(ConstPixels src, int fullW, int fullH, int x0, int y0, Pixels dst, int threads) {
   if (!src.px || !dst.px || src.w <= 0 || src.h <= 0 || dst.w <= 0 || dst.h <= 0 || src.pitch < src.w ||
-      dst.pitch < dst.w)
+      dst.pitch < dst.w || x0 < 0 || y0 < 0 || x0 + dst.w > fullW || y0 + dst.h > fullH)
     return;
-  const std::vector<Tap> xs = Taps(dst.w, src.w), ys = Taps(dst.h, src.h);
+  const std::vector<Tap> xs = Taps(fullW, src.w, x0, dst.w), ys = Taps(fullH, src.h, y0, dst.h);
   if (threads <= 0) {
     // A thread is worth starting for a quarter of a million pixels or so.
     const int byWork = int(std::int64_t(dst.w) * dst.h / 250000);
@@ -76,8 +79,8 @@ void Scale(ConstPixels src, Pixels dst, int threads) {
   std::vector<std::thread> workers;
   const int band = (dst.h + threads - 1) / threads;
   for (int t = 1; t < threads; ++t) {
-    const int y0 = t * band, y1 = std::min(dst.h, y0 + band);
-    if (y0 < y1) workers.emplace_back(Rows, std::cref(src), std::cref(dst), std::cref(xs), std::cref(ys), y0, y1);
+    const int b0 = t * band, b1 = std::min(dst.h, b0 + band);
+    if (b0 < b1) workers.emplace_back(Rows, std::cref(src), std::cref(dst), std::cref(xs), std::cref(ys), b0, b1);
   }
   Rows(src, dst, xs, ys, 0, std::min(dst.h, band));
   for (auto& w : workers) w.join();

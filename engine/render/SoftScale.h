@@ -12,5 +12,9 @@ namespace eng::soft {
 // channel order: the channels are filtered alike and independently). `threads` 0 picks
 // the number by size and by the machine; 1 does it all on the calling thread.
 void Scale(ConstPixels src, Pixels dst, int threads = 0);
+// Fills `dst` with the part of `src` scaled to fullW x fullH whose top-left pixel is
+// (x0, y0): the same pixels as that part of a whole Scale, without scaling the rest.
+// Nothing when the part does not lie inside fullW x fullH.
+void ScaleRegion(ConstPixels src, int fullW, int fullH, int x0, int y0, Pixels dst, int threads = 0);
 
 }  // namespace eng::soft
