@@ -34,7 +34,7 @@
 
 #include "bench/BenchSupport.h"
 #include "content/templates/Vehicles.h"
-#include "engine/render/WorkerPool.h"
+#include "engine/core/WorkerPool.h"
 
 namespace {
 
@@ -126,7 +126,7 @@ void DrawingHelpers() {
   std::vector<double> frame[3], render[3];
   for (int rep = 0; rep < kPours; ++rep)
     for (int k = 0; k < 3; ++k) {
-      eng::WorkerPool::ResizeDrawing(sizes[k]);
+      eng::WorkerPool::ResizeShared(sizes[k]);
       auto e = MakeEngine();
       if (!e || !Pour(*e, 1000)) continue;
       for (int i = 0; i < 30; ++i) e->Frame();
@@ -144,7 +144,7 @@ void DrawingHelpers() {
       frame[k].push_back(Median(whole));
       render[k].push_back(Median(alone));
     }
-  eng::WorkerPool::ResizeDrawing(sizes[0]);
+  eng::WorkerPool::ResizeShared(sizes[0]);
   std::printf("%16s %10s %10s %12s %12s\n", "drawing_helpers", "frame_ms", "render_ms", "frame_vs_3", "render_vs_3");
   const double frame3 = frame[0].empty() ? 0 : Median(frame[0]), render3 = render[0].empty() ? 0 : Median(render[0]);
   for (int k = 0; k < 3; ++k) {

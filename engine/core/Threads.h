@@ -11,7 +11,9 @@
 
 namespace eng {
 
-#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+// The one switch: off on the single-threaded web page, and in any build configured
+// with -DKR_THREADS=OFF (KR_NO_THREADS).
+#if (defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)) || defined(KR_NO_THREADS)
 inline constexpr bool kThreads = false;
 #else
 inline constexpr bool kThreads = true;

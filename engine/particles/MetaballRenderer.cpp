@@ -10,7 +10,7 @@
 #include "engine/particles/MetaballSpawner.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
-#include "engine/render/WorkerPool.h"
+#include "engine/core/WorkerPool.h"
 
 namespace eng {
 
@@ -85,7 +85,7 @@ bool MetaballRenderer::Same(const Blob& a, const Blob& b) {
 }
 
 MetaballRenderer::~MetaballRenderer() {
-  if (stage_ == Stage::Painting) WorkerPool::Drawing().Wait();
+  if (stage_ == Stage::Painting) WorkerPool::Shared().Wait();
   ReleaseTexture();
 }
 
@@ -272,7 +272,7 @@ void MetaballRenderer::Prepare(Renderer& r, const Camera& cam) {
   for (const Clip& c : strips_) spoilt += std::size_t(c.x1 - c.x0) * std::size_t(c.y1 - c.y0);
   stage_ = Stage::Painting;
   if (spoilt >= kSpreadFrom) {
-    WorkerPool::Drawing().Start(strips_.size(), [this](std::size_t k) { PaintStrip(strips_[k]); });
+    WorkerPool::Shared().Start(strips_.size(), [this](std::size_t k) { PaintStrip(strips_[k]); });
     startedPaint_ = true;
   } else {
     for (const Clip& clip : strips_) PaintStrip(clip);
@@ -298,7 +298,7 @@ void MetaballRenderer::PaintStrip(const Clip& clip) {
 }
 
 void MetaballRenderer::Finish() {
-  if (startedPaint_) WorkerPool::Drawing().Wait();
+  if (startedPaint_) WorkerPool::Shared().Wait();
   startedPaint_ = false;
   if (!inFrame_)
     for (const Clip& clip : strips_) {

@@ -360,7 +360,6 @@ void PhysicsWorld::WriteOut() {
 void PhysicsWorld::GetReady() {
   if (!impl_->world) return;
   if (!stepper_) stepper_ = std::make_unique<StepThread>();
-  stepper_->Prime();
 }
 
 void PhysicsWorld::Step(float dt, const std::function<void()>& alongside) {

@@ -90,7 +90,8 @@ class PhysicsWorld final : public CurrentInstance<PhysicsWorld> {
   // Whatever `alongside` asks of the physics (a body, a query) first waits for the
   // step to end.
   void Step(float dt, const std::function<void()>& alongside = nullptr);
-  // A step beside other work is about to be asked for: the physics thread gets ready.
+  // A step beside other work is about to be asked for: the physics thread is made now
+  // if it was not yet.
   void GetReady();
   // How many times `alongside` had to wait so (each one a frame drawn without overlap).
   std::uint64_t waitsForStep() const { return waitsForStep_; }

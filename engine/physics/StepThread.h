@@ -1,8 +1,10 @@
 #pragma once
 // One thread that runs one job at a time beside the thread that hands it over: the
 // world's Box2D step while the caller draws the frame. Start() hands a job over and
-// returns at once; Wait() returns once it is done. A machine with a single core gets
-// no thread: Start() runs the job there and then.
+// returns at once; Wait() returns once it is done. Both sides sleep while they wait
+// (a condition variable; nothing spins). With a single core, or in a build without
+// threads (see engine/core/WorkerPool.h), there is no thread: Start() runs the job
+// there and then.
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -18,11 +20,7 @@ class StepThread {
   StepThread(const StepThread&) = delete;
   StepThread& operator=(const StepThread&) = delete;
 
-  // The job is coming soon: the thread wakes now and waits for it a little while awake.
-  void Prime();
   void Start(std::function<void()> job);
-  // Spins a little before it sleeps: the job is mostly about to end when the caller
-  // comes to wait, and a wake-up from sleep costs tens of microseconds.
   void Wait();
   // A job handed over and not yet waited for.
   bool busy() const { return busy_.load(std::memory_order_acquire); }
@@ -35,8 +33,7 @@ class StepThread {
   std::mutex mutex_;
   std::condition_variable wake_, done_;
   std::function<void()> job_;
-  bool pending_ = false, stop_ = false, primed_ = false;
-  std::atomic<bool> handed_{false};    // a job handed over and not yet taken
+  bool pending_ = false, stop_ = false;
   std::atomic<bool> busy_{false};
   std::atomic<bool> finished_{false};  // the job handed over last has run
 };

@@ -16,7 +16,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/SoftRaster.h"
-#include "engine/render/WorkerPool.h"
+#include "engine/core/WorkerPool.h"
 #include "engine/render/SoftScale.h"
 #include "engine/render/Texture.h"
 
@@ -571,7 +571,7 @@ bool Renderer::BlendInFrame(const std::uint32_t* pic, int pitch, const std::vect
   std::size_t area = 0;
   for (const PixelRect& r : rects) area += std::size_t(std::max(r.w, 0)) * std::size_t(std::max(r.h, 0));
   constexpr std::size_t kSpreadFrom = 180'000;
-  WorkerPool::Drawing().ForEach(rects.size(), [&](std::size_t i) {
+  WorkerPool::Shared().ForEach(rects.size(), [&](std::size_t i) {
     const PixelRect& r = rects[i];
     const int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
     const int x1 = std::min(r.x + r.w, frame.w), y1 = std::min(r.y + r.h, frame.h);

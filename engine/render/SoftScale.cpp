@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <thread>
 #include <vector>
 
-#include "engine/core/Threads.h"
+#include "engine/core/WorkerPool.h"
 
 namespace eng::soft {
 namespace {
@@ -66,24 +65,19 @@ void ScaleRegion(ConstPixels src, int fullW, int fullH, int x0, int y0, Pixels d
       dst.pitch < dst.w || x0 < 0 || y0 < 0 || x0 + dst.w > fullW || y0 + dst.h > fullH)
     return;
   const std::vector<Tap> xs = Taps(fullW, src.w, x0, dst.w), ys = Taps(fullH, src.h, y0, dst.h);
-  if (threads <= 0) {
-    // A thread is worth starting for a quarter of a million pixels or so.
-    const int byWork = int(std::int64_t(dst.w) * dst.h / 250000);
-    threads = std::clamp(byWork, 1, std::clamp(HardwareThreads(), 1, 8));
-  }
-  threads = std::min(threads, dst.h);
+  // A band of rows is worth handing to another thread for a quarter of a million
+  // pixels or so.
+  if (threads <= 0) threads = int(std::max<std::int64_t>(1, std::int64_t(dst.w) * dst.h / 250000));
+  threads = std::clamp(threads, 1, std::min(dst.h, 8));
   if (threads == 1) {
     Rows(src, dst, xs, ys, 0, dst.h);
     return;
   }
-  std::vector<std::thread> workers;
   const int band = (dst.h + threads - 1) / threads;
-  for (int t = 1; t < threads; ++t) {
-    const int b0 = t * band, b1 = std::min(dst.h, b0 + band);
-    if (b0 < b1) workers.emplace_back(Rows, std::cref(src), std::cref(dst), std::cref(xs), std::cref(ys), b0, b1);
-  }
-  Rows(src, dst, xs, ys, 0, std::min(dst.h, band));
-  for (auto& w : workers) w.join();
+  WorkerPool::Shared().ForEach(std::size_t(threads), [&](std::size_t t) {
+    const int b0 = int(t) * band, b1 = std::min(dst.h, b0 + band);
+    if (b0 < b1) Rows(src, dst, xs, ys, b0, b1);
+  });
 }
 
 }  // namespace eng::soft

@@ -3,13 +3,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <future>
 #include <map>
 
 #include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
-#include "engine/core/Threads.h"
 #include "engine/core/SceneTree.h"
+#include "engine/core/WorkerPool.h"
 #include "engine/render/TextureFile.h"
 
 namespace eng::Resources {
@@ -86,25 +85,25 @@ std::vector<AudioClip> LoadAllAudioClips(std::string_view folder) {
     if (e.is_regular_file() && (ext == ".wav" || ext == ".ogg")) names.push_back(e.path().stem().string());
   }
   std::sort(names.begin(), names.end());
-  // The clips not loaded yet are decoded side by side, a thread a file and at most
-  // eight at once (a folder of music is a few long files); the list and the cache are
-  // filled here, in name order.
-  constexpr std::size_t kAtOnce = 8;
-  for (std::size_t first = 0; first < names.size(); first += kAtOnce) {
-    const std::size_t end = std::min(names.size(), first + kAtOnce);
-    std::vector<std::string> paths;
-    std::vector<std::future<AudioClip>> decoding;
-    for (std::size_t i = first; i < end; ++i) {
-      paths.push_back(std::string(folder) + "/" + names[i]);
-      decoding.emplace_back();
-      if (g_clips.count(paths.back())) continue;
-      if (auto f = Resolve(paths.back(), {".wav", ".ogg", ""}))
-        decoding.back() = RunAsync([file = f->string(), path = paths.back()] { return DecodeAudioFile(file, path); });
+  // The clips not loaded yet are decoded side by side on the engine's pool; the list
+  // and the cache are filled here, in name order.
+  std::vector<std::string> paths;
+  std::vector<AudioClip> decoded(names.size());
+  std::vector<bool> submitted(names.size(), false);
+  std::vector<WorkerPool::Job> decoding;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    paths.push_back(std::string(folder) + "/" + names[i]);
+    if (g_clips.count(paths.back())) continue;
+    if (auto f = Resolve(paths.back(), {".wav", ".ogg", ""})) {
+      submitted[i] = true;
+      decoding.push_back(WorkerPool::Shared().Submit(
+          [file = f->string(), path = paths.back(), &clip = decoded[i]] { clip = DecodeAudioFile(file, path); }));
     }
-    for (std::size_t k = 0; k < paths.size(); ++k) {
-      if (decoding[k].valid()) g_clips.emplace(paths[k], decoding[k].get());
-      if (AudioClip c = LoadAudioClip(paths[k])) out.push_back(c);
-    }
+  }
+  for (auto& job : decoding) job.Wait();
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (submitted[i]) g_clips.emplace(paths[i], decoded[i]);
+    if (AudioClip c = LoadAudioClip(paths[i])) out.push_back(c);
   }
   return out;
 }

@@ -115,7 +115,7 @@ void Engine::Frame() {
     Render();
   };
   AdvanceFixedClock();
-  if (!drawn && fixedDue()) physics_->GetReady();  // it wakes while the FixedUpdates run
+  if (!drawn && fixedDue()) physics_->GetReady();
   while (TakeFixedStep()) {
     RunFixedUpdates();
     physics_->Step(fixedDeltaTime(), drawn ? nullptr : draw);

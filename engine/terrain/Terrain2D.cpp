@@ -13,7 +13,7 @@
 #include "engine/destructible/DestructibleSprite.h"
 #include "engine/physics/Colliders.h"
 #include "engine/render/Renderer.h"
-#include "engine/render/WorkerPool.h"
+#include "engine/core/WorkerPool.h"
 #include "engine/resources/Resources.h"
 
 namespace eng {
@@ -311,7 +311,7 @@ std::shared_ptr<Texture> Terrain2D::Bake(const std::vector<Vec2>& surface, Rect 
       }
     }
   };
-  WorkerPool::Drawing().ForEach(std::size_t(pieces), piece, pieces > 1);
+  WorkerPool::Shared().ForEach(std::size_t(pieces), piece, pieces > 1);
   tex->MarkDirty();
   return tex;
 }

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "engine/physics/ContactOrder.h"
-#include "engine/render/WorkerPool.h"
 
 namespace {
 
@@ -89,53 +88,6 @@ TEST(ContactOrderTest, AReorderedWorldStepsExactlyAsItWouldHaveAndItsContactsFol
   }
   EXPECT_GT(asleep, 0) << "the crates should have fallen asleep";
   EXPECT_EQ(plain->GetContactCount(), reordered->GetContactCount());
-}
-
-TEST(WorkerPoolTest, EveryIndexRunsOnceInEveryRound) {
-  for (int threads : {0, 1, 5}) {
-    eng::WorkerPool pool(threads);
-    for (std::size_t n : {0u, 1u, 3u, 200u}) {
-      for (int round = 0; round < 20; ++round) {
-        std::vector<std::atomic<int>> runs(n);
-        pool.ForEach(n, [&](std::size_t i) { runs[i].fetch_add(1); });
-        for (std::size_t i = 0; i < n; ++i) ASSERT_EQ(runs[i].load(), 1) << threads << " threads, " << n << " items";
-      }
-    }
-  }
-}
-
-// A round left running (Start) is done once Wait returns, and a round asked for
-// meanwhile (ForEach or Start) begins only after it: rounds never overlap.
-TEST(WorkerPoolTest, AStartedRoundEndsBeforeWaitReturnsOrTheNextRoundBegins) {
-  for (int threads : {0, 1, 5}) {
-    eng::WorkerPool pool(threads);
-    for (int round = 0; round < 50; ++round) {
-      std::vector<std::atomic<int>> first(64), second(64);
-      std::atomic<int> firstDone{0}, overlapped{0};
-      pool.Start(first.size(), [&](std::size_t i) {
-        first[i].fetch_add(1);
-        firstDone.fetch_add(1);
-      });
-      auto next = [&](std::size_t i) {
-        if (firstDone.load() != int(first.size())) overlapped.fetch_add(1);
-        second[i].fetch_add(1);
-      };
-      if (round % 3 == 0) {
-        pool.Wait();
-        EXPECT_EQ(firstDone.load(), int(first.size())) << threads << " threads";
-        pool.Wait();  // nothing left: returns at once
-      } else if (round % 3 == 1) {
-        pool.ForEach(second.size(), next);
-      } else {
-        pool.Start(second.size(), next);
-        pool.Wait();
-      }
-      for (std::size_t i = 0; i < first.size(); ++i) ASSERT_EQ(first[i].load(), 1) << threads << " threads";
-      if (round % 3 != 0)
-        for (std::size_t i = 0; i < second.size(); ++i) ASSERT_EQ(second[i].load(), 1) << threads << " threads";
-      EXPECT_EQ(overlapped.load(), 0) << threads << " threads, round " << round;
-    }
-  }
 }
 
 }  // namespace

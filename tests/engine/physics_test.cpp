@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/core/WorkerPool.h"
 #include "engine/runtime/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Colliders.h"
@@ -150,7 +151,7 @@ TEST_F(PhysicsTest, AStepBesideOtherWorkRunsItOnceAndWhatThatWorkAsksWaits) {
   // The work beside each step outlasted it, so once it had done so four steps in a
   // row the sync ran beside the work too (a machine of one core has no physics
   // thread to run it on).
-  if (std::thread::hardware_concurrency() > 1) EXPECT_EQ(W().syncsBeside(), 26u);
+  if (eng::WorkerPool::Cores() > 1) EXPECT_EQ(W().syncsBeside(), 26u);
   EXPECT_NEAR(seen.y, -9.81f / 2, 1e-3f);
   // The step came out as a plain one does.
   EXPECT_EQ(beside->transform().position().y, plain->transform().position().y);
