@@ -1,37 +1,20 @@
 #include "engine/core/BackgroundWork.h"
 
-#include <SDL.h>
-
 #include <condition_variable>
-#include <deque>
 #include <exception>
 #include <mutex>
 #include <string>
-#include <thread>
-#include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/WorkerPool.h"
 
 namespace eng::background {
 
 namespace {
 
-constexpr int kThreads = 2;
-
-struct Pool {
-  std::mutex m;
-  std::condition_variable wake;
-  std::deque<std::function<void()>> queue;
-  std::vector<std::thread> threads;
-  bool stopping = false;
-};
-
-// Never destroyed: a piece still queued at exit without Finish() must not meet a pool
-// that is being torn down.
-Pool& P() {
-  static Pool* p = new Pool;
-  return *p;
-}
+std::mutex g_mutex;
+std::condition_variable g_done;
+int g_pending = 0;  // pieces asked for and not yet done
 
 void RunOne(std::function<void()>& work) {
   try {
@@ -43,59 +26,24 @@ void RunOne(std::function<void()>& work) {
   }
 }
 
-void Worker() {
-  Pool& p = P();
-  std::unique_lock lock(p.m);
-  while (true) {
-    p.wake.wait(lock, [&] { return p.stopping || !p.queue.empty(); });
-    if (p.queue.empty()) {  // stopping, and nothing left
-      lock.unlock();
-      SDL_TLSCleanup();  // the error text SDL keeps for this thread, which SDL did not start
-      return;
-    }
-    std::function<void()> work = std::move(p.queue.front());
-    p.queue.pop_front();
-    lock.unlock();
-    RunOne(work);
-    work = nullptr;  // what it holds goes on this thread, before the next piece
-    lock.lock();
-  }
-}
-
 }  // namespace
 
 void Run(std::function<void()> work) {
-  Pool& p = P();
   {
-    std::lock_guard lock(p.m);
-    if (!p.stopping) {
-      try {
-        while (int(p.threads.size()) < kThreads) p.threads.emplace_back(Worker);
-      } catch (const std::exception&) {
-        // No thread to be had: whatever threads there are take it, or the caller does below.
-      }
-      if (!p.threads.empty()) {
-        p.queue.push_back(std::move(work));
-        p.wake.notify_one();
-        return;
-      }
-    }
+    std::lock_guard lock(g_mutex);
+    ++g_pending;
   }
-  RunOne(work);
+  WorkerPool::Shared().Submit([work = std::move(work)]() mutable {
+    RunOne(work);
+    work = nullptr;  // what it holds goes on this thread, before the piece counts as done
+    std::lock_guard lock(g_mutex);
+    if (--g_pending == 0) g_done.notify_all();
+  });
 }
 
 void Finish() {
-  Pool& p = P();
-  std::vector<std::thread> threads;
-  {
-    std::lock_guard lock(p.m);
-    p.stopping = true;
-    threads.swap(p.threads);
-  }
-  p.wake.notify_all();
-  for (auto& t : threads) t.join();
-  std::lock_guard lock(p.m);
-  p.stopping = false;
+  std::unique_lock lock(g_mutex);
+  g_done.wait(lock, [] { return g_pending == 0; });
 }
 
 }  // namespace eng::background

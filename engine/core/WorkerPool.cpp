@@ -1,12 +1,14 @@
 #include "engine/core/WorkerPool.h"
 
-#include "engine/core/Threads.h"
+#include <SDL.h>
 
 #include <algorithm>
 
 #if defined(__linux__)
 #include <sched.h>
 #endif
+
+#include "engine/core/Threads.h"
 
 namespace eng {
 
@@ -41,8 +43,12 @@ namespace {
 std::unique_ptr<WorkerPool>& SharedPool() {
   // The frame is drawn while the physics thread steps, so a core is left to it, and
   // no more than three helpers: more draw a frame only a little faster, while every
-  // core kept busy drawing slows the step beside it.
-  static std::unique_ptr<WorkerPool> pool = std::make_unique<WorkerPool>(std::clamp(WorkerPool::Cores() - 2, 0, 3));
+  // core kept busy drawing slows the step beside it. Two cores still get a helper, so
+  // that a picture decoded or written in the background never holds up a frame.
+  static std::unique_ptr<WorkerPool> pool = [] {
+    const int cores = WorkerPool::Cores();
+    return std::make_unique<WorkerPool>(cores < 2 ? 0 : std::clamp(cores - 2, 1, 3));
+  }();
   return pool;
 }
 }  // namespace
@@ -71,7 +77,11 @@ void WorkerPool::Work() {
   std::unique_lock<std::mutex> lock(mutex_);
   while (true) {
     wake_.wait(lock, [&] { return stop_ || !queue_.empty(); });
-    if (stop_) return;
+    if (stop_) {
+      lock.unlock();
+      SDL_TLSCleanup();  // the error text SDL keeps for this thread, which SDL did not start
+      return;
+    }
     const std::shared_ptr<Batch> b = queue_.front();
     RunOne(lock, b);
   }

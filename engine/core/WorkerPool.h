@@ -4,7 +4,8 @@
 //   ForEach(n, fn)     fn(0) .. fn(n - 1), each exactly once, on the helpers and the
 //                      caller, returning when all are done (pieces of one drawing);
 //   Start / Wait       the same left running while the caller goes on;
-//   Submit(fn) / Wait  one job (a file decoded, a picture written) on a helper.
+//   Submit(fn) / Wait  one job (a file decoded, a picture written) on a helper;
+//                      engine/core/BackgroundWork.h hands its pieces over so.
 // Which thread runs which index is left to chance, so fn must write only what its own
 // index owns; the result is then the same as a plain loop. Nothing sleeps awake: idle
 // helpers wait on a condition variable.
@@ -34,8 +35,8 @@ class WorkerPool {
   WorkerPool& operator=(const WorkerPool&) = delete;
 
   // The engine's pool: a helper per core beyond the caller's and the physics thread's,
-  // at most three (bench_dirt's drawing_helpers table measures why no more). Made on
-  // first use, process-wide.
+  // at most three (bench_dirt's drawing_helpers table measures why no more), and one
+  // with two cores. Made on first use, process-wide.
   static WorkerPool& Shared();
   // Replaces the shared pool by one of `threads` helpers (benchmarks compare sizes).
   // Main thread, between frames: no work may be running.
