@@ -44,20 +44,25 @@ std::uint32_t Pack(Color c, float shade = 1.0f) {
   return ch(c.r * shade) | ch(c.g * shade) << 8 | ch(c.b * shade) << 16 | 0xff000000u;
 }
 
-// `to` over `from` by coverage k (0..1), alpha the larger of the two.
+// `to` over `from` by coverage k (0..1), alpha the larger of the two. Each colour
+// channel is from + (to - from) * k in 1/256 steps, rounded down: red and blue side by
+// side in one multiply, green in another.
 inline std::uint32_t Mix(std::uint32_t from, std::uint32_t to, float k) {
   const std::uint32_t fromA = from >> 24;
   const std::uint32_t a = std::max(fromA, std::uint32_t(k * 255 + 0.5f));
   // Rims over rims, mostly: the colour stays, only the cover can grow.
   if (fromA == 0 || ((from ^ to) & 0x00ffffffu) == 0) return (to & 0x00ffffffu) | a << 24;
-  const int ik = int(k * 256);
-  std::uint32_t rgb = 0;
-  for (int s = 0; s < 24; s += 8) {
-    const int f = int(from >> s & 0xff), t = int(to >> s & 0xff);
-    rgb |= std::uint32_t(f + ((t - f) * ik >> 8)) << s;
-  }
-  return rgb | a << 24;
+  const std::uint32_t ik = std::uint32_t(int(k * 256)), iw = 256 - ik;
+  const std::uint32_t rb = (((from & 0x00ff00ffu) * iw + (to & 0x00ff00ffu) * ik) >> 8) & 0x00ff00ffu;
+  const std::uint32_t g = (((from >> 8 & 0xffu) * iw + (to >> 8 & 0xffu) * ik) >> 8) & 0xffu;
+  return rb | g << 8 | a << 24;
 }
+
+// One row of one disc: the covered pixels [xl, xr] and its exact ends.
+struct Span {
+  int xl, xr;
+  float left, right;
+};
 
 // Side of the square tiles the picture is kept in, pixels.
 constexpr int kTile = 32;
@@ -289,12 +294,66 @@ void MetaballRenderer::PaintStrip(const Clip& clip) {
     return b.x + rad >= float(clip.x0) && b.x - rad < float(clip.x1) && b.y + rad >= float(clip.y0) &&
            b.y - rad < float(clip.y1);
   };
-  const std::vector<std::uint32_t>& near = rowBlobs_[std::size_t(clip.y0 / kTile)];
+  // The grains of this strip, in list order (each strip on its own thread: a list each).
+  thread_local std::vector<std::uint32_t> mine;
+  mine.clear();
+  bool oneRim = true;
+  for (std::uint32_t i : rowBlobs_[std::size_t(clip.y0 / kTile)])
+    if (touches(blobs_[i])) {
+      oneRim = oneRim && blobs_[i].outlineRgba == blobs_[mine.empty() ? i : mine.front()].outlineRgba;
+      mine.push_back(i);
+    }
+  if (mine.empty()) return;
   // Every outline first, so that one heap shows a single rim around all its grains.
-  for (std::uint32_t i : near)
-    if (touches(blobs_[i])) Paint(blobs_[i], true, clip);
-  for (std::uint32_t i : near)
-    if (touches(blobs_[i])) Paint(blobs_[i], false, clip);
+  if (oneRim) {
+    PaintRims(mine, clip);
+  } else {
+    for (std::uint32_t i : mine) Paint(blobs_[i], true, clip);
+  }
+  for (std::uint32_t i : mine) Paint(blobs_[i], false, clip);
+}
+
+void MetaballRenderer::PaintRims(const std::vector<std::uint32_t>& ids, const Clip& clip) {
+  // Rims of one colour over a clear strip: a pixel ends with that colour and the
+  // largest cover any rim gives it, whatever the order. So each row takes every rim's
+  // span, left to right, fills each pixel inside a span once and lays the partly
+  // covered ends over what is there.
+  const std::uint32_t col = blobs_[ids.front()].outlineRgba;
+  thread_local std::vector<Span> spans;
+  for (int y = clip.y0; y < clip.y1; ++y) {
+    spans.clear();
+    const float cy = float(y) + 0.5f;
+    for (std::uint32_t i : ids) {
+      const Blob& b = blobs_[i];
+      const float dy = cy - b.y, h2 = b.outline * b.outline - dy * dy;
+      if (h2 <= 0) continue;
+      const float hw = std::sqrt(h2);
+      const float left = b.x - hw, right = b.x + hw;
+      const int xl = FloorI(left), xr = FloorI(right);
+      if (xr < clip.x0 || xl >= clip.x1) continue;
+      spans.push_back({xl, xr, left, right});
+    }
+    if (spans.empty()) continue;
+    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.xl < b.xl; });
+    std::uint32_t* row = pixels_.data() + std::size_t(y) * std::size_t(picW_);
+    auto cover = [&](int x, float k) {
+      if (x >= clip.x0 && x < clip.x1) row[x] = Mix(row[x], col, std::clamp(k, 0.0f, 1.0f));
+    };
+    int filled = clip.x0;  // every pixel from a span's inside up to here is filled
+    for (const Span& sp : spans) {
+      if (sp.xl == sp.xr) {
+        cover(sp.xl, sp.right - sp.left);
+        continue;
+      }
+      cover(sp.xl, float(sp.xl + 1) - sp.left);
+      const int a = std::max({sp.xl + 1, clip.x0, filled}), e = std::min(sp.xr, clip.x1);
+      if (a < e) {
+        std::fill(row + a, row + e, col);
+        filled = e;
+      }
+      cover(sp.xr, sp.right - float(sp.xr));
+    }
+  }
 }
 
 void MetaballRenderer::Finish() {

@@ -62,6 +62,8 @@ class MetaballRenderer : public WorldDrawable {
   void Paint(const Blob& b, bool outline, const Clip& clip);
   // The strip's pixels cleared and painted again, every rim first.
   void PaintStrip(const Clip& clip);
+  // The rims of these grains (all of one colour) over the cleared strip, a row at a time.
+  void PaintRims(const std::vector<std::uint32_t>& ids, const Clip& clip);
   // Waits for the painting Prepare started and sends it to the texture.
   void Finish();
   // Sets the tiles under the blob's outer disc, end exclusive.

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -19,6 +20,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Renderer.h"
+#include "engine/render/SoftRaster.h"
 #include "support/EngineFixture.h"
 
 namespace {
@@ -457,6 +459,122 @@ TEST_F(ParticlesDrawTest, AGrainThatMovesLeavesNothingBehindAndAStillHeapKeepsSh
   EXPECT_EQ(e().FindObjectOfType<eng::MetaballRenderer>()->drawnCount(), 1);
   EXPECT_TRUE(Near(Rgb(85, 160), sky, 4));
   EXPECT_TRUE(Near(Rgb(125, 100), fill, 30));
+}
+
+// The plain way the dirt was once painted, grain by grain over the whole picture: every
+// rim disc, then every fill disc, each row's span filled and its two end pixels mixed
+// in by their cover. What the renderer paints must look the same.
+namespace plain {
+std::uint32_t Mix(std::uint32_t from, std::uint32_t to, float k) {
+  const std::uint32_t fromA = from >> 24;
+  const std::uint32_t a = std::max(fromA, std::uint32_t(k * 255 + 0.5f));
+  if (fromA == 0 || ((from ^ to) & 0x00ffffffu) == 0) return (to & 0x00ffffffu) | a << 24;
+  const int ik = int(k * 256);
+  std::uint32_t rgb = 0;
+  for (int s = 0; s < 24; s += 8) {
+    const int f = int(from >> s & 0xff), t = int(to >> s & 0xff);
+    rgb |= std::uint32_t(f + ((t - f) * ik >> 8)) << s;
+  }
+  return rgb | a << 24;
+}
+void Disc(std::vector<std::uint32_t>& pic, int w, int h, float cx, float cy, float rad, std::uint32_t col) {
+  for (int y = std::max(0, int(std::floor(cy - rad))); y <= std::min(h - 1, int(std::ceil(cy + rad))); ++y) {
+    const float dy = float(y) + 0.5f - cy, h2 = rad * rad - dy * dy;
+    if (h2 <= 0) continue;
+    const float hw = std::sqrt(h2), left = cx - hw, right = cx + hw;
+    const int xl = int(std::floor(left)), xr = int(std::floor(right));
+    std::uint32_t* row = pic.data() + std::size_t(y) * std::size_t(w);
+    auto cover = [&](int x, float k) {
+      if (x >= 0 && x < w) row[x] = Mix(row[x], col, std::clamp(k, 0.0f, 1.0f));
+    };
+    if (xl == xr) {
+      cover(xl, right - left);
+      continue;
+    }
+    cover(xl, float(xl + 1) - left);
+    for (int x = std::max(xl + 1, 0); x < std::min(xr, w); ++x) row[x] = col;
+    cover(xr, right - float(xr));
+  }
+}
+std::uint32_t Pack(eng::Color c, float shade = 1.0f) {
+  auto ch = [](float v) { return std::uint32_t(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+  return ch(c.r * shade) | ch(c.g * shade) << 8 | ch(c.b * shade) << 16 | 0xff000000u;
+}
+}  // namespace plain
+
+TEST_F(ParticlesDrawTest, HeapsLookAsIfPaintedGrainByGrain) {
+  ASSERT_NE(e().renderer(), nullptr);
+  auto* cam = e().CreateObject("Camera")->AddComponent<eng::Camera>();
+  cam->orthographicSize = 2;  // 50 pixels per unit
+  NoGravity();
+  // Two heaps of one dirt, crowded as poured dirt is, and a few grains of another dirt
+  // with a rim of its own over the right heap; one heap runs off the picture's top.
+  MetaballSpawner* a = Spawner(CountingTemplate("Dirt"), {.pool = 90, .radius = 0.1f});
+  MetaballSpawner* b = Spawner(CountingTemplate("Dirt_Other"), {.pool = 12, .radius = 0.13f});
+  a->fillColor = eng::Color::Hex(0xb07040);
+  a->outlineColor = eng::Color::Hex(0x402010);
+  b->fillColor = eng::Color::Hex(0x907060);
+  b->outlineColor = eng::Color::Hex(0x101030);
+  a->Burst(90);
+  b->Burst(12);
+  e().RunFrames(1);
+  std::uint32_t seed = 7;
+  auto next = [&] { return float((seed = seed * 1664525u + 1013904223u) >> 8) / float(1 << 24); };
+  for (auto& o : a->pool()) {
+    const bool left = next() < 0.5f;
+    o.get()->transform().setPosition({(left ? -1.0f : 0.8f) + next() * 0.9f, (left ? -1.3f : 1.4f) + next() * 0.8f});
+  }
+  for (auto& o : b->pool()) o.get()->transform().setPosition({0.9f + next() * 0.7f, 1.5f + next() * 0.5f});
+
+  eng::Renderer& r = *e().renderer();
+  const int w = r.width(), h = r.height();
+  auto frame = [&] {
+    e().RenderNow();
+    std::vector<std::uint32_t> px(std::size_t(w * h));
+    SDL_RenderReadPixels(r.sdl(), nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), w * 4);
+    return px;
+  };
+  auto* renderer = e().FindObjectOfType<eng::MetaballRenderer>();
+  ASSERT_NE(renderer, nullptr);
+  renderer->SetEnabled(false);
+  std::vector<std::uint32_t> want = frame();
+  renderer->SetEnabled(true);
+  const std::vector<std::uint32_t> got = frame();
+  EXPECT_EQ(renderer->drawnCount(), 102);
+
+  // The same grains painted the plain way and laid over the frame without them.
+  std::vector<std::uint32_t> pic(std::size_t(w * h), 0);
+  const float ppu = cam->PixelsPerUnit();
+  const float shades[7] = {1.0f, 0.94f, 1.05f, 0.97f, 1.08f, 0.91f, 1.02f};
+  struct Grain {
+    float x, y, fill, rim;
+    std::uint32_t fillRgba, rimRgba;
+  };
+  std::vector<Grain> grains;
+  for (MetaballSpawner* s : {a, b}) {
+    const float rr = s->radius() * ppu, fill = rr * renderer->fillScale;
+    for (std::size_t i = 0; i < s->pool().size(); ++i) {
+      const Vec2 p = s->pool()[i].get()->transform().position();
+      grains.push_back({p.x * ppu + float(w) * 0.5f, float(h) * 0.5f - p.y * ppu, fill,
+                        fill + std::max(1.5f, rr * renderer->outlineWidth), plain::Pack(s->fillColor, shades[i % 7]),
+                        plain::Pack(s->outlineColor)});
+    }
+  }
+  for (const Grain& g : grains) plain::Disc(pic, w, h, g.x, g.y, g.rim, g.rimRgba);
+  for (const Grain& g : grains) plain::Disc(pic, w, h, g.x, g.y, g.fill, g.fillRgba);
+  eng::soft::BlendPicture({want.data(), w, h, w}, {pic.data(), w, h, w}, 0, 0);
+
+  int worst = 0, differing = 0, dirt = 0;
+  for (std::size_t i = 0; i < got.size(); ++i) {
+    dirt += pic[i] != 0;
+    int d = 0;
+    for (int c = 0; c < 24; c += 8) d = std::max(d, std::abs(int(got[i] >> c & 255) - int(want[i] >> c & 255)));
+    worst = std::max(worst, d);
+    differing += d > 0;
+  }
+  EXPECT_GT(dirt, w * h / 20) << "the heaps should cover a good part of the picture";
+  EXPECT_LE(worst, 3);
+  EXPECT_LE(differing, dirt / 100) << "of " << dirt << " pixels with dirt";
 }
 
 TEST_F(ParticlesDrawTest, SpawnersOfOneSortingOrderShareOneRenderer) {
