@@ -319,37 +319,49 @@ void MetaballRenderer::PaintRims(const std::vector<std::uint32_t>& ids, const Cl
   // span, left to right, fills each pixel inside a span once and lays the partly
   // covered ends over what is there.
   const std::uint32_t col = blobs_[ids.front()].outlineRgba;
-  thread_local std::vector<Span> spans;
-  for (int y = clip.y0; y < clip.y1; ++y) {
-    spans.clear();
-    const float cy = float(y) + 0.5f;
-    for (std::uint32_t i : ids) {
-      const Blob& b = blobs_[i];
-      const float dy = cy - b.y, h2 = b.outline * b.outline - dy * dy;
+  // Each rim's rows of this strip, row by row.
+  thread_local std::vector<std::vector<Span>> rows;
+  const int height = clip.y1 - clip.y0;
+  if (int(rows.size()) < height) rows.resize(std::size_t(height));
+  for (int k = 0; k < height; ++k) rows[std::size_t(k)].clear();
+  for (std::uint32_t i : ids) {
+    const Blob& b = blobs_[i];
+    const float rad = b.outline, rad2 = rad * rad;
+    const int y0 = std::max(clip.y0, FloorI(b.y - rad)), y1 = std::min(clip.y1 - 1, CeilI(b.y + rad));
+    for (int y = y0; y <= y1; ++y) {
+      const float dy = float(y) + 0.5f - b.y, h2 = rad2 - dy * dy;
       if (h2 <= 0) continue;
       const float hw = std::sqrt(h2);
       const float left = b.x - hw, right = b.x + hw;
       const int xl = FloorI(left), xr = FloorI(right);
       if (xr < clip.x0 || xl >= clip.x1) continue;
-      spans.push_back({xl, xr, left, right});
+      rows[std::size_t(y - clip.y0)].push_back({xl, xr, left, right});
     }
+  }
+  for (int y = clip.y0; y < clip.y1; ++y) {
+    std::vector<Span>& spans = rows[std::size_t(y - clip.y0)];
     if (spans.empty()) continue;
     std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.xl < b.xl; });
     std::uint32_t* row = pixels_.data() + std::size_t(y) * std::size_t(picW_);
+    // [runA, runB): the filled pixels of the spans so far that reach furthest right;
+    // a pixel in there keeps its full cover.
+    int runA = clip.x0, runB = clip.x0;
     auto cover = [&](int x, float k) {
-      if (x >= clip.x0 && x < clip.x1) row[x] = Mix(row[x], col, std::clamp(k, 0.0f, 1.0f));
+      if ((x < runA || x >= runB) && x >= clip.x0 && x < clip.x1)
+        row[x] = Mix(row[x], col, std::clamp(k, 0.0f, 1.0f));
     };
-    int filled = clip.x0;  // every pixel from a span's inside up to here is filled
     for (const Span& sp : spans) {
       if (sp.xl == sp.xr) {
         cover(sp.xl, sp.right - sp.left);
         continue;
       }
       cover(sp.xl, float(sp.xl + 1) - sp.left);
-      const int a = std::max({sp.xl + 1, clip.x0, filled}), e = std::min(sp.xr, clip.x1);
-      if (a < e) {
-        std::fill(row + a, row + e, col);
-        filled = e;
+      const int a0 = std::max(sp.xl + 1, clip.x0), e = std::min(sp.xr, clip.x1);
+      if (a0 < e) {
+        const int a = std::max(a0, runB);
+        if (a < e) std::fill(row + a, row + e, col);
+        if (a0 > runB) runA = a0;
+        runB = std::max(runB, e);
       }
       cover(sp.xr, sp.right - float(sp.xr));
     }
