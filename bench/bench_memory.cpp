@@ -12,13 +12,16 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "bench/BenchSupport.h"
+#include "content/missions/MissionCatalogue.h"
 #include "engine/input/Input.h"
 #include "engine/ui/UiSystem.h"
 #include "game/core/GameManager.h"
@@ -35,13 +38,27 @@ struct Scene {
   double seconds = 0;
 };
 
+std::string Slurp(const std::string& path);
+
+// The time of a script's last line, seconds.
+double LastTime(const std::string& script) {
+  std::istringstream in(script);
+  double last = 0;
+  for (std::string line; std::getline(in, line);)
+    if (!line.empty() && line[0] != '#') last = std::max(last, std::atof(line.c_str()));
+  return last;
+}
+
 std::vector<Scene> Scenes() {
+  const std::string scripts = std::string(KR_SOURCE_DIR) + "/tests/app/scripts/";
   std::vector<Scene> all;
   all.push_back({"lobby", "Main", -1, -1, "", 20});
-  // Each script's last line and a few seconds more.
-  const double ends[6] = {31, 63.4, 40.4, 24, 30, 18};
-  for (int n = 0; n < 6; ++n)
-    all.push_back({"mission_" + std::to_string(n), "Main", n, -1, "mission_" + std::to_string(n) + ".txt", ends[n] + 3});
+  // Each mission with a script, to its last line and a few seconds more.
+  for (int n = 0; n < int(content::MissionCatalogue().size()); ++n) {
+    const std::string script = "mission_" + std::to_string(n) + ".txt";
+    if (!std::filesystem::exists(scripts + script)) continue;
+    all.push_back({"mission_" + std::to_string(n), "Main", n, -1, script, LastTime(Slurp(scripts + script)) + 3});
+  }
   all.push_back({"site", "Main", -1, 2, "site_toys.txt", 10});
   all.push_back({"playground", "Playground", -1, -1, "playground_taps.txt", 20});
   return all;
@@ -73,8 +90,8 @@ int RunScene(const Scene& s) {
     if (!c) return std::nullopt;
     return eng::Vec2{c->x, float(e.screenHeight()) - c->y};
   };
-  if (s.mission >= 0) kr::GameManager::RequestLaunchMission(s.mission);
   if (!e.LoadSceneNow(s.scene)) return 1;
+  if (s.mission >= 0) kr::GameManager::Instance()->launchMission = s.mission;
   if (s.site >= 0 && !kr::GameManager::Instance()->OpenFinishedSite(s.site)) return 1;
   if (s.scene == "Playground") {
     // The taps, then every truck pouring over and over, as a child does.
@@ -96,9 +113,9 @@ int RunScene(const Scene& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bench::InitLibraries();
   const std::vector<Scene> scenes = Scenes();
   if (argc == 3 && std::string(argv[1]) == "--scene") {
-    bench::InitLibraries();
     for (const Scene& s : scenes)
       if (s.name == argv[2]) return RunScene(s);
     std::fprintf(stderr, "no scene %s\n", argv[2]);
