@@ -44,7 +44,8 @@ std::string FindFontFile() {
   return {};
 }
 
-// Fonts by pixel size and rendered text by content; both text caches are bounded.
+// Fonts by pixel size and rendered text by content; both text caches are bounded (the
+// pictures in bytes too).
 // A text is kept as white glyphs with their coverage in alpha; its colour and alpha
 // are laid on where it is drawn, so one picture serves every colour and every step
 // of a fade.
@@ -86,7 +87,10 @@ class FontCache {
     if (!rgba) return nullptr;
     texts_.push_front(Entry{key, rgba, nullptr, rgba->w, rgba->h});
     index_[texts_.front().key] = texts_.begin();
-    while (texts_.size() > 256) {
+    textBytes_ += Bytes(texts_.front());
+    // The least recently drawn go first, the one just made last of all.
+    while (texts_.size() > 1 && (texts_.size() > 256 || textBytes_ > kTextBytes)) {
+      textBytes_ -= Bytes(texts_.back());
       Free(texts_.back());
       index_.erase(texts_.back().key);
       texts_.pop_back();
@@ -127,6 +131,7 @@ class FontCache {
     TTF_SetFontWrappedAlign(f, align == 0 ? TTF_WRAPPED_ALIGN_LEFT : align == 1 ? TTF_WRAPPED_ALIGN_CENTER : TTF_WRAPPED_ALIGN_RIGHT);
     return TTF_RenderUTF8_Blended_Wrapped(f, s.c_str(), white, Uint32(std::max(1, wrap)));
   }
+  static std::size_t Bytes(const Entry& e) { return std::size_t(e.w) * std::size_t(e.h) * 4; }
   static void Free(Entry& e) {
     if (e.tex) SDL_DestroyTexture(e.tex);
     SDL_FreeSurface(e.pixels);
@@ -134,7 +139,10 @@ class FontCache {
   SDL_Renderer* r_;
   std::string file_;
   std::map<int, TTF_Font*> fonts_;
+  // Rendered texts kept: at most 256 of them, in at most this many bytes of pixels.
+  static constexpr std::size_t kTextBytes = std::size_t(4) << 20;
   std::list<Entry> texts_;
+  std::size_t textBytes_ = 0;
   std::unordered_map<std::string, std::list<Entry>::iterator> index_;
   std::unordered_map<std::string, Size> sizes_;
 };
