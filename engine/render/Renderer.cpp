@@ -154,6 +154,7 @@ Renderer::~Renderer() {
   for (ScaledTile& tile : tiles_) tile.Free();
   tiles_.clear();
   tileIndex_.clear();
+  if (scratch_) SDL_FreeSurface(scratch_);
   ++Texture::CurrentRendererGeneration();
   if (sdl_) SDL_DestroyRenderer(sdl_);
   if (window_) SDL_DestroyWindow(window_);
@@ -277,9 +278,9 @@ void Renderer::SweepScaled() {
     it = tiles_.erase(it);
   }
   std::erase_if(sizesSeen_, [&](const auto& kv) { return frame_ - kv.second.frame > kSeenFrames; });
-  if (!scratch_.empty() && frame_ - scratchUsed_ > kKeepFrames) {
-    scratch_.clear();
-    scratch_.shrink_to_fit();
+  if (scratch_ && frame_ - scratchUsed_ > kKeepFrames) {
+    SDL_FreeSurface(scratch_);
+    scratch_ = nullptr;
   }
 }
 
@@ -302,25 +303,26 @@ void Renderer::DrawScaled(Texture* tex, PixelRect to, int flip, Uint8 r, Uint8 g
         std::swap_ranges(out.px + y * out.pitch, out.px + y * out.pitch + out.w, out.px + (out.h - 1 - y) * out.pitch);
   };
   const bool opaque = tex->opaque();
-  if (!KeepSize(tex, to.w, to.h, flip)) {
-    // Drawn at this size for the first time, or the size animates: the part on screen
-    // alone, this once.
-    const int w = vx1 - vx0, h = vy1 - vy0;
-    scratch_.resize(std::max(scratch_.size(), std::size_t(w) * std::size_t(h)));
-    scratchUsed_ = frame_;
-    scale(vx0, vy0, {scratch_.data(), w, h, w});
-    SDL_Surface* pic = SDL_CreateRGBSurfaceWithFormatFrom(scratch_.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGBA32);
-    if (!pic) return;
-    SDL_Texture* gpu = direct ? nullptr : SDL_CreateTextureFromSurface(sdl_, pic);
-    Blit(pic, gpu, {0, 0, w, h}, {to.x + vx0, to.y + vy0, w, h}, r, g, b, a, opaque, direct);
-    if (gpu) SDL_DestroyTexture(gpu);
-    SDL_FreeSurface(pic);
-    return;
-  }
+  // Drawn at this size for the first time, or the size animates: the tiles on screen
+  // are scaled one by one into one scratch tile, this once.
+  const bool keep = KeepSize(tex, to.w, to.h, flip);
   constexpr int T = kScaledTile;
   for (int ty = vy0 / T; ty * T < vy1; ++ty)
     for (int tx = vx0 / T; tx * T < vx1; ++tx) {
       const int x0 = tx * T, y0 = ty * T, w = std::min(T, to.w - x0), h = std::min(T, to.h - y0);
+      if (!keep) {
+        if (!scratch_) scratch_ = SDL_CreateRGBSurfaceWithFormat(0, kScaledTile, kScaledTile, 32, SDL_PIXELFORMAT_RGBA32);
+        if (!scratch_) return;
+        scratchUsed_ = frame_;
+        // Only the tile's part on screen.
+        const int cx0 = std::max(x0, vx0), cy0 = std::max(y0, vy0);
+        const int cw = std::min(x0 + w, vx1) - cx0, ch = std::min(y0 + h, vy1) - cy0;
+        scale(cx0, cy0, {static_cast<std::uint32_t*>(scratch_->pixels), cw, ch, scratch_->pitch / 4});
+        SDL_Texture* gpu = direct ? nullptr : SDL_CreateTextureFromSurface(sdl_, scratch_);
+        Blit(scratch_, gpu, {0, 0, cw, ch}, {to.x + cx0, to.y + cy0, cw, ch}, r, g, b, a, opaque, direct);
+        if (gpu) SDL_DestroyTexture(gpu);
+        continue;
+      }
       const TileKey key{{tex->serial(), to.w, to.h, flip}, tx, ty};
       auto hit = tileIndex_.find(key);
       if (hit != tileIndex_.end() && hit->second->version != tex->version()) {

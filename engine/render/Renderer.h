@@ -109,7 +109,7 @@ class Renderer {
   // cache bounded in bytes that lets go of what is not drawn for a while and of copies
   // of pictures that are gone or changed. A size drawn for the first time (and every
   // size of a picture whose size animates) is scaled for that draw alone, only the
-  // part on screen, into one scratch picture.
+  // part on screen, a tile at a time into one scratch tile.
   void DrawScaled(Texture* tex, PixelRect to, int flip, std::uint8_t r, std::uint8_t g, std::uint8_t b,
                   std::uint8_t a, bool direct);
   // One picture (or the part `src` of it) laid at `to` in the frame, as DrawQuad lays an
@@ -152,7 +152,7 @@ class Renderer {
   std::unordered_map<TileKey, std::list<ScaledTile>::iterator, KeyHash> tileIndex_;
   std::unordered_map<SizeKey, SeenSize, KeyHash> sizesSeen_;
   std::size_t tileBytes_ = 0;
-  std::vector<std::uint32_t> scratch_;  // the part on screen of a size not kept
+  SDL_Surface* scratch_ = nullptr;  // a tile of a size not kept
   std::uint64_t scratchUsed_ = 0;
   std::uint64_t frame_ = 0;
 
