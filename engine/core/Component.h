@@ -18,13 +18,6 @@ class Object;
 class Transform;
 class Collider2D;
 
-// A pointer event in screen pixels (y-up, origin lower-left, like world space).
-struct PointerEvent {
-  Vec2 position;
-  Vec2 pressPosition;
-  int pointer = 0;  // which pointer (0: the mouse or first finger)
-};
-
 // The per-frame steps a component takes part in, one bit each.
 enum StepBits : std::uint8_t { kFixedUpdateStep = 1, kUpdateStep = 2, kLateUpdateStep = 4, kAllSteps = 7 };
 
@@ -61,20 +54,9 @@ class Component : public Lifetime {
   virtual void OnDestroy() {}
   // The application is quitting (sent to every live component).
   virtual void OnApplicationQuit() {}
-
-  // --- pointer (the canvas routes these to the topmost touchable element) ------
-  virtual bool HandlesPointer() const { return false; }
-  virtual void OnPointerDown(const PointerEvent&) {}
-  virtual void OnPointerUp(const PointerEvent&) {}  // to the pressed element, wherever released
-  virtual void OnPointerClick(const PointerEvent&) {}
-  virtual void OnDrag(const PointerEvent&) {}
-  // --- world colliders (pressed on / released from the object's own collider) --
-  virtual void OnMouseDown() {}
-  virtual void OnMouseUp() {}
-  virtual void OnMouseDrag() {}
-  // --- physics triggers, dispatched after the world step -----------------------
-  virtual void OnTriggerEnter2D(Collider2D*) {}
-  virtual void OnTriggerExit2D(Collider2D*) {}
+  // Pointer, press and trigger events are not steps of every component: a component
+  // hears them by deriving from PointerHandler (engine/ui) or TriggerReceiver and
+  // PressReceiver (engine/physics).
   // A switch state to show in scene dumps (toggles), if the component has one.
   virtual std::optional<bool> DumpOn() const { return std::nullopt; }
 

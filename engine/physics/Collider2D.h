@@ -5,10 +5,10 @@
 // object's local space, before scale.
 //
 // A trigger collider takes part in no solid contact; when it begins or stops
-// touching another collider, the components of both objects are told
-// (OnTriggerEnter2D / OnTriggerExit2D), each with the other collider, after the
-// world step: the trigger's object first, then the other's, every component of the
-// object, enabled or not. Contacts reach their receivers as they happened in the
+// touching another collider, the components of both objects that are
+// TriggerReceivers are told (OnTriggerEnter2D / OnTriggerExit2D, PhysicsReceivers.h),
+// each with the other collider, after the world step: the trigger's object first,
+// then the other's, every such component of the object, enabled or not. Contacts reach their receivers as they happened in the
 // step; an object destroyed meanwhile hears no more and is no longer reported.
 // A collider switched off, or an object deactivated or destroyed, ends its contacts
 // (exits after the next step). Switching `isTrigger` at run time ends the contacts

@@ -10,6 +10,7 @@
 #include "engine/physics/ContactOrder.h"
 #include "engine/physics/Joint2D.h"
 #include "engine/physics/PhysicsInternal.h"
+#include "engine/physics/PhysicsReceivers.h"
 #include "engine/physics/Rigidbody2D.h"
 
 namespace eng {
@@ -441,9 +442,10 @@ void PhysicsWorld::Dispatch() {
       Ref<Collider2D> otherRef = other;
       ForEachComponent(self->gameObject(), [&](Component* c) {
         Collider2D* o = otherRef.get();
-        if (!o || o->gameObject()->destroyMarked()) return;
-        if (begin) c->OnTriggerEnter2D(o);
-        else c->OnTriggerExit2D(o);
+        auto* r = dynamic_cast<TriggerReceiver*>(c);
+        if (!r || !o || o->gameObject()->destroyMarked()) return;
+        if (begin) r->OnTriggerEnter2D(o);
+        else r->OnTriggerExit2D(o);
       });
     }
   }
@@ -462,7 +464,9 @@ bool PhysicsWorld::PointerDown(Vec2 world, int pointer) {
     Object* o = hit->gameObject();
     if (std::any_of(pressed.begin(), pressed.end(), [&](auto& p) { return p.second.get() == o; })) continue;
     pressed.push_back({pointer, Ref<Object>(o)});
-    ForEachComponent(o, [](Component* c) { c->OnMouseDown(); });
+    ForEachComponent(o, [](Component* c) {
+      if (auto* r = dynamic_cast<PressReceiver*>(c)) r->OnMouseDown();
+    });
     return true;
   }
   return false;
@@ -472,7 +476,10 @@ void PhysicsWorld::PointerHeld(Vec2, int pointer) {
   AwaitStep();
   for (auto& [id, ref] : impl_->pressed)
     if (id == pointer) {
-      if (Object* o = ref.get()) ForEachComponent(o, [](Component* c) { c->OnMouseDrag(); });
+      if (Object* o = ref.get())
+        ForEachComponent(o, [](Component* c) {
+          if (auto* r = dynamic_cast<PressReceiver*>(c)) r->OnMouseDrag();
+        });
       return;
     }
 }
@@ -484,7 +491,10 @@ void PhysicsWorld::PointerUp(Vec2, int pointer) {
   if (it == pressed.end()) return;
   Object* o = it->second.get();
   pressed.erase(it);
-  if (o) ForEachComponent(o, [](Component* c) { c->OnMouseUp(); });
+  if (o)
+    ForEachComponent(o, [](Component* c) {
+      if (auto* r = dynamic_cast<PressReceiver*>(c)) r->OnMouseUp();
+    });
 }
 
 // --- queries -------------------------------------------------------------------------

@@ -9,13 +9,14 @@
 #include <functional>
 
 #include "engine/core/Component.h"
+#include "engine/ui/PointerHandler.h"
 #include "engine/core/Ref.h"
 
 namespace eng {
 
 class RectTransform;
 
-class ScrollRect : public Component {
+class ScrollRect : public Component, public PointerHandler {
   KR_COMPONENT(ScrollRect, Component)
  public:
   Ref<RectTransform> content;
@@ -38,7 +39,6 @@ class ScrollRect : public Component {
 
   bool dragging() const { return dragging_; }
 
-  bool HandlesPointer() const override { return true; }
   void OnPointerDown(const PointerEvent& ev) override;
   void OnDrag(const PointerEvent& ev) override;
   void OnPointerUp(const PointerEvent& ev) override;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/ui/PointerHandler.h"
 #include "engine/core/Ref.h"
 #include "engine/render/Texture.h"
 
@@ -14,7 +15,7 @@ class Graphic;
 class Image;
 class ToggleGroup;
 
-class Toggle : public Component {
+class Toggle : public Component, public PointerHandler {
   KR_COMPONENT(Toggle, Component)
  public:
   bool interactable = true;
@@ -46,7 +47,6 @@ class Toggle : public Component {
   // Its own switch and the effective UI group's.
   bool IsInteractable() const;
 
-  bool HandlesPointer() const override { return true; }
   void OnPointerClick(const PointerEvent&) override;
   std::optional<bool> DumpOn() const override { return isOn_; }
 

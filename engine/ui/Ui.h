@@ -9,6 +9,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/tween/Tween.h"
+#include "engine/ui/PointerHandler.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 
@@ -115,7 +116,7 @@ class Text : public Graphic {
   void DrawUi(Renderer& r, const RectTransform& rt, float alpha) override;
 };
 
-class Button : public Component {
+class Button : public Component, public PointerHandler {
   KR_COMPONENT(Button, Component)
  public:
   bool interactable = true;
@@ -126,7 +127,6 @@ class Button : public Component {
   void Click();
   bool pressed() const { return pressed_; }
 
-  bool HandlesPointer() const override { return true; }
   void OnPointerDown(const PointerEvent&) override;
   void OnPointerUp(const PointerEvent&) override;
   void OnPointerClick(const PointerEvent&) override;

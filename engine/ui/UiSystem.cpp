@@ -59,10 +59,12 @@ void Walk(Object* o, float alpha, bool touchable, Fn& fn) {
   for (auto& ch : o->children()) Walk(ch.get(), alpha, touchable, fn);
 }
 
+bool Handles(const Component& c) { return dynamic_cast<const PointerHandler*>(&c) && c.isActiveAndEnabled(); }
+
 Object* HandlerOf(Object* hit) {
   for (Object* o = hit; o; o = o->parent())
     for (auto& c : o->components())
-      if (c->HandlesPointer() && c->isActiveAndEnabled()) return o;
+      if (Handles(*c)) return o;
   return nullptr;
 }
 
@@ -70,9 +72,9 @@ template <class Ev>
 void SendPointer(Object* target, Ev ev) {
   std::vector<Ref<Component>> hs;
   for (auto& c : target->components())
-    if (c->HandlesPointer() && c->isActiveAndEnabled()) hs.emplace_back(c.get());
+    if (Handles(*c)) hs.emplace_back(c.get());
   for (auto& h : hs)
-    if (Component* c = h.get()) ev(c);
+    if (auto* p = dynamic_cast<PointerHandler*>(h.get())) ev(p);
 }
 }  // namespace
 
@@ -129,22 +131,22 @@ void UiSystem::RoutePointer(SceneTree& e, Input& in) {
       if (hit) {
         if (Object* target = HandlerOf(hit)) {
           press.ui = target;
-          SendPointer(target, [&](Component* c) { c->OnPointerDown(ev); });
+          SendPointer(target, [&](PointerHandler* c) { c->OnPointerDown(ev); });
         }
       } else if (worldPress.down) {
         if (auto w = worldAt(ev.position)) press.world = worldPress.down(*w, ptr.id);
       }
     } else if (ptr.held) {
-      if (Object* target = press.ui.get()) SendPointer(target, [&](Component* c) { c->OnDrag(ev); });
+      if (Object* target = press.ui.get()) SendPointer(target, [&](PointerHandler* c) { c->OnDrag(ev); });
       if (press.world && worldPress.held)
         if (auto w = worldAt(ev.position)) worldPress.held(*w, ptr.id);
     }
     if (ptr.up) {
       if (Object* target = press.ui.get()) {
-        SendPointer(target, [&](Component* c) { c->OnPointerUp(ev); });
+        SendPointer(target, [&](PointerHandler* c) { c->OnPointerUp(ev); });
         Object* over = HitTest(e, ev.position);
         if (over && HandlerOf(over) == target && press.ui.get())
-          SendPointer(target, [&](Component* c) { c->OnPointerClick(ev); });
+          SendPointer(target, [&](PointerHandler* c) { c->OnPointerClick(ev); });
       }
       if (press.world && worldPress.up)
         if (auto w = worldAt(ev.position)) worldPress.up(*w, ptr.id);

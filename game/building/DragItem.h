@@ -13,10 +13,11 @@
 #include "engine/physics/Colliders.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/WorldRenderer.h"
+#include "engine/physics/PhysicsReceivers.h"
 
 namespace kr {
 
-class DragItem : public eng::Component {
+class DragItem : public eng::Component, public eng::PressReceiver {
   KR_COMPONENT(DragItem, eng::Component)
  public:
   // Template wiring.

@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "game/ui/Panel.h"
+#include "engine/ui/PointerHandler.h"
 
 namespace kr {
 
 class Panel_Keepsakes;
 
-class Panel_Album : public Panel {
+class Panel_Album : public Panel, public eng::PointerHandler {
   KR_COMPONENT(Panel_Album, Panel)
   KR_METHOD_TABLE()
  public:
@@ -42,7 +43,6 @@ class Panel_Album : public Panel {
   int index() const { return index_; }
   const std::filesystem::path& shown() const { return shown_; }
 
-  bool HandlesPointer() const override { return true; }
   void OnPointerDown(const eng::PointerEvent& ev) override;
   void OnPointerUp(const eng::PointerEvent& ev) override;
 

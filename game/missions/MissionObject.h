@@ -16,6 +16,7 @@
 #include "engine/core/Ref.h"
 #include "game/ui/DialogueBox.h"
 #include "game/vehicles/VehicleBase.h"
+#include "engine/physics/PhysicsReceivers.h"
 
 namespace eng {
 class MetaballParticle;
@@ -25,7 +26,7 @@ namespace kr {
 
 class Mission;
 
-class MissionObject : public eng::Component {
+class MissionObject : public eng::Component, public eng::TriggerReceiver {
   KR_COMPONENT(MissionObject, eng::Component)
   KR_METHOD_TABLE()
  public:

@@ -6,13 +6,14 @@
 // is running.
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/physics/PhysicsReceivers.h"
 
 namespace kr {
 
 class MissionObject;
 class VehicleBase;
 
-class MissionPosition : public eng::Component {
+class MissionPosition : public eng::Component, public eng::TriggerReceiver {
   KR_COMPONENT(MissionPosition, eng::Component)
  public:
   eng::Ref<MissionObject> mission;  // whose targetVehicle this spot receives

@@ -4,10 +4,11 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Ui.h"
+#include "engine/ui/PointerHandler.h"
 
 namespace kr {
 
-class ButtonFX : public eng::Component {
+class ButtonFX : public eng::Component, public eng::PointerHandler {
   KR_COMPONENT(ButtonFX, eng::Component)
  public:
   static constexpr float kPressedScale = 0.85f;
@@ -16,7 +17,6 @@ class ButtonFX : public eng::Component {
   bool tween = true;        // false: the button keeps its size and only clicks
   eng::AudioClip audioclip;  // the click; none plays nothing
 
-  bool HandlesPointer() const override { return true; }
   // Pressed on the button.
   void OnPointerDown(const eng::PointerEvent&) override;
   // Released after a press on the button, wherever the finger is by then.

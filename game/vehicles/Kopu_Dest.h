@@ -4,13 +4,14 @@
 // whether or not the shovel held anything.
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/physics/PhysicsReceivers.h"
 
 namespace kr {
 
 class Vehicle_Kopu;
 class MissionObject;
 
-class Kopu_Dest : public eng::Component {
+class Kopu_Dest : public eng::Component, public eng::TriggerReceiver {
   KR_COMPONENT(Kopu_Dest, eng::Component)
  public:
   eng::Ref<eng::Object> obj_fork;

@@ -3,13 +3,14 @@
 // shovel is open, scoops it (the pile shrinks away and the shovel closes).
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/physics/PhysicsReceivers.h"
 
 namespace kr {
 
 class Vehicle_Kopu;
 class DirtSprites;
 
-class Kopu_Fork : public eng::Component {
+class Kopu_Fork : public eng::Component, public eng::TriggerReceiver {
   KR_COMPONENT(Kopu_Fork, eng::Component)
  public:
   eng::Ref<Vehicle_Kopu> vehicle;

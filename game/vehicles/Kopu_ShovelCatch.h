@@ -4,12 +4,13 @@
 // (A closed shovel is solid and catches nothing this way.)
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
+#include "engine/physics/PhysicsReceivers.h"
 
 namespace kr {
 
 class Vehicle_Kopu;
 
-class Kopu_ShovelCatch : public eng::Component {
+class Kopu_ShovelCatch : public eng::Component, public eng::TriggerReceiver {
   KR_COMPONENT(Kopu_ShovelCatch, eng::Component)
  public:
   eng::Ref<Vehicle_Kopu> vehicle;

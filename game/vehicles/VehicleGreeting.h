@@ -6,10 +6,11 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Component.h"
+#include "engine/physics/PhysicsReceivers.h"
 
 namespace kr {
 
-class VehicleGreeting : public eng::Component {
+class VehicleGreeting : public eng::Component, public eng::PressReceiver {
   KR_COMPONENT(VehicleGreeting, eng::Component)
  public:
   static constexpr float kPauseSeconds = 0.8f;  // presses closer together than this are one

@@ -8,10 +8,11 @@
 #include "engine/particles/MetaballSpawner.h"
 #include "engine/physics/Collider2D.h"
 #include "game/vehicles/VehicleBase.h"
+#include "engine/physics/PhysicsReceivers.h"
 
 namespace kr {
 
-class Vehicle_Kopu : public VehicleBase {
+class Vehicle_Kopu : public VehicleBase, public eng::PressReceiver {
   KR_COMPONENT(Vehicle_Kopu, VehicleBase)
   KR_METHOD_TABLE()
  public:

@@ -3,10 +3,11 @@
 // the vehicle itself pours dirt until the press ends (and it talks meanwhile).
 #include "engine/particles/MetaballSpawner.h"
 #include "game/vehicles/VehicleBase.h"
+#include "engine/physics/PhysicsReceivers.h"
 
 namespace kr {
 
-class Vehicle_Zeli : public VehicleBase {
+class Vehicle_Zeli : public VehicleBase, public eng::PressReceiver {
   KR_COMPONENT(Vehicle_Zeli, VehicleBase)
  public:
   static constexpr float kHopForce = 1000.0f;

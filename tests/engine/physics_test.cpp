@@ -20,6 +20,7 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/WorldRenderer.h"
 #include "support/EngineFixture.h"
+#include "engine/physics/PhysicsReceivers.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ struct Event {
 std::vector<Event> g_events;
 
 // Records what its object hears, and what the world looked like at that moment.
-class Recorder : public eng::Component {
+class Recorder : public eng::Component, public eng::TriggerReceiver, public eng::PressReceiver {
   KR_COMPONENT(Recorder, eng::Component)
  public:
   std::function<void(Collider2D*)> onEnter;

@@ -8,6 +8,7 @@
 #include "engine/render/WorldRenderer.h"
 #include "engine/ui/Ui.h"
 #include "support/EngineFixture.h"
+#include "engine/physics/PhysicsReceivers.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ TEST_F(PointerTest, TouchesTakeTheLowestFreeIdAndKeepItUntilReleased) {
 }
 
 // A world object that counts what reaches it and remembers which pointer did it.
-class Grabbable : public eng::Component {
+class Grabbable : public eng::Component, public eng::PressReceiver {
   KR_COMPONENT(Grabbable, eng::Component)
  public:
   int downs = 0, drags = 0, ups = 0;
