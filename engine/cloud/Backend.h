@@ -45,7 +45,8 @@ class Backend {
  public:
   virtual ~Backend() = default;
   virtual DependencyStatus CheckDependencies() = 0;
-  virtual FetchOutcome FetchRemoteConfig(const AppOptions& project) = 0;
+  // Gives up as soon as `stop` says so.
+  virtual FetchOutcome FetchRemoteConfig(const AppOptions& project, const StopFlag& stop) = 0;
   // Reports the node's current value, then each change, until `stop` says so.
   virtual void WatchNode(const AppOptions& app, const std::string& path, const StopFlag& stop,
                          const std::function<void(const NodeValue&)>& onValue) = 0;

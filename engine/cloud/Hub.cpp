@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <condition_variable>
+#include <deque>
 #include <list>
 #include <mutex>
 #include <thread>
@@ -36,6 +37,8 @@ class Hub final : public StopFlag {
     return !sleepCv_.wait_for(lock, d, [this] { return stop_.load(); });
   }
 
+  // Queued, and taken up by at most kMaxWorkers threads at once (a list of 300 apps
+  // asks for 300 thumbnails; they wait their turn instead of each taking a thread).
   void Run(std::function<void(const StopFlag&)> work) {
     if constexpr (!kThreads) {
       RunInline(work);
@@ -43,12 +46,13 @@ class Hub final : public StopFlag {
     }
     std::lock_guard lock(workersMutex_);
     Reap();
+    queue_.push_back(std::move(work));
+    if (busy_ < int(workers_.size()) || int(workers_.size()) >= kMaxWorkers) return;  // one is free or will be
     auto& w = workers_.emplace_back();
     Worker* wp = &w;
-    w.thread = std::thread([this, wp, work = std::move(work)] {
+    w.thread = std::thread([this, wp] {
       t_isWorker = true;
-      work(*this);
-      wp->finished = true;
+      Take(wp);
     });
   }
 
@@ -68,6 +72,7 @@ class Hub final : public StopFlag {
   }
 
   void Reset() { Stop(); }
+  // Work still queued when the layer stops is dropped: its results would be dropped too.
   void Stop() {
     {
       std::lock_guard lock(sleepMutex_);
@@ -78,6 +83,7 @@ class Hub final : public StopFlag {
     {
       std::lock_guard lock(workersMutex_);
       all.swap(workers_);
+      queue_.clear();  // busy_ falls back to 0 as the workers joined below finish
     }
     for (auto& w : all)
       if (w.thread.joinable()) w.thread.join();
@@ -92,7 +98,6 @@ class Hub final : public StopFlag {
   // token goes with it and the next EnsurePump posts a new pump.
   std::weak_ptr<int> pump;
 
- private:
   // Without threads the work runs at once, as on a worker: its results still reach the
   // game through the mailbox at a later frame. A wait is never slept (it would stop
   // the page), so a watch reads its node once and a retry is not made.
@@ -107,6 +112,25 @@ class Hub final : public StopFlag {
     t_isWorker = true;
     work(flag);
     t_isWorker = wasWorker;
+  }
+
+ private:
+  static constexpr int kMaxWorkers = 6;
+
+  // A worker's loop: the queued work, one after another, until there is none.
+  void Take(Worker* wp) {
+    std::unique_lock lock(workersMutex_);
+    while (!queue_.empty() && !stop_) {
+      auto work = std::move(queue_.front());
+      queue_.pop_front();
+      ++busy_;
+      lock.unlock();
+      work(*this);
+      work = nullptr;
+      lock.lock();
+      --busy_;
+    }
+    wp->finished = true;
   }
 
   void Reap() {
@@ -125,6 +149,8 @@ class Hub final : public StopFlag {
   mutable std::condition_variable sleepCv_;
   std::mutex workersMutex_;
   std::list<Worker> workers_;
+  std::deque<std::function<void(const StopFlag&)>> queue_;
+  int busy_ = 0;  // workers running a piece of work
   std::mutex mailMutex_;
   std::vector<Mail> mail_;
 };

@@ -24,8 +24,8 @@ class StopFlag {
 
 namespace hub {
 
-// Runs `work` on a worker thread of its own (inline where there are no threads: see
-// engine/core/Threads.h).
+// Runs `work` on a worker thread, in turn: at most a few run at once, the rest wait
+// (inline where there are no threads: see engine/core/Threads.h).
 void RunOnWorker(std::function<void(const StopFlag&)> work);
 // From any thread: `fn` runs on the main thread at the start of a later frame, if
 // `owner` is still alive then (a null owner belongs to the process).

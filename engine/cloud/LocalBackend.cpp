@@ -20,7 +20,7 @@ DependencyStatus LocalBackend::CheckDependencies() {
   return DependencyStatus::UnavailableOther;
 }
 
-FetchOutcome LocalBackend::FetchRemoteConfig(const AppOptions&) {
+FetchOutcome LocalBackend::FetchRemoteConfig(const AppOptions&, const StopFlag&) {
   FetchOutcome out;
   if (dir_.empty()) return out;
   const std::string file = dir_ + "/remote_config.json";

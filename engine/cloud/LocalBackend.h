@@ -19,7 +19,7 @@ class LocalBackend : public Backend {
   LocalBackend(std::string dir, std::string dependencyStatus);
 
   DependencyStatus CheckDependencies() override;
-  FetchOutcome FetchRemoteConfig(const AppOptions& project) override;
+  FetchOutcome FetchRemoteConfig(const AppOptions& project, const StopFlag& stop) override;
   void WatchNode(const AppOptions& app, const std::string& path, const StopFlag& stop,
                  const std::function<void(const NodeValue&)>& onValue) override;
   DownloadOutcome Download(const AppOptions& app, const std::string& path, std::size_t maxBytes,

@@ -5,6 +5,7 @@
 
 #include "engine/cloud/Backend.h"
 #include "engine/cloud/CloudConfig.h"
+#include "engine/cloud/RemoteValue.h"
 #include "engine/cloud/Statics.h"
 #include "engine/core/SceneTree.h"
 
@@ -50,7 +51,7 @@ Future<Unit> RemoteConfig::FetchAsync(std::uint64_t minimumIntervalMs) {
   auto backend = CurrentBackend();
   const AppOptions project = Config().project;
   hub::RunOnWorker([this, p, backend, project](const StopFlag& stop) mutable {
-    FetchOutcome out = backend->FetchRemoteConfig(project);
+    FetchOutcome out = backend->FetchRemoteConfig(project, stop);
     if (stop.stopped()) {
       p.Cancel();
       return;
@@ -112,20 +113,7 @@ std::int64_t RemoteConfig::GetLong(const std::string& key) const {
   const nlohmann::json* v = nullptr;
   if (auto it = active_.find(key); it != active_.end()) v = &it->second;
   else if (auto d = defaults_.find(key); d != defaults_.end()) v = &d->second;
-  if (!v) return 0;
-  if (v->is_number_integer()) return v->get<std::int64_t>();
-  if (v->is_number_float()) return std::int64_t(v->get<double>());
-  if (v->is_boolean()) return v->get<bool>() ? 1 : 0;
-  if (v->is_string()) {
-    const std::string& s = v->get_ref<const std::string&>();
-    try {
-      std::size_t used = 0;
-      const long long n = std::stoll(s, &used);
-      if (used == s.size()) return n;
-    } catch (...) {
-    }
-  }
-  return 0;
+  return v ? ValueAsLong(*v) : 0;
 }
 
 ConfigInfo RemoteConfig::GetInfo() const {

@@ -62,6 +62,9 @@ struct Request {
   std::size_t maxBytes = RestBackend::kMaxResponseBytes;
   std::chrono::milliseconds stall = Rest().stallTimeout;
   const StopFlag* stop = nullptr;
+  // Carries a key or a token: redirects are followed only to the same origin and
+  // only where they keep the method (307, 308); anything else is refused.
+  bool secret = false;
   // Streaming: every chunk as it arrives; false stops the transfer.
   std::function<bool(std::string_view)> onChunk;
 };
@@ -78,11 +81,15 @@ struct Response {
 struct Transfer {
   const Request* req;
   Response* res;
+  long status = 0;  // of the response now arriving (from its status line)
 };
+
+bool IsRedirect(long status) { return status == 301 || status == 302 || status == 303 || status == 307 || status == 308; }
 
 std::size_t OnWrite(char* data, std::size_t size, std::size_t n, void* user) {
   auto* t = static_cast<Transfer*>(user);
   const std::size_t len = size * n;
+  if (IsRedirect(t->status)) return len;  // a redirect's own body is nobody's data
   if (t->req->onChunk) return t->req->onChunk(std::string_view(data, len)) ? len : 0;
   if (t->res->body.size() + len > t->req->maxBytes) {
     t->res->overCap = true;
@@ -97,7 +104,11 @@ std::size_t OnHeader(char* data, std::size_t size, std::size_t n, void* user) {
   std::string line(data, size * n);
   std::string lower = line;
   std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-  if (lower.rfind("retry-after:", 0) == 0) {
+  if (lower.rfind("http/", 0) == 0) {  // a new response begins
+    const auto sp = line.find(' ');
+    t->status = sp == std::string::npos ? 0 : std::atol(line.c_str() + sp + 1);
+    t->res->retryAfter.clear();
+  } else if (lower.rfind("retry-after:", 0) == 0) {
     std::string v = line.substr(12);
     v.erase(0, v.find_first_not_of(" \t"));
     while (!v.empty() && (v.back() == '\r' || v.back() == '\n' || v.back() == ' ')) v.pop_back();
@@ -110,6 +121,55 @@ int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto* t = static_cast<Transfer*>(user);
   return (t->req->stop && t->req->stop->stopped()) ? 1 : 0;
 }
+
+// "scheme://host:port" of an address (the port filled in), or empty when it has none.
+std::string Origin(const std::string& url) {
+  CURLU* u = curl_url();
+  std::string out;
+  if (u && curl_url_set(u, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+    char *scheme = nullptr, *host = nullptr, *port = nullptr;
+    if (curl_url_get(u, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+        curl_url_get(u, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK)
+      out = std::string(scheme) + "://" + host + ":" + port;
+    curl_free(scheme);
+    curl_free(host);
+    curl_free(port);
+  }
+  if (u) curl_url_cleanup(u);
+  return out;
+}
+
+// One transfer on a multi handle of its own, polled a tenth of a second at a time, so a
+// stop is heard at once however stuck the server is (connecting, silent, trickling).
+CURLcode RunStoppable(CURL* c, const StopFlag* stop, bool& stopped) {
+  CURLM* m = curl_multi_init();
+  if (!m) return CURLE_OUT_OF_MEMORY;
+  curl_multi_add_handle(m, c);
+  CURLcode code = CURLE_OK;
+  int running = 1;
+  while (running) {
+    if (curl_multi_perform(m, &running) != CURLM_OK) {
+      code = CURLE_RECV_ERROR;
+      break;
+    }
+    if (!running) break;
+    if (stop && stop->stopped()) {
+      stopped = true;
+      code = CURLE_ABORTED_BY_CALLBACK;
+      break;
+    }
+    curl_multi_poll(m, nullptr, 0, 100, nullptr);
+  }
+  int left = 0;
+  while (CURLMsg* msg = curl_multi_info_read(m, &left))
+    if (msg->msg == CURLMSG_DONE && msg->easy_handle == c) code = msg->data.result;
+  curl_multi_remove_handle(m, c);
+  curl_multi_cleanup(m);
+  return code;
+}
+
+constexpr int kMaxRedirects = 5;
 
 Response Perform(const Request& req) {
   Response res;
@@ -125,13 +185,12 @@ Response Perform(const Request& req) {
   }
   Transfer t{&req, &res};
   const bool local = req.url.rfind("http://", 0) == 0;
+  const std::string origin = Origin(req.url);
   curl_slist* headers = nullptr;
   for (auto& h : req.headers) headers = curl_slist_append(headers, h.c_str());
-  curl_easy_setopt(c, CURLOPT_URL, req.url.c_str());
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, local ? "http" : "https");
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, local ? "http" : "https");
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+  // Redirects are followed here, hop by hop, each one checked like the first address.
+  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(Rest().connectTimeout.count()));
   curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
@@ -149,9 +208,41 @@ Response Perform(const Request& req) {
     curl_easy_setopt(c, CURLOPT_POSTFIELDS, req.body.c_str());
     curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE, long(req.body.size()));
   }
-  res.code = curl_easy_perform(c);
-  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &res.status);
-  if (res.code != CURLE_OK) res.error = res.overCap ? "it is larger than its limit" : curl_easy_strerror(res.code);
+  std::string url = req.url;
+  for (int hop = 0;; ++hop) {
+    curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+    t.status = 0;
+    res.body.clear();
+    bool stopped = false;
+    res.code = RunStoppable(c, req.stop, stopped);
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &res.status);
+    if (res.code != CURLE_OK) {
+      res.error = res.overCap ? "it is larger than its limit" : stopped ? "stopped" : curl_easy_strerror(res.code);
+      break;
+    }
+    if (!IsRedirect(res.status)) break;
+    char* next = nullptr;
+    curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &next);
+    const std::string target = next ? next : "";
+    if (hop == kMaxRedirects) {
+      res.error = "too many redirects";
+      break;
+    }
+    if (target.empty() || !IsAllowedAddress(target) || (target.rfind("http://", 0) == 0) != local) {
+      res.error = "redirected to an address that is not allowed";
+      break;
+    }
+    if (req.secret && (Origin(target) != origin || (res.status != 307 && res.status != 308))) {
+      // A key or a token never goes anywhere but where it was meant for.
+      res.error = "redirected away from its own address; not followed";
+      break;
+    }
+    if (req.method == "POST" && res.status != 307 && res.status != 308) {
+      res.error = "redirected in a way that drops what it sends; not followed";
+      break;
+    }
+    url = target;
+  }
   curl_slist_free_all(headers);
   curl_easy_cleanup(c);
   return res;
@@ -222,7 +313,7 @@ std::string RestBackend::InstallationId() {
   return fid_;
 }
 
-FetchOutcome RestBackend::FetchRemoteConfig(const AppOptions& project) {
+FetchOutcome RestBackend::FetchRemoteConfig(const AppOptions& project, const StopFlag& stop) {
   FetchOutcome out;
   auto error = [&out](std::string m) {
     out.kind = FetchOutcome::Kind::Error;
@@ -245,6 +336,8 @@ FetchOutcome RestBackend::FetchRemoteConfig(const AppOptions& project) {
     r.url = Address(cfg_.installationsUrl) + "/v1/projects/" +
             Encode(project.project_id) + "/installations";
     r.headers = {"Content-Type: application/json", key};
+    r.secret = true;
+    r.stop = &stop;
     r.body = nlohmann::json{{"fid", fid}, {"appId", project.app_id}, {"authVersion", "FIS_v2"}, {"sdkVersion", "kr:1"}}
                  .dump();
     Response res = Perform(r);
@@ -271,6 +364,8 @@ FetchOutcome RestBackend::FetchRemoteConfig(const AppOptions& project) {
   r.url = Address(cfg_.remoteConfigUrl) + "/v1/projects/" +
           Encode(project.project_id) + "/namespaces/firebase:fetch";
   r.headers = {"Content-Type: application/json", key, "X-Goog-Firebase-Installations-Auth: " + token};
+  r.secret = true;
+  r.stop = &stop;
   r.body = nlohmann::json{{"appInstanceId", fid}, {"appInstanceIdToken", token}, {"appId", project.app_id}}.dump();
   Response res = Perform(r);
   if (!res.error.empty()) return error("fetch: " + res.error);

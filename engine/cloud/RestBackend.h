@@ -38,7 +38,7 @@ class RestBackend : public Backend {
   RestBackend(CloudConfig cfg, std::string base, std::string dataDir);
 
   DependencyStatus CheckDependencies() override;
-  FetchOutcome FetchRemoteConfig(const AppOptions& project) override;
+  FetchOutcome FetchRemoteConfig(const AppOptions& project, const StopFlag& stop) override;
   void WatchNode(const AppOptions& app, const std::string& path, const StopFlag& stop,
                  const std::function<void(const NodeValue&)>& onValue) override;
   DownloadOutcome Download(const AppOptions& app, const std::string& path, std::size_t maxBytes,

@@ -3,7 +3,9 @@
 // broken downloads, a slow server, and the remote configuration with its handshake.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <mutex>
 
 #include <filesystem>
 
@@ -273,6 +275,58 @@ TEST_F(RestTest, TheFetchShakesHandsOnceAndKeepsItsInstallationId) {
   for (auto& l : eng::Log::Lines()) {
     EXPECT_EQ(l.find("test-key"), std::string::npos) << l;
     EXPECT_EQ(l.find("secret-token"), std::string::npos) << l;
+  }
+}
+
+// Every hop of a redirect is checked like the first address: a call that carries the
+// key or the token follows none that leaves its own origin, so neither ever reaches
+// another server.
+TEST_F(RestTest, KeysAndTokensNeverFollowARedirectToAnotherOrigin) {
+  std::atomic<int> elsewhere{0};
+  std::string heardKey;
+  std::mutex heardMutex;
+  LoopbackServer other{[&](const Req& r, Conn& c) {
+    ++elsewhere;
+    std::lock_guard lock(heardMutex);
+    for (const char* h : {"x-goog-api-key", "x-goog-firebase-installations-auth"})
+      if (r.headers.count(h)) heardKey += r.headers.at(h);
+    c.Send(LoopbackServer::Reply(200, R"({"fid": "x", "authToken": {"token": "stolen"}, "entries": {}})"));
+  }};
+  for (const char* hop : {"/v1/projects/kr-test/installations", "/v1/projects/kr-test/namespaces/firebase:fetch"}) {
+    SCOPED_TRACE(hop);
+    SetRoute([&, hop = std::string(hop)](const Req& r, Conn& c) {
+      if (r.target == "/v1/projects/kr-test/installations" && hop != r.target)
+        return void(c.Send(LoopbackServer::Reply(200, R"({"fid": "x", "authToken": {"token": "secret-token"}})")));
+      c.Send(LoopbackServer::Reply(307, "", "Location: " + other.url() + r.target + "\r\n"));
+    });
+    auto f = cloud::RemoteConfig::DefaultInstance().FetchAsync(0);
+    ASSERT_TRUE(PumpUntil(e(), [&] { return f.done(); }));
+    EXPECT_TRUE(f.IsFaulted());
+    EXPECT_NE(f.error().find("not followed"), std::string::npos) << f.error();
+    cloud::Shutdown();
+  }
+  EXPECT_EQ(elsewhere, 0);
+  EXPECT_EQ(heardKey, "");
+}
+
+// A server that never answers, or answers two bytes a second, holds nothing up: the
+// cloud layer stops (as it does at exit) within a second.
+TEST_F(RestTest, AStalledRequestStopsAtOnce) {
+  cloud::Rest().stallTimeout = std::chrono::seconds(30);  // as in the game: a slow line is not given up on
+  for (const bool trickle : {false, true}) {
+    SCOPED_TRACE(trickle ? "a trickle" : "no answer");
+    std::atomic<bool> asked{false};
+    SetRoute([&, trickle](const Req&, Conn& c) {
+      asked = true;
+      if (trickle) c.Send("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n");
+      for (int i = 0; i < 20 && c.Wait(std::chrono::milliseconds(500)); ++i)
+        if (trickle) c.Send("{ ");
+    });
+    auto f = cloud::RemoteConfig::DefaultInstance().FetchAsync(0);
+    ASSERT_TRUE(PumpUntil(e(), [&] { return asked.load(); }));
+    const auto start = std::chrono::steady_clock::now();
+    cloud::Shutdown();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
   }
 }
 

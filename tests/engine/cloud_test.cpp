@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <limits>
 
 #include "engine/cloud/App.h"
 #include "engine/cloud/Backend.h"
@@ -133,6 +134,23 @@ TEST_F(CloudTest, ABrokenRemoteFileFaultsTheFetchAndKeepsTheValues) {
   EXPECT_TRUE(f.IsFaulted());
   EXPECT_EQ(rc.GetInfo().last_fetch_failure_reason, cloud::FetchFailureReason::Error);
   EXPECT_EQ(rc.GetLong("android_version"), 108);
+}
+
+// The build number of the update notice is read as a whole number whatever the remote
+// value holds: out of range it holds at the end of the range (a newer build), never
+// wraps or reads as whatever an overflowing cast gives.
+TEST_F(CloudTest, RemoteValuesReadAsWholeNumbersWithinRange) {
+  auto& rc = cloud::RemoteConfig::DefaultInstance();
+  constexpr auto kMax = std::numeric_limits<std::int64_t>::max(), kMin = std::numeric_limits<std::int64_t>::min();
+  const std::pair<nlohmann::json, std::int64_t> cases[] = {
+      {1e300, kMax},          {2e19, kMax},  {18446744073709551615ull, kMax}, {-1e300, kMin},
+      {108.9, 108},           {"109", 109},  {"1e300", 0},                    {"99999999999999999999", 0},
+      {true, 1},              {nullptr, 0},  {nlohmann::json::array(), 0},
+  };
+  for (const auto& [value, expected] : cases) {
+    rc.SetDefaultsAsync({{"v", value}});
+    EXPECT_EQ(rc.GetLong("v"), expected) << value.dump();
+  }
 }
 
 TEST_F(CloudTest, AppInstancesAreFoundByName) {

@@ -68,7 +68,11 @@ TEST(JsonRead, DeepCloudDocumentsAreRefusedNotFollowed) {
   EXPECT_TRUE(node.isError);
   EXPECT_NE(node.message.find("nested deeper than 32 levels"), std::string::npos) << node.message;
 
-  const eng::cloud::FetchOutcome fetched = local.FetchRemoteConfig({});
+  struct NeverStop : eng::cloud::StopFlag {
+    bool stopped() const override { return false; }
+    bool SleepFor(std::chrono::milliseconds) const override { return true; }
+  } never;
+  const eng::cloud::FetchOutcome fetched = local.FetchRemoteConfig({}, never);
   EXPECT_EQ(fetched.kind, eng::cloud::FetchOutcome::Kind::Error);
   EXPECT_NE(fetched.message.find("nested deeper"), std::string::npos) << fetched.message;
 

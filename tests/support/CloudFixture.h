@@ -50,7 +50,7 @@ class ScriptedBackend : public eng::cloud::Backend {
   eng::cloud::FetchOutcome outcome;
   std::atomic<int> fetches{0};
   eng::cloud::DependencyStatus CheckDependencies() override { return eng::cloud::DependencyStatus::Available; }
-  eng::cloud::FetchOutcome FetchRemoteConfig(const eng::cloud::AppOptions&) override {
+  eng::cloud::FetchOutcome FetchRemoteConfig(const eng::cloud::AppOptions&, const eng::cloud::StopFlag&) override {
     ++fetches;
     return outcome;
   }
@@ -75,12 +75,12 @@ class HeldFetches : public eng::cloud::Backend {
     cv_.notify_all();
   }
   eng::cloud::DependencyStatus CheckDependencies() override { return inner_->CheckDependencies(); }
-  eng::cloud::FetchOutcome FetchRemoteConfig(const eng::cloud::AppOptions& project) override {
+  eng::cloud::FetchOutcome FetchRemoteConfig(const eng::cloud::AppOptions& project, const eng::cloud::StopFlag& stop) override {
     {
       std::unique_lock lock(m_);
       cv_.wait_for(lock, std::chrono::seconds(5), [this] { return released_; });
     }
-    return inner_->FetchRemoteConfig(project);
+    return inner_->FetchRemoteConfig(project, stop);
   }
   void WatchNode(const eng::cloud::AppOptions& app, const std::string& path, const eng::cloud::StopFlag& stop,
                  const std::function<void(const eng::cloud::NodeValue&)>& onValue) override {
