@@ -89,6 +89,7 @@ void SceneTree::ClearAll() {
   tasks_.clear();
   newTasks_.clear();
   invokes_.clear();
+  invokesByOwner_.clear();
 }
 
 SceneTree& SceneTree::Get() {
@@ -378,19 +379,33 @@ bool SceneTree::ScheduleInvoke(Component* owner, std::string_view method, float 
   e->method = m;
   e->due = time_ + std::max(0.0f, delay);
   e->rate = rate;
+  invokesByOwner_.emplace(owner, e.get());
   invokes_.push_back(std::move(e));
   return true;
 }
 
+void SceneTree::RetireInvoke(std::unique_ptr<InvokeEntry>& e) {
+  auto [from, to] = invokesByOwner_.equal_range(e->owner);
+  for (auto it = from; it != to; ++it)
+    if (it->second == e.get()) {
+      invokesByOwner_.erase(it);
+      break;
+    }
+  e.reset();
+}
+
 void SceneTree::CancelInvokes(Component* owner, std::string_view method) {
-  for (auto& e : invokes_)
-    if (e && e->owner == owner && (method.empty() || e->method->name == method)) e->cancelled = true;
+  auto [from, to] = invokesByOwner_.equal_range(owner);
+  for (auto it = from; it != to; ++it)
+    if (method.empty() || it->second->method->name == method) it->second->cancelled = true;
 }
 
 bool SceneTree::IsInvoking(const Component* owner, std::string_view method) const {
-  for (auto& e : invokes_)
-    if (e && !e->cancelled && e->owner == owner && e->token->alive && (method.empty() || e->method->name == method))
-      return true;
+  auto [from, to] = invokesByOwner_.equal_range(owner);
+  for (auto it = from; it != to; ++it) {
+    const InvokeEntry* e = it->second;
+    if (!e->cancelled && e->token->alive && (method.empty() || e->method->name == method)) return true;
+  }
   return false;
 }
 
@@ -400,7 +415,7 @@ void SceneTree::RunInvokes() {
     InvokeEntry* e = invokes_[i].get();
     if (!e) continue;
     if (e->cancelled || !e->token->alive) {
-      invokes_[i].reset();
+      RetireInvoke(invokes_[i]);
       continue;
     }
     if (time_ + kTimeEpsilon < e->due) continue;
@@ -410,7 +425,7 @@ void SceneTree::RunInvokes() {
       e->cancelled = true;
     }
     e->method->call(e->owner, {});
-    if (invokes_[i] && invokes_[i]->cancelled) invokes_[i].reset();
+    if (invokes_[i] && invokes_[i]->cancelled) RetireInvoke(invokes_[i]);
   }
   invokes_.erase(std::remove(invokes_.begin(), invokes_.end(), nullptr), invokes_.end());
 }

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/Object.h"
@@ -180,6 +181,10 @@ class SceneTree {
   std::vector<std::unique_ptr<TaskEntry>> newTasks_;
   bool inTaskWalk_ = false;
   std::vector<std::unique_ptr<InvokeEntry>> invokes_;
+  // The same calls by owner, so cancelling a component's calls (at every destroy) costs
+  // its own calls, not a walk over every call of the scene.
+  std::unordered_multimap<const Component*, InvokeEntry*> invokesByOwner_;
+  void RetireInvoke(std::unique_ptr<InvokeEntry>& e);
 
   double time_ = 0;
   float dt_ = 1.0f / 60.0f;

@@ -16,7 +16,8 @@ void Input::PushPointerUp(Vec2 p, int pointer) { pending_.push_back({Pending::Up
 void Input::PushTouch(Touch what, long long fingerId, Vec2 p) {
   auto known = std::find_if(fingers_.begin(), fingers_.end(), [&](auto& f) { return f.first == fingerId; });
   if (what == Touch::Down) {
-    if (known != fingers_.end()) return;
+    // More fingers than hands can hold is not a child playing: the rest are not followed.
+    if (known != fingers_.end() || fingers_.size() >= kMaxFingers) return;
     int id = 0;
     while (std::any_of(fingers_.begin(), fingers_.end(), [&](auto& f) { return f.second == id; })) ++id;
     fingers_.push_back({fingerId, id});

@@ -53,7 +53,9 @@ class Input {
   void PushPointerDown(Vec2 topLeft, int pointer = 0);
   void PushPointerMove(Vec2 topLeft, int pointer = 0);
   void PushPointerUp(Vec2 topLeft, int pointer = 0);
-  // A touch screen's fingers by the device's own ids, given pointer ids as they come.
+  // A touch screen's fingers by the device's own ids, given pointer ids as they come
+  // (the lowest free one). At most kMaxFingers at once are followed.
+  static constexpr std::size_t kMaxFingers = 20;
   enum class Touch { Down, Move, Up };
   void PushTouch(Touch what, long long fingerId, Vec2 topLeft);
   void PushKeyDown(const std::string& name);

@@ -56,7 +56,8 @@ void OrvexMoreApps::FBDataManager_ValueChanged(const eng::cloud::ValueChangedEve
     }
     datas = std::move(parsed);
   }
-  Invoke("SettingItems", 0.1f);
+  // One rebuild at most waits: a flood of changes rebuilds once, with the latest list.
+  if (!IsInvoking("SettingItems")) Invoke("SettingItems", 0.1f);
 }
 
 void OrvexMoreApps::SettingItems() {

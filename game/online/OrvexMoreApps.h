@@ -48,10 +48,11 @@ class OrvexMoreApps : public MonoSingleton<OrvexMoreApps> {
   eng::cloud::App* app() const { return fbapp_moreapps; }
   const std::optional<FBDB_DATAS>& list() const { return datas; }
   eng::CanvasGroup* canvasGroup();
+  // The node's listener: every change of /android lands here, however many arrive.
+  void FBDataManager_ValueChanged(const eng::cloud::ValueChangedEvent& event);
 
  private:
   void StartListener(eng::cloud::Database* database);
-  void FBDataManager_ValueChanged(const eng::cloud::ValueChangedEvent& event);
   void SettingItems();
 
   eng::cloud::Storage* storage = nullptr;

@@ -59,36 +59,77 @@ void OrvexMoreAppsItem::FromCache(const std::string& cachePath, const std::strin
   });
 }
 
+namespace {
+// Each thumbnail being fetched (main thread), from its download until its bytes are in
+// the cache: a list rebuilt meanwhile joins it instead of asking again, so one
+// thumbnail is downloaded once however often the list changes.
+struct Fetching {
+  std::vector<eng::Ref<OrvexMoreAppsItem>> waiting;   // until the bytes are here
+  std::shared_ptr<const std::vector<std::uint8_t>> bytes;  // then, until they are cached
+};
+std::map<std::string, Fetching>& InFlight() {
+  static auto* m = [] {
+    auto* f = new std::map<std::string, Fetching>();
+    eng::RegisterStaticReset([f] { f->clear(); });
+    return f;
+  }();
+  return *m;
+}
+// Work posted back for the process, not for one entry (which may be gone by then).
+const std::shared_ptr<const eng::LifeToken>& Process() {
+  static const auto token = std::make_shared<const eng::LifeToken>();
+  return token;
+}
+}  // namespace
+
 void OrvexMoreAppsItem::Fetch(const std::string& cachePath, const std::string& storagePath,
                               eng::cloud::Storage* storage) {
   if (!storage) return;
-  eng::Ref<OrvexMoreAppsItem> self(this);
+  auto [it, first] = InFlight().try_emplace(storagePath);
+  if (it->second.bytes) return Decode(*it->second.bytes, cachePath, nullptr);
+  it->second.waiting.emplace_back(this);
+  if (!first) return;
   storage->GetReference(storagePath)
       .GetBytesAsync(
           kMaxDownloadBytes,
-          [self, cachePath](eng::cloud::DownloadResult r) {
-            OrvexMoreAppsItem* item = self.get();
-            if (!item) return;
+          [storagePath, cachePath](eng::cloud::DownloadResult r) {
+            auto found = InFlight().find(storagePath);
+            if (found == InFlight().end()) return;
             if (!r.ok) {
-              // The entry keeps its link and stays without a picture until the next rebuild.
+              // The entries keep their links and stay without a picture until the next rebuild.
+              InFlight().erase(found);
               eng::Log::Error("More apps: no thumbnail for " + cachePath + ": " + r.error);
               return;
             }
             eng::Log::Info("Load Storage " + cachePath);
-            item->Decode(std::move(r.bytes), cachePath, true);
+            Fetching& f = found->second;
+            f.bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(r.bytes));
+            const auto waiting = std::move(f.waiting);
+            // Cached by the first decode; until then later rebuilds take the bytes from here.
+            std::function<void()> cached = [storagePath] { InFlight().erase(storagePath); };
+            for (const auto& ref : waiting)
+              if (OrvexMoreAppsItem* item = ref.get()) {
+                item->Decode(*f.bytes, cachePath, std::move(cached));
+                cached = nullptr;
+              }
+            if (cached) cached();  // nobody left to show it: fetched again when asked
           },
-          lifeToken());
+          Process());
 }
 
-void OrvexMoreAppsItem::Decode(std::vector<std::uint8_t> bytes, const std::string& cachePath, bool cache) {
+void OrvexMoreAppsItem::Decode(std::vector<std::uint8_t> bytes, const std::string& cachePath,
+                               std::function<void()> cached) {
   eng::SceneTree* tree = &eng::SceneTree::Get();
   std::shared_ptr<const eng::LifeToken> token = lifeToken();
-  eng::background::Run([this, tree, token, bytes = std::move(bytes), cachePath, cache] {
+  eng::background::Run([this, tree, token, bytes = std::move(bytes), cachePath, cached = std::move(cached)] {
     std::string why;
     auto tex = DecodeThumbnail(bytes, cachePath, &why);
     // Only a whole picture is cached: a page of HTML or a body cut short is fetched
     // again next time instead of staying broken for good.
-    if (tex && cache) OrvexMoreAppsFilesystem::Save(cachePath, bytes);
+    if (cached) {
+      if (tex) OrvexMoreAppsFilesystem::Save(cachePath, bytes);
+      tree->PostToMain(Process(), cached);
+    }
     tree->PostToMain(token, [this, tex, why, cachePath] {
       if (tex) return ShowThumbnail(tex);
       eng::Log::Error("More apps: the thumbnail " + cachePath + " " + why);

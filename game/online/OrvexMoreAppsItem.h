@@ -2,6 +2,7 @@
 // One entry of the more-apps list: its caption, its thumbnail (from the device's cache,
 // else downloaded once and cached) and its link.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -41,9 +42,10 @@ class OrvexMoreAppsItem : public eng::Component {
   // is removed and the thumbnail fetched again.
   void FromCache(const std::string& cachePath, const std::string& storagePath, eng::cloud::Storage* storage);
   void Fetch(const std::string& cachePath, const std::string& storagePath, eng::cloud::Storage* storage);
-  // Decodes on a background thread (and with `cache` keeps the bytes once they prove to
-  // be a whole picture), then shows it on the main thread.
-  void Decode(std::vector<std::uint8_t> bytes, const std::string& cachePath, bool cache);
+  // Decodes on a background thread, then shows it on the main thread. With `cached`
+  // the bytes are also kept in the cache once they prove a whole picture, and `cached`
+  // runs on the main thread after that (whatever became of this entry).
+  void Decode(std::vector<std::uint8_t> bytes, const std::string& cachePath, std::function<void()> cached);
   void ShowThumbnail(std::shared_ptr<eng::Texture> tex);
   std::optional<OrvexMoreApps::FBDB_DATA> curData;
 };

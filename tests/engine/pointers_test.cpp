@@ -82,6 +82,23 @@ TEST_F(PointerTest, TouchesTakeTheLowestFreeIdAndKeepItUntilReleased) {
   EXPECT_TRUE(P(1)->held);
 }
 
+// Ten thousand fingers (a broken driver, a cat on the tablet) cost no more than the
+// first kMaxFingers: the rest are not followed, nor are their moves and releases.
+TEST_F(PointerTest, FingersBeyondWhatHandsHoldAreNotFollowed) {
+  using T = eng::Input::Touch;
+  for (long long f = 0; f < 10000; ++f) in().PushTouch(T::Down, 1000 + f, {1, 1});
+  in().PushTouch(T::Up, 1000 + 9999, {1, 1});
+  e().Frame();
+  for (int id = 0; id < int(eng::Input::kMaxFingers); ++id) EXPECT_TRUE(P(id)) << id;
+  EXPECT_EQ(P(int(eng::Input::kMaxFingers)), nullptr);
+  in().PushTouch(T::Up, 1000, {1, 1});  // a followed finger lifts; a new one takes its id
+  in().PushTouch(T::Down, 99, {2, 2});
+  e().Frame();
+  e().Frame();
+  EXPECT_TRUE(P(0) && P(0)->held);
+  EXPECT_EQ(P(0)->position.x, 2);
+}
+
 // A world object that counts what reaches it and remembers which pointer did it.
 class Grabbable : public eng::Component, public eng::PressReceiver {
   KR_COMPONENT(Grabbable, eng::Component)

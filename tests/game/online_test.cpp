@@ -270,6 +270,29 @@ TEST_F(MoreAppsTest, OnlyWholePicturesAreCachedAndABrokenCacheIsFetchedAgain) {
   EXPECT_EQ(std::filesystem::file_size(cache / "a.ima"), png.size());
 }
 
+// A flood of changes (a stream sending thousands of patches a second) rebuilds the
+// list once with the latest value, and asks for each thumbnail once: one rebuild
+// waits at most, and a thumbnail being downloaded is joined, not asked for again.
+TEST_F(MoreAppsTest, AFloodOfChangesRebuildsOnceAndDownloadsEachThumbnailOnce) {
+  ASSERT_TRUE(WaitEntries({"com.example.a", "com.example.b"}));
+  std::filesystem::remove_all(e().dataDir() / "Thumbnail");
+  eng::Log::Clear();
+  for (int i = 0; i < 2000; ++i) {
+    eng::cloud::ValueChangedEvent ev;
+    const std::string url = "https://example.com/a" + std::to_string(i);
+    ev.snapshot.json = Node({{"a.png", url.c_str(), "com.example.a"}, {"b.png", "https://example.com/b", "com.example.b"}});
+    more()->FBDataManager_ValueChanged(ev);
+    if (i % 200 == 0) e().RunSeconds(0.15);  // rebuilds now and then, with downloads still out
+  }
+  ASSERT_TRUE(PumpUntil(e(), [&] {
+    auto items = Entries();
+    return items.size() == 2 && items[0]->data()->url == "https://example.com/a1999" && Thumbnailed(items[0]) &&
+           Thumbnailed(items[1]);
+  }));
+  EXPECT_EQ(Count("[info] Load Storage /Thumbnail/English/a.ima"), 1);
+  EXPECT_EQ(Count("[info] Load Storage /Thumbnail/English/b.ima"), 1);
+}
+
 TEST_F(MoreAppsTest, ANodeOfTheWrongShapeIsRefusedAndTheListStays) {
   ASSERT_TRUE(WaitEntries({"com.example.a", "com.example.b"}));
   std::string big = R"({"datas": [)";
