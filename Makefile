@@ -6,7 +6,8 @@ BUILD  ?= build
 ASAN   ?= build-asan
 TSAN   ?= build-tsan
 FUZZ   ?= build-fuzz
-FUZZ_TARGETS := csv text_table savefile input_script event_stream more_apps_node
+FUZZ_TARGETS := csv text_table savefile input_script event_stream more_apps_node mission_layout picture_decode \
+                cloud_documents audio_decode skeleton_json
 # `make test` runs each fuzz target this many times from its seeds; `make fuzz` runs
 # each for FUZZ_SECONDS and keeps what it learns in $(FUZZ)/corpus.
 FUZZ_RUNS    ?= 20000

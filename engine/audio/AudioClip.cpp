@@ -2,6 +2,7 @@
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -65,7 +66,8 @@ AudioClip DecodeAudioFile(const std::string& file, const std::string& name) {
   clip->name = name;
   clip->sampleRate = info.samplerate;
   clip->channels = outCh;
-  if (info.frames > 0) clip->samples.reserve(std::size_t(info.frames) * outCh);
+  // The header's length is a hint only: a few bytes may claim ten minutes.
+  if (info.frames > 0) clip->samples.reserve(std::size_t(std::min<sf_count_t>(info.frames, kChunkFrames * 64)) * outCh);
 
   // Read in chunks until the decoder stops: a truncated file keeps what it has, and
   // the frame count in a header is never trusted for the allocation.
