@@ -72,7 +72,8 @@ class Hub final : public StopFlag {
   }
 
   void Reset() { Stop(); }
-  // Work still queued when the layer stops is dropped: its results would be dropped too.
+  // Work still queued when the layer stops still runs, at once: it sees the stop and
+  // gives up (cancelling its promise, which lets go of what waits on it).
   void Stop() {
     {
       std::lock_guard lock(sleepMutex_);
@@ -83,7 +84,7 @@ class Hub final : public StopFlag {
     {
       std::lock_guard lock(workersMutex_);
       all.swap(workers_);
-      queue_.clear();  // busy_ falls back to 0 as the workers joined below finish
+      // The workers joined below run what is queued; busy_ falls back to 0 as they finish.
     }
     for (auto& w : all)
       if (w.thread.joinable()) w.thread.join();
@@ -120,7 +121,7 @@ class Hub final : public StopFlag {
   // A worker's loop: the queued work, one after another, until there is none.
   void Take(Worker* wp) {
     std::unique_lock lock(workersMutex_);
-    while (!queue_.empty() && !stop_) {
+    while (!queue_.empty()) {
       auto work = std::move(queue_.front());
       queue_.pop_front();
       ++busy_;
