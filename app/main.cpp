@@ -147,9 +147,10 @@ std::string ParseArgs(int argc, char** argv, Options& o) {
       o.mission = int(*n);
       o.scene = "Main";
     } else if (a == "--site") {
-      char extra = 0;
-      if (!value(v) || std::sscanf(v.c_str(), "%d%c", &o.site, &extra) != 1 || o.site < 0)
-        return "--site needs a blueprint number, got '" + v + "'";
+      if (!value(v)) return "--site needs a blueprint number";
+      const std::optional<std::uint64_t> n = eng::ParseUnsigned(v);
+      if (!n || *n > 9999) return "--site needs a blueprint number, got " + Quoted(v);
+      o.site = int(*n);
       o.scene = "Main";
     } else {
       return "unknown argument " + Quoted(a);

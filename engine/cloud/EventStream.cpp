@@ -70,20 +70,44 @@ std::optional<std::vector<std::string>> Segments(const std::string& path) {
   return out;
 }
 
-// The child `key` of `node`, made when missing; an array is entered by index.
+// An array index as the service writes one ("0", "12"), or none.
+std::optional<std::size_t> Index(const std::string& key) {
+  if (key.empty() || key.size() > 9 || (key.size() > 1 && key[0] == '0')) return std::nullopt;
+  std::size_t i = 0;
+  for (char c : key) {
+    if (c < '0' || c > '9') return std::nullopt;
+    i = i * 10 + std::size_t(c - '0');
+  }
+  return i;
+}
+
+// The service keeps arrays as objects with whole-number keys and shows one as an array
+// while more than half of the indices up to its last are there; this keeps that shape.
+void AsObject(nlohmann::json& node) {
+  nlohmann::json obj = nlohmann::json::object();
+  for (std::size_t k = 0; k < node.size(); ++k)
+    if (!node[k].is_null()) obj[std::to_string(k)] = std::move(node[k]);
+  node = std::move(obj);
+}
+
+// An array's holes at its end go, as the service drops deleted children.
+void Trim(nlohmann::json& node) {
+  while (node.is_array() && !node.empty() && node.back().is_null()) node.erase(node.size() - 1);
+}
+
+// The child `key` of `node`, made when missing; an array is entered by index, and grows
+// by an index past its end while it stays more than half full.
 nlohmann::json& Child(nlohmann::json& node, const std::string& key) {
   if (node.is_array()) {
-    std::size_t used = 0;
-    unsigned long i = 0;
-    try {
-      i = std::stoul(key, &used);
-    } catch (...) {
-      used = 0;
+    const auto i = Index(key);
+    if (i && *i < node.size()) return node[*i];
+    std::size_t present = 0;
+    for (const auto& v : node) present += !v.is_null();
+    if (i && 2 * (present + 1) > *i + 1) {
+      while (node.size() <= *i) node.push_back(nullptr);
+      return node[*i];
     }
-    if (used == key.size() && i < node.size()) return node[i];
-    nlohmann::json obj = nlohmann::json::object();
-    for (std::size_t k = 0; k < node.size(); ++k) obj[std::to_string(k)] = std::move(node[k]);
-    node = std::move(obj);
+    AsObject(node);
   }
   if (!node.is_object()) node = nlohmann::json::object();
   return node[key];
@@ -97,7 +121,12 @@ void SetAt(nlohmann::json& root, const std::vector<std::string>& segs, nlohmann:
   nlohmann::json* node = &root;
   for (std::size_t i = 0; i + 1 < segs.size(); ++i) node = &Child(*node, segs[i]);
   if (value.is_null()) {
-    if (node->is_object()) node->erase(segs.back());
+    if (node->is_object()) {
+      node->erase(segs.back());
+    } else if (node->is_array()) {
+      if (const auto i = Index(segs.back()); i && *i < node->size()) (*node)[*i] = nullptr;
+      Trim(*node);
+    }
     return;
   }
   Child(*node, segs.back()) = std::move(value);
@@ -127,9 +156,13 @@ bool NodeState::Apply(const std::string& event, const std::string& data, std::st
     SetAt(root_, *segs, std::move(*value));
   } else if (event == "patch") {
     if (!value->is_object()) return fail("a patch that is not an object");
+    // A patch's keys are paths of their own below the event's ("a/b": {...}).
     for (auto it = value->begin(); it != value->end(); ++it) {
       auto child = *segs;
-      child.push_back(it.key());
+      auto below = Segments(it.key());
+      if (!below) return fail("the event path is too deep");
+      if (below->empty()) below->push_back(it.key());
+      child.insert(child.end(), below->begin(), below->end());
       if (child.size() > kMaxDepth) return fail("the event path is too deep");
       SetAt(root_, child, std::move(it.value()));
     }

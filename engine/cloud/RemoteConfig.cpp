@@ -7,6 +7,7 @@
 #include "engine/cloud/CloudConfig.h"
 #include "engine/cloud/RemoteValue.h"
 #include "engine/cloud/Statics.h"
+#include "engine/core/Log.h"
 #include "engine/core/SceneTree.h"
 
 namespace eng::cloud {
@@ -74,6 +75,8 @@ Future<Unit> RemoteConfig::FetchAsync(std::uint64_t minimumIntervalMs) {
         case FetchOutcome::Kind::Error:
           info_.last_fetch_status = LastFetchStatus::Failure;
           info_.last_fetch_failure_reason = FetchFailureReason::Error;
+          // The game's own line says only that it failed; this one says what and why.
+          Log::Error("Remote configuration: " + out.message);
           break;
       }
     }

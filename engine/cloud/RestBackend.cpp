@@ -5,6 +5,8 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <ctime>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -248,6 +250,17 @@ Response Perform(const Request& req) {
   return res;
 }
 
+// How long a Retry-After asks to wait: a number of seconds or an HTTP date; none for
+// anything else.
+std::optional<long long> RetryAfterSeconds(const std::string& v) {
+  if (v.empty()) return std::nullopt;
+  if (v.size() <= 9 && std::all_of(v.begin(), v.end(), [](unsigned char c) { return std::isdigit(c); }))
+    return std::stoll(v);
+  const std::time_t when = curl_getdate(v.c_str(), nullptr);
+  if (when < 0) return std::nullopt;
+  return std::max<long long>(0, (long long)(when - std::time(nullptr)));
+}
+
 std::string RandomFid() {
   std::random_device rd;
   unsigned char b[17];
@@ -371,12 +384,8 @@ FetchOutcome RestBackend::FetchRemoteConfig(const AppOptions& project, const Sto
   if (!res.error.empty()) return error("fetch: " + res.error);
   if (res.status == 429) {
     out.kind = FetchOutcome::Kind::Throttled;
-    long long wait = 0;
-    try {
-      wait = std::stoll(res.retryAfter);
-    } catch (...) {
-    }
-    const auto ms = (wait > 0 && wait <= 86400) ? wait * 1000 : Rest().defaultThrottle.count();
+    const auto wait = RetryAfterSeconds(res.retryAfter);
+    const auto ms = (wait && *wait > 0 && *wait <= 86400) ? *wait * 1000 : Rest().defaultThrottle.count();
     using namespace std::chrono;
     out.throttledUntilMs = duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count() + ms;
     return out;
@@ -464,6 +473,10 @@ void RestBackend::WatchNode(const AppOptions& app, const std::string& path, cons
       last.reset();
     }
     if (heard) retry = Rest().firstRetry;
+    // A busy service says when to come back; it is not asked again sooner (an hour at most).
+    if (res.status == 429 || res.status == 503)
+      if (const auto ra = RetryAfterSeconds(res.retryAfter))
+        retry = std::max(retry, std::chrono::milliseconds(std::min(*ra, 3600LL) * 1000));
     if (!stop.SleepFor(retry)) return;
     retry = std::min(retry * 2, Rest().maxRetry);
   }

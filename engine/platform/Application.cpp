@@ -27,8 +27,10 @@ bool IsSafeURL(const std::string& url) {
   bool scheme = false;
   for (const char* sc : kSchemes) scheme = scheme || (url.rfind(sc, 0) == 0 && url.size() > std::strlen(sc));
   if (!scheme || url.size() > 2048) return false;
+  // An address is ASCII (anything else travels percent-encoded): a raw byte past it
+  // could carry a right-to-left override that makes the link read as another.
   for (unsigned char c : url)
-    if (c <= 0x20 || c == 0x7f) return false;
+    if (c <= 0x20 || c >= 0x7f) return false;
   return true;
 }
 
@@ -37,7 +39,7 @@ bool OpenURL(const std::string& url) {
     // The link is outside data: shown with its unprintable characters escaped.
     std::string shown;
     for (unsigned char c : url.substr(0, 200)) {
-      if (c < 0x20 || c == 0x7f) {
+      if (c < 0x20 || c >= 0x7f) {
         char hex[8];
         std::snprintf(hex, sizeof hex, "\\x%02x", c);
         shown += hex;

@@ -348,7 +348,7 @@ TEST(CliTest, SiteStartsAtAFinishedBuildingWhereTwoFingersThrowTwoToys) {
   }
   EXPECT_EQ((*FindObject(dump("8.5"), "BuildUI"))["alpha"], 0.0);  // finish pressed at 7.5
 
-  for (const char* bad : {"9", "x", "-1"}) {
+  for (const char* bad : {"9", "x", "-1", "4294967296", "' 1'", "1e0"}) {
     RunResult b = Kelvorigs(std::string("--headless --seconds 1 --site ") + bad + " --data-dir " + (d / "data").string(), d);
     EXPECT_EQ(b.status, 2) << bad;
     EXPECT_NE(b.err.find("--site"), std::string::npos) << b.err;

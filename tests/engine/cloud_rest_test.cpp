@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <mutex>
 
@@ -328,6 +329,40 @@ TEST_F(RestTest, AStalledRequestStopsAtOnce) {
     cloud::Shutdown();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
   }
+}
+
+// A busy service says when to come back, in seconds or as a date: the stream is not
+// opened again sooner, and a throttled fetch waits until then rather than an hour.
+TEST_F(RestTest, RetryAfterIsHeardInSecondsAndAsADate) {
+  auto connections = std::make_shared<std::atomic<int>>(0);
+  SetRoute([connections](const Req& r, Conn& c) {
+    if (r.target == "/android.json") {
+      ++*connections;
+      return void(c.Send(LoopbackServer::Reply(503, "", "Retry-After: 1\r\n")));
+    }
+    if (r.target == "/v1/projects/kr-test/installations")
+      return void(c.Send(LoopbackServer::Reply(200, R"({"fid": "x", "authToken": {"token": "t"}})")));
+    char date[64];
+    const std::time_t at = std::time(nullptr) + 120;
+    std::tm tm{};
+    gmtime_r(&at, &tm);
+    std::strftime(date, sizeof date, "%a, %d %b %Y %H:%M:%S GMT", &tm);
+    c.Send(LoopbackServer::Reply(429, "", std::string("Retry-After: ") + date + "\r\n"));
+  });
+  Heard heard;
+  auto reg = cloud::Database::GetInstance(app())->GetReference("/android").AddValueListener(heard.fn(), nullptr);
+  ASSERT_TRUE(PumpUntil(e(), [&] { return !heard.events.empty(); }));
+  EXPECT_NE(heard.events[0].errorMessage.find("HTTP 503"), std::string::npos) << heard.events[0].errorMessage;
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // 25 retries' worth at the test's pace
+  EXPECT_EQ(*connections, 1);
+  EXPECT_TRUE(PumpUntil(e(), [&] { return *connections >= 2; }));
+  reg.Remove();
+
+  auto& rc = cloud::RemoteConfig::DefaultInstance();
+  auto f = rc.FetchAsync(0);
+  ASSERT_TRUE(PumpUntil(e(), [&] { return f.done(); }));
+  EXPECT_EQ(rc.GetInfo().last_fetch_failure_reason, cloud::FetchFailureReason::Throttled);
+  EXPECT_NEAR(double(rc.GetInfo().throttled_end_time), double(cloud::RemoteConfig::NowMs() + 120'000), 10'000.0);
 }
 
 TEST(RestAddresses, OnlyHttpsOrLoopback) {

@@ -129,9 +129,14 @@ TEST_F(CloudTest, ABrokenRemoteFileFaultsTheFetchAndKeepsTheValues) {
   auto& rc = cloud::RemoteConfig::DefaultInstance();
   rc.SetDefaultsAsync({{"android_version", 108}});
   Write("remote_config.json", "[1, 2");
+  eng::Log::Clear();
   auto f = rc.FetchAndActivateAsync();
   ASSERT_TRUE(PumpUntil(e(), [&] { return f.done(); }));
   EXPECT_TRUE(f.IsFaulted());
+  // What failed and why, in one line of the engine's (the game adds its own fixed text).
+  ASSERT_EQ(ErrorLines(), 1);
+  EXPECT_NE(eng::Log::Lines().back().find("remote_config.json is not a JSON object (not valid JSON)"), std::string::npos)
+      << eng::Log::Lines().back();
   EXPECT_EQ(rc.GetInfo().last_fetch_failure_reason, cloud::FetchFailureReason::Error);
   EXPECT_EQ(rc.GetLong("android_version"), 108);
 }
@@ -262,6 +267,8 @@ TEST_F(CloudTest, OnlySafeLinksOpenAndHeadlessOnlyLogs) {
       {"intent://x#Intent;end", false},
       {"https://exa mple.com", false},
       {"https://example.com/\n[info] open URL https://fake", false},
+      {"https://example.com/\u202egnp.exe", false},  // a right-to-left override
+      {"https://ex\xc3\xa4mple.com/", false},
       {std::string("https://a\0b", 11), false},
       {"https://", false},
       {"", false},
