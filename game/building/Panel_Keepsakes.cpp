@@ -19,13 +19,19 @@ constexpr std::size_t kMaxKeepsakeBytes = 16 << 20;
 void Panel_Keepsakes::Update() {
   if (seenGeneration_ != Keepsake::Generation()) {
     seenGeneration_ = Keepsake::Generation();
-    any_ = !Keepsake::List().empty();
+    // A picture this run found it cannot read does not count.
+    any_ = false;
+    for (const auto& file : Keepsake::List()) any_ = any_ || !failed_.count(file);
   }
   if (eng::Object* c = obj_control.get(); c && c->activeSelf() != any_) c->SetActive(any_);
 }
 
 void Panel_Keepsakes::Open() {
   Fill();
+  if (shown_.empty()) {
+    any_ = false;  // nothing this run can show: the control goes and the panel stays shut
+    return;
+  }
   Panel::Open();
 }
 
@@ -81,6 +87,11 @@ void Panel_Keepsakes::Loaded(const std::filesystem::path& file, std::shared_ptr<
     loaded_.erase(it);
     failed_.insert(file);
     Fill();
+    if (shown_.empty()) {
+      // Nothing left to show: no empty strip, and no control that opens one.
+      any_ = false;
+      if (isOpen()) Close();
+    }
     return;
   }
   it->second = eng::MakeSprite(std::move(tex));

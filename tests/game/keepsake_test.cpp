@@ -250,6 +250,18 @@ TEST_F(KeepsakeTest, TheStripLeavesOutPicturesItCannotRead) {
   int lines = 0;
   for (auto& l : eng::Log::Lines()) lines += l.rfind("[error] Keepsake picture", 0) == 0;
   EXPECT_EQ(lines, 2);
+
+  // With nothing readable left the strip closes, and its control goes.
+  Back();
+  fs::remove(folder / "keepsake_000001.png");
+  Click("Btn_Keepsakes");
+  for (int i = 0; i < 100 && panel->obj_control.get()->activeSelf(); ++i) {
+    eng::background::Finish();
+    e().Frame();
+  }
+  EXPECT_FALSE(panel->obj_control.get()->activeSelf());
+  e().RunSeconds(1);
+  EXPECT_EQ(Alpha("Panel_Keepsakes"), 0);
 }
 
 }  // namespace
