@@ -1,7 +1,8 @@
 // The first scene: a title card for three seconds.
 #include "content/scenes/Scenes.h"
 #include "content/ui/UiBuild.h"
-#include "game/core/GameManager.h"
+#include "engine/render/Camera.h"
+#include "game/core/SplashScreen.h"
 
 namespace content {
 

@@ -1,5 +1,5 @@
 #pragma once
-// The world: an orthographic camera and everything drawn in world space, sorted by
+// The world: everything drawn in world space through the camera (Camera.h), sorted by
 // sorting order (ties keep the order in which they were enabled).
 #include <cstdint>
 #include <vector>
@@ -7,13 +7,13 @@
 #include "engine/core/Component.h"
 #include "engine/core/Current.h"
 #include "engine/core/Math.h"
+#include "engine/render/Camera.h"
 #include "engine/render/Texture.h"
 
 namespace eng {
 
 class SceneTree;
 class Renderer;
-class Camera;
 
 // Anything drawn in world space. Registers itself while active and enabled.
 class WorldDrawable : public Component {
@@ -29,22 +29,6 @@ class WorldDrawable : public Component {
   virtual bool AppendLook(std::vector<std::uint32_t>& key, const Camera& cam);
   void OnEnable() override;
   void OnDisable() override;
-};
-
-class Camera : public Component {
-  KR_COMPONENT(Camera, Component)
- public:
-  float orthographicSize = 5.0f;  // half the view height in world units
-  float minHalfWidth = 0;          // when set, narrow screens zoom out to show at least this much
-  Color backgroundColor = Color::Hex(0x9fd8f5);
-  // The first camera enabled (the scene's own), without searching the scene.
-  static Camera* main();
-  void OnEnable() override;
-  void OnDisable() override;
-  // Screen pixels (y-up) <-> world.
-  Vec2 ScreenToWorldPoint(Vec2 screen) const;
-  Vec2 WorldToScreenPoint(Vec2 world) const;
-  float PixelsPerUnit() const;
 };
 
 class SpriteRenderer : public WorldDrawable {

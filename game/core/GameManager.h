@@ -11,6 +11,8 @@
 #include "engine/render/WorldRenderer.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Ui.h"
+#include "game/core/GoToMain.h"
+#include "game/core/ScreenTransition.h"
 #include "game/core/Singleton.h"
 
 namespace kr {
@@ -21,52 +23,6 @@ class Panel_BlueprintList;
 class Panel_MisstionList;
 class BuildManager;
 class Mission;
-
-// The white full-screen fade; screen changes happen at its half-way point, under full
-// white: 0.5 s in, the half-way actions, 0.5 s out. One transition runs at a time and
-// the overlay's opacity has one tween at a time. A request while one runs joins it:
-// asked while the white comes in (or by a half-way action), its action waits its turn
-// at the same half-way point; asked while the white goes, the overlay turns back from
-// its current opacity to full white, at the same speed, and runs it there. Every
-// action runs once, in the order asked.
-class ScreenTransition : public eng::Component {
-  KR_COMPONENT(ScreenTransition, eng::Component)
- public:
-  eng::Ref<eng::Image> img_white;
-  void PlayTransition(std::function<void()> onHalf);
-  bool isRunning() const { return phase != Phase::Idle; }
-
- private:
-  enum class Phase { Idle, FadingIn, HalfWay, FadingOut };
-  void FadeIn();
-  void OnFadeInComplete();
-  std::deque<std::function<void()>> onTransitionHalf;  // half-way actions still to run
-  Phase phase = Phase::Idle;
-  eng::Tween fade;
-};
-
-// The group holding the home control: visible on every screen but the lobby.
-class GoToMain : public eng::Component {
-  KR_COMPONENT(GoToMain, eng::Component)
- public:
-  eng::CanvasGroup* canvasGroup();
-  void Open();
-  void Close();
-
- private:
-  eng::Ref<eng::CanvasGroup> canvasgroup;
-};
-
-// The first scene: start-up settings, then the main scene after 3 seconds.
-class SplashScreen : public eng::Component {
-  KR_COMPONENT(SplashScreen, eng::Component)
-  KR_METHOD_TABLE()
- public:
-  void Start() override;
-
- private:
-  void LoadLobbyScene();
-};
 
 class GameManager : public MonoSingleton<GameManager> {
   KR_COMPONENT(GameManager, MonoSingleton<GameManager>)
