@@ -13,6 +13,7 @@
 
 #include "engine/cloud/Backend.h"
 #include "engine/cloud/CloudConfig.h"
+#include "engine/core/Log.h"
 
 namespace {
 bool SafeChar(char c) {
@@ -31,6 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     return d;
   }();
   std::ofstream(dir + "/config.json", std::ios::binary | std::ios::trunc).write(text.data(), std::streamsize(size));
+  // The reader says what it refused in the log, which keeps every line: not here.
+  static const bool quiet = (eng::Log::SetEcho(false), true);
+  (void)quiet;
+  eng::Log::Clear();
   const eng::cloud::CloudConfig c = eng::cloud::ReadConfig(dir);
   if (c.appIdentifier.empty() || c.storeUrl.empty()) std::abort();
   for (const std::string* v : {&c.appIdentifier, &c.promotionStoreUrl, &c.project.api_key, &c.promotion.database_url,
