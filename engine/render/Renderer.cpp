@@ -509,7 +509,14 @@ void Renderer::DrawQuad(Texture* tex, const Vec2 p[4], const Vec2 uv[4], Color t
       // first (see DrawScaled) and then copied as it is.
       // Whole pixels from rounded edges, so pictures laid edge to edge leave no seam.
       const long ix0 = std::lround(dst.x), iy0 = std::lround(dst.y);
-      const int w = int(std::lround(dst.x + dst.w) - ix0), h = int(std::lround(dst.y + dst.h) - iy0);
+      int w = int(std::lround(dst.x + dst.w) - ix0), h = int(std::lround(dst.y + dst.h) - iy0);
+      if (dst.w > float(w_) && dst.h > float(h_)) {
+        // Larger than the frame (a backdrop stretched over the level): the size comes
+        // from the picture's own size alone, since rounding its edges would flip it
+        // between sizes a pixel apart as the camera moves, each with copies of its own.
+        w = int(std::lround(dst.w));
+        h = int(std::lround(dst.h));
+      }
       const bool whole = src.x == 0 && src.y == 0 && src.w == tex->width() && src.h == tex->height();
       if (whole && w > 0 && h > 0 && tex->plainWhite()) {
         // A tinted plain white picture (a panel, a band of earth, a shade) is just its

@@ -116,6 +116,16 @@ TEST_F(ScaledCopiesTest, SizesThatAnimateAreNeverKept) {
   EXPECT_EQ(r().scaledCacheBytes(), 0u);
 }
 
+TEST_F(ScaledCopiesTest, APictureLargerThanTheFrameKeepsOneSizeAsItMovesByFractionsOfAPixel) {
+  const auto art = Art(200, 120);
+  for (int i = 0; i < 40; ++i) {
+    const float x = -150.0f + 0.23f * float(i), y = -100.0f + 0.37f * float(i);
+    Frame([&] { Draw(art.get(), x, y, 700.5f, 450.5f); });
+  }
+  // The tiles of one size that reach the frame, no more.
+  EXPECT_LE(r().scaledCacheTiles(), 6u);
+}
+
 TEST_F(ScaledCopiesTest, StaysWithinItsBytesAndLetsGoOfWhatIsGoneOrNoLongerDrawn) {
   // Forty pictures filling the frame each, at a size of their own: far beyond the bound.
   std::vector<std::shared_ptr<eng::Texture>> arts;
