@@ -7,6 +7,8 @@
 //   --mission N    start straight in mission N
 //   --site N       start at the finished building site of blueprint N
 //   --lang CODE    the device language (default: the browser's)
+//   --input FILE   an input script of the desktop program's form, played in game time
+//                  (the page's benchmark; page.js writes it from window.krInputScript)
 //   --stepped      frames run only when kr_frames asks (the browser tests, which then
 //                  see what a headless run of the same input sees)
 // The functions named kr_* are what the page's script and the tests call.
@@ -25,8 +27,11 @@
 #include "app/WindowEvents.h"
 #include "content/Content.h"
 #include "content/missions/MissionCatalogue.h"
+#include "content/templates/DirtHopper.h"
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 #include "engine/core/Parse.h"
+#include "engine/input/Input.h"
 #include "engine/platform/Language.h"
 #include "engine/render/Renderer.h"
 #include "engine/runtime/Engine.h"
@@ -39,6 +44,7 @@ namespace {
 struct Page {
   std::unique_ptr<eng::Engine> engine;
   bool stepped = false;
+  bool drawn = false;  // the first frame has been drawn
   // Main-thread milliseconds of each frame since the last kr_frame_times_reset.
   std::vector<float> frameMs;
   std::string text;  // what the last kr_* call that returns text returned
@@ -55,7 +61,20 @@ void OneFrame() {
   SDL_Event ev;
   while (SDL_PollEvent(&ev)) HandleWindowEvent(e, ev);
   e.Frame();
+  if (!P().drawn) {
+    P().drawn = true;
+    EM_ASM({ Module.krFirstFrame = performance.now(); });
+  }
   if (P().frameMs.size() < (std::size_t(1) << 20)) P().frameMs.push_back(float(emscripten_get_now() - start));
+}
+
+// Where a tap on the active object of that name lands, in screen pixels from the
+// top-left corner.
+std::optional<eng::Vec2> TapPoint(eng::Engine& e, const std::string& name) {
+  eng::Object* obj = e.Find(name);
+  auto c = obj ? e.ui().ScreenCentre(e, obj) : std::nullopt;
+  if (!c) return std::nullopt;
+  return eng::Vec2{c->x, float(e.screenHeight()) - c->y};
 }
 
 void Tick() {
@@ -82,12 +101,8 @@ EMSCRIPTEN_KEEPALIVE void kr_set_stepped(int stepped) { P().stepped = stepped !=
 // there is none.
 EMSCRIPTEN_KEEPALIVE const char* kr_tap_point(const char* name) {
   P().text.clear();
-  eng::Engine* e = P().engine.get();
-  if (!e) return P().text.c_str();
-  eng::Object* obj = e->Find(name);
-  if (!obj) return P().text.c_str();
-  auto c = e->ui().ScreenCentre(*e, obj);
-  if (c) P().text = std::to_string(c->x) + " " + std::to_string(float(e->screenHeight()) - c->y);
+  if (!P().engine) return P().text.c_str();
+  if (auto at = TapPoint(*P().engine, name)) P().text = std::to_string(at->x) + " " + std::to_string(at->y);
   return P().text.c_str();
 }
 
@@ -104,6 +119,10 @@ EMSCRIPTEN_KEEPALIVE int kr_screenshot(const char* path) {
   e->RenderNow();
   return e->renderer()->SaveScreenshot(path) ? 1 : 0;
 }
+
+// The benchmark's pour of dirt (content/templates/DirtHopper.h), its frames run now;
+// the grains alive after it.
+EMSCRIPTEN_KEEPALIVE int kr_bench_pour(int grains) { return P().engine ? content::PourDirt(*P().engine, grains) : 0; }
 
 EMSCRIPTEN_KEEPALIVE void kr_frame_times_reset() { P().frameMs.clear(); }
 EMSCRIPTEN_KEEPALIVE int kr_frame_count() { return int(P().frameMs.size()); }
@@ -122,7 +141,7 @@ int main(int argc, char** argv) {
   std::uint64_t seed = std::uint64_t(emscripten_get_now());
   std::string scene = "Splash";
   int mission = -1, site = -1;
-  std::string lang;
+  std::string lang, input;
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];
     const char* v = i + 1 < argc ? argv[i + 1] : nullptr;
@@ -145,6 +164,9 @@ int main(int argc, char** argv) {
         site = int(*b);
         scene = "Main";
       }
+      ++i;
+    } else if (a == "--input" && v) {
+      input = v;
       ++i;
     } else if (a == "--lang" && v) {
       lang = v;
@@ -188,6 +210,15 @@ int main(int argc, char** argv) {
   if (!e.LoadSceneNow(scene)) {
     eng::Log::Error("page: no scene named " + scene);
     e.LoadSceneNow("Splash");
+  }
+  if (!input.empty()) {
+    std::string text, why, err;
+    std::optional<eng::InputScript> script;
+    if (eng::ReadRegularFile(input, std::size_t(1) << 24, text, why) == eng::FileReadStatus::Ok)
+      script = eng::InputScript::Parse(text, err);
+    if (script) e.input().SetScript(std::move(*script));
+    else eng::Log::Error("page: input script " + input + ": " + (err.empty() ? why : err));
+    e.input().resolveTap = [&e](const std::string& name) { return TapPoint(e, name); };
   }
   if (mission >= 0) kr::GameManager::Instance()->launchMission = mission;
   if (site >= 0 && !kr::GameManager::Instance()->OpenFinishedSite(site)) eng::Log::Error("page: no blueprint " + std::to_string(site));

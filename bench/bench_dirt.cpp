@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "bench/BenchSupport.h"
-#include "content/templates/Vehicles.h"
+#include "content/templates/DirtHopper.h"
 #include "engine/core/WorkerPool.h"
 
 namespace {
@@ -42,27 +42,9 @@ using bench::Clock;
 using bench::Median;
 using bench::Ms;
 
-// Pours from a hopper over the playground's pit until `target` grains are alive: the
-// vehicles' own spawners keep small pools, so the benchmark brings one that can hold
-// them all. The poured dirt lives for ever so the count holds while we measure.
+// The pour of content/templates/DirtHopper.h, checked by the grains alive in the scene.
 bool Pour(eng::Engine& e, int target) {
-  eng::MetaballSpawner* s = nullptr;
-  eng::Object* hopper = e.Build("BenchHopper", [&](eng::Object& root) {
-    root.transform().setPosition({0, 3});
-    s = root.AddComponent<eng::MetaballSpawner>();
-    s->particleTemplate = content::DirtParticleTemplate("Dirt_Bench");
-    s->poolSize = target;
-    s->particleLifetime = -1;
-    s->emissionInterval = 0.0025f;
-    s->launchVelocity = {0, -1};
-  });
-  s->SetStop(false);
-  for (int frames = 0; s->AliveCount() < target && frames < 3000; ++frames) {
-    // Sway the spout so the dirt spreads over the pit and the ground beside it.
-    hopper->transform().setPosition({6.0f * std::sin(float(frames) * 0.05f), 3});
-    e.Frame();
-  }
-  s->SetStop(true);
+  content::PourDirt(e, target);
   return bench::Alive(e) >= target;
 }
 

@@ -11,6 +11,8 @@
   }
   if (!query.has('lang')) args.push('--lang', (navigator.language || 'en').slice(0, 2).toLowerCase());
   if (query.get('stepped') === '1') args.push('--stepped');
+  // The benchmark hands the page an input script to play in game time.
+  if (typeof window.krInputScript === 'string') args.push('--input', '/input.txt');
 
   // The canvas is drawn at the device's pixel ratio, capped at 2 and at about three
   // million pixels, so a large dense screen keeps within the memory a tablet has.
@@ -70,6 +72,7 @@
   window.Module = {
     canvas,
     arguments: args,
+    preRun: typeof window.krInputScript === 'string' ? [() => Module.FS.writeFile('/input.txt', window.krInputScript)] : [],
     krCanvasWidth: () => Math.max(1, Math.round(canvas.clientWidth || innerWidth)),
     krCanvasHeight: () => Math.max(1, Math.round(canvas.clientHeight || innerHeight)),
     krStarted() {
