@@ -1,6 +1,9 @@
 #include "engine/platform/Application.h"
 
 #include <SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
 
 #include <cstdio>
 #include <cstring>
@@ -58,6 +61,17 @@ bool OpenURL(const std::string& url) {
 }
 
 void Quit() { SceneTree::Get().Quit(); }
+
+bool OfferCopy(const std::string& path, const std::string& name) {
+#ifdef __EMSCRIPTEN__
+  // Module.krDownload is the page's (tools/web/pre.js).
+  return EM_ASM_INT({ return Module.krDownload(UTF8ToString($0), UTF8ToString($1)); }, path.c_str(), name.c_str()) != 0;
+#else
+  (void)path;
+  (void)name;
+  return false;
+#endif
+}
 
 std::string PersistentDataPath() { return SceneTree::Get().dataDir().string(); }
 

@@ -19,6 +19,10 @@ bool IsSafeURL(const std::string& url);
 // nothing and logs "open URL <address>".
 bool OpenURL(const std::string& url);
 void Quit();
+// Hands a copy of one of the game's files (a keepsake) to the grown-up: on the web page
+// the browser saves it as a download named `name`. The desktop keeps its files in the
+// data folder already and offers nothing: false, as where the copy cannot be made.
+bool OfferCopy(const std::string& path, const std::string& name);
 std::string PersistentDataPath();
 
 }  // namespace eng::Application

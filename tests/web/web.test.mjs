@@ -55,6 +55,32 @@ test('the splash hands over to the lobby, whose play control takes touches', asy
   });
 });
 
+test('on a dense screen the canvas draws at a capped pixel ratio, and touches land where they are', async () => {
+  const ctx = await browser.newContext({ viewport: { width: 800, height: 600 }, deviceScaleFactor: 3, hasTouch: true, isMobile: true });
+  const g = new Game(ctx, server);
+  try {
+    await g.load('?stepped=1&seed=1');
+    const size = await g.page.evaluate(() => {
+      const c = document.getElementById('canvas');
+      return [c.width, c.height, c.clientWidth, c.clientHeight];
+    });
+    assert.deepEqual(size, [1600, 1200, 800, 600]);
+    await g.runUntil(4);
+    await g.tap('Btn_Play');
+    await g.runUntil(5.5);
+    assert.ok(await g.tapPoint('Item_Blueprint_2'), 'the blueprint list is open');
+    // A drag across the page neither scrolls, zooms nor selects it.
+    await g.touch('down', 1, { x: 400, y: 500 });
+    for (let y = 480; y >= 100; y -= 40) await g.touch('move', 1, { x: 400, y });
+    await g.touch('up', 1, { x: 400, y: 100 });
+    await g.frames(2);
+    assert.deepEqual(await g.page.evaluate(() => [scrollX, scrollY, visualViewport.scale, String(getSelection())]), [0, 0, 1, '']);
+    assert.deepEqual(g.gameErrors(), []);
+  } finally {
+    await g.close();
+  }
+});
+
 test('the whole road: three missions by their scripts, the building, the ending, back in the lobby', async () => {
   await withGame('?stepped=1&seed=3', async (g) => {
     await g.play(path.join(SCRIPTS, 'whole_road.txt'), { until: 35.5 });
@@ -107,6 +133,13 @@ test('a setting and a keepsake outlive a reload', async () => {
     await g.reload();
     const kept = await g.page.evaluate(() => Module.FS.readdir('/data/keepsakes').filter((n) => n.endsWith('.png')));
     assert.deepEqual(kept, ['keepsake_000001.png']);
+    // The grown-up's copy: the picture as a download.
+    const [download] = await Promise.all([g.page.waitForEvent('download'),
+      g.page.evaluate(() => Module.krDownload('/data/keepsakes/keepsake_000001.png', 'KelvoRigs keepsake.png'))]);
+    assert.equal(download.suggestedFilename(), 'KelvoRigs keepsake.png');
+    const copy = fs.readFileSync(await download.path());
+    assert.equal(copy.subarray(1, 4).toString(), 'PNG');
+    assert.ok(decodePng(copy).width > 100);
     await g.runUntil(4);
     await g.tap('Btn_Setting');
     await g.runUntil(5);
