@@ -12,7 +12,7 @@ const SCRIPTS = path.join(ROOT, 'tests/app/scripts');
 let browser, server;
 
 before(async () => {
-  assert.ok(fs.existsSync(path.join(PAGE_DIR, 'kelvorigs.wasm')), `no page in ${PAGE_DIR}: run make web`);
+  assert.ok(fs.existsSync(path.join(PAGE_DIR, 'sw.js')), `no page in ${PAGE_DIR}: run make web`);
   browser = await launch();
   server = await startServer();
 });
@@ -176,12 +176,12 @@ test('with the network gone the service worker serves the page, and a new build 
       fs.readFileSync(path.join(dir, 'sw.js'), 'utf8').replace(/const VERSION = '[^']*'/, "const VERSION = 'next'"));
     own = await serve(dir, Number(port));
     g.server = own;
-    await g.reload();  // still the old build; the new one installs beside it and waits
+    await g.reload();  // still the old build, while the new one is fetched whole beside it
     const build = () => g.page.evaluate(() => document.querySelector('meta[name=build]')?.content || '1');
     assert.equal(await build(), '1');
-    await g.page.waitForFunction(async () => !!(await navigator.serviceWorker.getRegistration())?.waiting, null, { timeout: 30000 });
-    await g.page.reload();  // the next start: the new build takes over, then the page starts again
-    await g.until(() => document.querySelector('meta[name=build]') && window.krReady);
+    await g.until(async () => (await caches.keys()).join() === 'kelvorigs-next');
+    await g.frames(1);  // the game started from the old build plays on
+    await g.reload();  // the next start is the new build
     assert.equal(await build(), '2');
     const caches = await g.page.evaluate(async () => caches.keys());
     assert.deepEqual(caches, ['kelvorigs-next'], `the old cache ${firstCache} is gone`);

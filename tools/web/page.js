@@ -3,6 +3,9 @@
 // service worker that keeps the page for offline play.
 'use strict';
 (function () {
+  // The game's files of this build (tools/web/page.sh names them).
+  const BUILD = '@BUILD@';
+
   // Options from the address: ?seed=3&scene=Playground&mission=2&site=1&lang=en&stepped=1
   const args = [];
   const query = new URLSearchParams(location.search);
@@ -91,35 +94,22 @@
       status.textContent = 'The game stopped. Reload the page to play again.';
       window.krFailed = String(what);
     },
+    locateFile: (name) => name.replace(/^kelvorigs\./, `kelvorigs-${BUILD}.`),
     print: (t) => console.log(t),
     printErr: (t) => console.warn(t),
   };
 
-  // Offline play: the service worker keeps this build. A newer build found at an
-  // earlier start waits; at this start it takes over before the game loads, so one
-  // page never mixes two builds.
   const startGame = () => {
     const script = document.createElement('script');
-    script.src = 'kelvorigs.js';
+    script.src = `kelvorigs-${BUILD}.js`;
     script.onerror = () => Module.onAbort('the game could not be loaded');
     document.body.appendChild(script);
   };
+  startGame();
+  // Offline play: the service worker keeps this build, and fetches a newer one in the
+  // background for the next start (sw.js).
   if ('serviceWorker' in navigator && window.isSecureContext) {
-    navigator.serviceWorker.register('sw.js').then((reg) => {
-      if (reg.waiting && navigator.serviceWorker.controller) {
-        navigator.serviceWorker.addEventListener('controllerchange', () => location.reload(), { once: true });
-        reg.waiting.postMessage('take-over');
-        return;
-      }
-      startGame();
-      // Each start looks for a newer build, which then waits for the next start.
-      if (navigator.onLine) reg.update().catch(() => {});
-    }, (e) => {
-      console.warn('offline play is not available: ' + e);
-      startGame();
-    });
-  } else {
-    startGame();
+    navigator.serviceWorker.register('sw.js').catch((e) => console.warn('offline play is not available: ' + e));
   }
   if (navigator.storage && navigator.storage.persist) navigator.storage.persist().catch(() => {});
 })();

@@ -1,14 +1,17 @@
 // Keeps the whole page in one cache per build, so the game plays with the network
-// gone after one visit. A new build installs beside the old one and waits; the page
-// switches to it when it starts (page.js), never in the middle of a game, so the files
-// of one page always come from one build.
+// gone after one visit. Every file of a build but the page itself is named by the
+// build (kelvorigs-<build>.js and so on), and the page names the files of its own
+// build, so one page never mixes two builds. A new build is fetched whole in the
+// background; it takes charge once it is complete, and serves from the next start
+// on, while a game already running goes on with the files it has.
 const VERSION = '@VERSION@';
 const CACHE = 'kelvorigs-' + VERSION;
 const FILES = [@FILES@];
 
 self.addEventListener('install', (event) => {
-  event.waitUntil(caches.open(CACHE).then((cache) =>
-    cache.addAll(FILES.map((f) => new Request(f, { cache: 'reload' })))));
+  event.waitUntil(caches.open(CACHE)
+    .then((cache) => cache.addAll(FILES.map((f) => new Request(f, { cache: 'reload' }))))
+    .then(() => self.skipWaiting()));
 });
 
 self.addEventListener('activate', (event) => {
@@ -17,10 +20,6 @@ self.addEventListener('activate', (event) => {
       .filter((n) => n.startsWith('kelvorigs-') && n !== CACHE)
       .map((n) => caches.delete(n))))
     .then(() => self.clients.claim()));
-});
-
-self.addEventListener('message', (event) => {
-  if (event.data === 'take-over') self.skipWaiting();
 });
 
 self.addEventListener('fetch', (event) => {
