@@ -43,6 +43,9 @@ struct Timed {
 
 struct Options {
   bool headless = false;
+  // Headless: every frame drawn, with the physics step on its thread beside the
+  // drawing, as in a window (the tests play what a child runs).
+  bool everyFrame = false;
   double seconds = -1;
   std::string input, log, dataDir, lang, cloud, audioOut, scene = "Splash";
   std::vector<Timed> screenshots, dumps;
@@ -53,7 +56,7 @@ struct Options {
 };
 
 const char* kUsage =
-    "usage: kelvorigs [--headless] [--seconds N] [--input FILE] [--screenshot T:PATH]...\n"
+    "usage: kelvorigs [--headless [--every-frame]] [--seconds N] [--input FILE] [--screenshot T:PATH]...\n"
     "                 [--dump T:PATH]... [--log FILE] [--seed N] [--size WxH] [--data-dir DIR]\n"
     "                 [--lang CODE] [--cloud DIR|URL] [--audio-out FILE.wav] [--scene NAME]\n"
     "                 [--mission N] [--site N]\n";
@@ -103,6 +106,8 @@ std::string ParseArgs(int argc, char** argv, Options& o) {
     std::string v;
     if (a == "--headless") {
       o.headless = true;
+    } else if (a == "--every-frame") {
+      o.everyFrame = true;
     } else if (a == "--help" || a == "-h") {
       return "help";
     } else if (a == "--seconds") {
@@ -157,6 +162,7 @@ std::string ParseArgs(int argc, char** argv, Options& o) {
     }
   }
   if (!o.audioOut.empty() && !o.headless) return "--audio-out works with --headless only";
+  if (o.everyFrame && !o.headless) return "--every-frame works with --headless only (a window draws every frame)";
   // An output after the end of the run could never be written.
   for (const auto* list : {&o.screenshots, &o.dumps})
     for (const Timed& t : *list)
@@ -266,9 +272,10 @@ int main(int argc, char** argv) {
     cfg.recordAudio = false;  // nobody reads the log of calls here; it would grow all run
     cfg.openalAudio = !o.headless;
     eng::cloud::SetBackendAddress(o.cloud);
-    // Headless draws only what is asked for, unless KELVORIGS_DRAW_EVERY_FRAME is set
-    // (make test-tsan): then every frame is drawn beside the physics step, as in a window.
-    cfg.renderEveryFrame = !o.headless || std::getenv("KELVORIGS_DRAW_EVERY_FRAME");
+    // Headless draws only what is asked for, unless --every-frame (or
+    // KELVORIGS_DRAW_EVERY_FRAME, for make test-tsan) asks to draw every frame beside
+    // the physics step, as in a window.
+    cfg.renderEveryFrame = !o.headless || o.everyFrame || std::getenv("KELVORIGS_DRAW_EVERY_FRAME");
     eng::Engine e(cfg);
     if (!e.renderer() && !o.headless) {
       std::cerr << "kelvorigs: could not open a window\n";

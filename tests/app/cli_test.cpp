@@ -102,6 +102,7 @@ TEST(CliTest, BadArgumentsAndScriptsAreClearErrorsWithStatus2) {
       {"--headless --mission 6", "--mission needs a mission number 0 to 5, got 6"},
       {"--headless --mission", "--mission needs a mission number"},
       {"--headless --mission x", "--mission needs a mission number, got 'x'"},
+      {"--every-frame --seconds 1", "--every-frame works with --headless only"},
       // Numbers are finite and strict; before, each of these ran (NaN as time 0 or no limit).
       {"--headless --seconds nan", "--seconds needs a number, got 'nan'"},
       {"--headless --seconds inf", "--seconds needs a number, got 'inf'"},

@@ -34,7 +34,7 @@ Played Play(int mission, int seed, int script = -1, const fs::path& assets = {})
                             std::to_string(script < 0 ? mission : script) + ".txt";
   const std::string log = (dir / "log.txt").string();
   const std::string env = assets.empty() ? "" : "KELVORIGS_ASSETS='" + assets.string() + "' ";
-  const std::string cmd = env + KR_BINARY + " --headless --seconds 190 --mission " + std::to_string(mission) +
+  const std::string cmd = env + KR_BINARY + " --headless --every-frame --seconds 190 --mission " + std::to_string(mission) +
                           " --seed " + std::to_string(seed) + " --lang en --input " + input + " --log " + log +
                           " --data-dir " + (dir / "data").string() + " >/dev/null 2>&1";
   const int raw = std::system(cmd.c_str());
