@@ -188,6 +188,10 @@ MissionLayout Read(const json& j, const std::string& file) {
     o.at = r.Point("at");
     if (r.Has("zone")) o.zone = r.Box("zone");
     if (r.Has("spot")) o.spot = r.Point("spot");
+    if (r.Has("area")) {
+      o.area = r.Point("area");
+      if (!(o.area->x < o.area->y)) throw Reader::Fail{r.Field("area"), "needs [left, right] with left < right"};
+    }
     if (r.Has("dumpZone")) o.dumpZone = r.Box("dumpZone");
     o.rumo = r.String("rumo", "");
     if (!o.rumo.empty() && !ids.count(o.rumo)) throw Reader::Fail{r.Field("rumo"), "no vehicle '" + o.rumo + "'"};

@@ -42,6 +42,9 @@ struct LayoutObjective {
   eng::Vec2 at;         // the objective's own place (where a parked truck waits)
   std::optional<LayoutBox> zone;      // the counting trigger, relative to `at`
   std::optional<eng::Vec2> spot;      // where the vehicle must drive to start its job
+  // The world x span the vehicle is kept in while the objective runs ([left, right]);
+  // without it, the level's ends.
+  std::optional<eng::Vec2> area;
   std::optional<LayoutBox> dumpZone;  // where the excavator tips its shovel
   std::string rumo;                   // id of the truck that receives dirt (if any)
   std::optional<LayoutFill> fill;

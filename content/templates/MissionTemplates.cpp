@@ -111,7 +111,12 @@ void BuildMissionFrom(Object& root, const MissionLayout& L) {
   auto* terrain = ground->AddComponent<eng::Terrain2D>();
   terrain->shape = L.terrain;
   for (const auto& h : L.heal) terrain->healHoles.push_back({h.left, h.right});
-  root.AddComponent<kr::LevelBounds>()->bottom = L.floorY;
+  auto* bounds = root.AddComponent<kr::LevelBounds>();
+  bounds->bottom = L.floorY;
+  if (!L.terrain.empty()) {
+    bounds->left = L.terrain.front().x;
+    bounds->right = L.terrain.back().x;
+  }
 
   kr::DirtSprites* piles = L.piles.empty() ? nullptr : BuildDirtPiles(&root, L.piles);
 
@@ -134,6 +139,10 @@ void BuildMissionFrom(Object& root, const MissionLayout& L) {
     Object* vehicleObj = vehicles.at(objective.vehicle);
     m->targetVehicle = vehicleObj->GetComponent<kr::VehicleBase>();
     m->completeDestroy = objective.completeDestroy;
+    if (objective.area) {
+      m->areaLeft = objective.area->x;
+      m->areaRight = objective.area->y;
+    }
     std::vector<Object*> children;
 
     if (objective.zone) {

@@ -11,6 +11,7 @@
 #include "game/missions/Mission.h"
 #include "game/settings/SettingInfo.h"
 #include "game/vehicles/VehicleBase.h"
+#include "game/vehicles/VehicleRescue.h"
 
 namespace kr {
 
@@ -47,6 +48,21 @@ void MissionObject::Mission_Start(Mission* parent) {
   }
   hintSince_ = eng::Time::time();
   hintRatio_ = completeRatio;
+  if (VehicleBase* v = targetVehicle.get()) {
+    v->areaLeft = areaLeft;
+    v->areaRight = areaRight;
+    if (auto* rescue = v->GetComponent<VehicleRescue>()) {
+      const eng::Ref<MissionObject> self(this);
+      rescue->Watch(
+          v->transform().position(), [self] {
+            const MissionObject* m = self.get();
+            return m ? m->completeRatio : 0.0f;
+          },
+          [self] {
+            if (MissionObject* m = self.get(); m && m->isplay) m->SayLine();
+          });
+    }
+  }
 }
 
 void MissionObject::SayLine() {
@@ -62,6 +78,9 @@ void MissionObject::CompleteObjective(bool soundWithoutParent) {
   if (VehicleBase* v = targetVehicle.get()) {
     v->PlayAnimation("positive");
     v->SetMissionAction(false);
+    v->areaLeft = -1e9f;
+    v->areaRight = 1e9f;
+    if (auto* rescue = v->GetComponent<VehicleRescue>()) rescue->Unwatch();
   }
   const bool handOver = bool(parentMission);
   if (handOver || soundWithoutParent) as_Complete()->Play();

@@ -8,6 +8,10 @@
 //
 // While an objective runs without progress and nobody touches the screen for 20 s,
 // its character says the line again (at most once every 20 s).
+//
+// While it runs, its vehicle is kept in the objective's working area and watched by
+// its rescue (VehicleRescue): wedged without progress for 15 s, it hops back upright
+// to where this objective started it, and the line is said again.
 #include <string>
 #include <vector>
 
@@ -44,6 +48,8 @@ class MissionObject : public eng::Component, public eng::TriggerReceiver {
   eng::Ref<VehicleBase> targetVehicle;
   std::vector<eng::Ref<eng::Object>> objs_child;  // on at the start, off at the hand-over
   bool completeDestroy = true;
+  // The working area its vehicle is kept in while it runs (VehicleBase::areaLeft/Right).
+  float areaLeft = -1e9f, areaRight = 1e9f;
 
   // The common start; each kind calls it from its own start.
   virtual void Mission_Start(Mission* parent);

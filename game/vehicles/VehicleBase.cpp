@@ -1,13 +1,16 @@
 #include "game/vehicles/VehicleBase.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "engine/runtime/Engine.h"
 #include "engine/core/Object.h"
 #include "engine/core/Random.h"
 #include "engine/input/Input.h"
+#include "engine/physics/Collider2D.h"
 #include "engine/resources/Resources.h"
 #include "game/audio/AudioFX_Manager.h"
+#include "game/missions/LevelBounds.h"
 #include "game/settings/SettingInfo.h"
 
 namespace kr {
@@ -102,7 +105,7 @@ void VehicleBase::DriveStep() {
   if (!move) return;
 
   // Exactly on the middle counts as the right half.
-  const float speed = in.mousePosition().x < float(e.screenWidth()) * 0.5f ? -kDriveSpeed : kDriveSpeed;
+  const float speed = DriveSpeed(in.mousePosition().x < float(e.screenWidth()) * 0.5f ? -1.0f : 1.0f);
   Wheels();
   motor.motorSpeed = speed;
   HandMotorToWheels();
@@ -110,6 +113,80 @@ void VehicleBase::DriveStep() {
   const eng::Rigidbody2D* rb = rigidbody2D.get();
   const float pitch = rb ? 1.0f + 0.25f * rb->velocity().Length() : 1.0f;
   as_Engine()->setPitch(pitch);
+}
+
+namespace {
+// Enabled vehicles, in the order they were enabled; emptied with the process statics.
+std::vector<VehicleBase*>& EnabledVehicles() {
+  static std::vector<VehicleBase*>* list = [] {
+    auto* l = new std::vector<VehicleBase*>();
+    eng::RegisterStaticReset([l] { l->clear(); });
+    return l;
+  }();
+  return *list;
+}
+}  // namespace
+
+void VehicleBase::OnEnable() {
+  auto& l = EnabledVehicles();
+  if (std::find(l.begin(), l.end(), this) == l.end()) l.push_back(this);
+}
+
+void VehicleBase::OnDisable() {
+  auto& l = EnabledVehicles();
+  l.erase(std::remove(l.begin(), l.end(), this), l.end());
+}
+
+std::vector<eng::Rect> VehicleBase::BodyOutlines() const {
+  std::vector<eng::Rect> out;
+  for (const eng::Collider2D* c : gameObject()->GetComponentsInChildren<eng::Collider2D>()) {
+    if (c->isTrigger() || !c->isLive() || !c->gameObject()->GetComponent<eng::Rigidbody2D>()) continue;
+    out.push_back(c->bounds());
+  }
+  return out;
+}
+
+eng::Vec2 VehicleBase::SpanX() const {
+  eng::Vec2 span{1e9f, -1e9f};
+  for (const eng::Rect& b : BodyOutlines()) {
+    span.x = std::min(span.x, b.x);
+    span.y = std::max(span.y, b.x + b.w);
+  }
+  return span;
+}
+
+VehicleBase* VehicleBase::TouchingOtherVehicle(float gap, float dir) const {
+  const std::vector<eng::Rect> own = BodyOutlines();
+  if (own.empty()) return nullptr;
+  const float centre = transform().position().x;
+  for (VehicleBase* other : EnabledVehicles()) {
+    if (other == this || !other->isActiveAndEnabled()) continue;
+    if (dir != 0 && (other->transform().position().x - centre) * dir <= 0) continue;
+    for (const eng::Rect& b : other->BodyOutlines())
+      for (const eng::Rect& a : own)
+        if (a.x - gap <= b.x + b.w && b.x - gap <= a.x + a.w && a.y - gap <= b.y + b.h && b.y - gap <= a.y + a.h)
+          return other;
+  }
+  return nullptr;
+}
+
+float VehicleBase::DriveSpeed(float dir) {
+  // This far from a level's end wall its driving stops; this close to another
+  // vehicle counts as against it.
+  constexpr float kWallGap = 0.2f;
+  constexpr float kTouchGap = 0.05f;
+  float left = areaLeft, right = areaRight;
+  if (const LevelBounds* b = LevelBounds::Current()) {
+    left = std::max(left, b->left + kWallGap);
+    right = std::min(right, b->right - kWallGap);
+  }
+  const eng::Vec2 span = SpanX();
+  if (span.x > span.y) return dir * kDriveSpeed;  // nothing solid to measure
+  if (dir < 0 && span.x <= left) return 0;
+  if (dir > 0 && span.y >= right) return 0;
+  // Pushing on against another vehicle would only climb onto it.
+  if (TouchingOtherVehicle(kTouchGap, dir)) return 0;
+  return dir * kDriveSpeed;
 }
 
 void VehicleBase::Start() {

@@ -31,6 +31,12 @@ class VehicleBase : public eng::Component {
   // A drive press is being held. Survives a switch-off of the move action on purpose:
   // a press released meanwhile is only noticed once driving is allowed again.
   bool move = false;
+  // Where driving keeps the vehicle: world x that its solid outline (chassis and
+  // wheels) stays between. A hold toward an edge it has reached brakes instead, so
+  // a vehicle is never pressed into a wall or off its working area by its own
+  // driving. The level's end walls (LevelBounds) bound it as well; an objective
+  // narrows it to its working area while it runs (and widens it again after).
+  float areaLeft = -1e9f, areaRight = 1e9f;
 
   // The state machine on the vehicle's own object, looked up once.
   eng::AnimationStateMachine* animator();
@@ -55,6 +61,20 @@ class VehicleBase : public eng::Component {
   void Start() override;
 
   const eng::JointMotor2D& currentMotor() const { return motor; }
+  // The wheel speed a hold toward `dir` (-1 left, +1 right) gives: kDriveSpeed that
+  // way, or 0 once the vehicle has reached the edge of where it may drive.
+  float DriveSpeed(float dir);
+  // The world boxes of its body: the solid colliders on its chassis and wheel objects
+  // (those that carry a rigid body), not its tools.
+  std::vector<eng::Rect> BodyOutlines() const;
+  // The world x span of BodyOutlines (x the left, y the right; x > y when none).
+  eng::Vec2 SpanX() const;
+  // Another enabled vehicle whose body comes within `gap` of this one's; with `dir`
+  // (-1 left, +1 right), only one lying that way from this one's centre.
+  VehicleBase* TouchingOtherVehicle(float gap, float dir = 0) const;
+
+  void OnEnable() override;
+  void OnDisable() override;
 
  protected:
   // Reads the held press and turns every wheel toward its side of the screen.

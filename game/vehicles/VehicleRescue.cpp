@@ -8,6 +8,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "game/missions/LevelBounds.h"
+#include "game/vehicles/VehicleBase.h"
 
 namespace kr {
 
@@ -20,6 +21,10 @@ float Folded(float deg) {
   return deg;
 }
 constexpr float kStandingAngle = 30.0f;  // upright enough to count as standing
+constexpr float kTouchGap = 0.08f;       // outlines this close count as touching
+constexpr float kWallTouch = 0.35f;      // this close to an end wall counts as against it
+constexpr float kOutOfArea = 0.5f;       // this far past its working area counts as out
+constexpr float kFreeSeconds = 2.0f;     // free this long: the stuck clock starts again
 }  // namespace
 
 eng::Rigidbody2D* VehicleRescue::body() {
@@ -57,14 +62,86 @@ void VehicleRescue::Place(eng::Vec2 position, float rotation) {
   }
 }
 
+void VehicleRescue::Watch(eng::Vec2 home, std::function<float()> progress, std::function<void()> onRescued) {
+  home_ = home;
+  progress_ = std::move(progress);
+  onRescued_ = std::move(onRescued);
+  lastProgress_ = progress_ ? progress_() : 0;
+  stuckFor_ = 0;
+  freeFor_ = 0;
+}
+
+void VehicleRescue::Unwatch() {
+  progress_ = nullptr;
+  onRescued_ = nullptr;
+  stuckFor_ = 0;
+}
+
+bool VehicleRescue::Wedged() {
+  if (std::fabs(Folded(transform().rotation())) > wedgeAngle) return true;
+  VehicleBase* self = GetComponent<VehicleBase>();
+  if (!self) return false;
+  const std::vector<eng::Rect> own = self->BodyOutlines();
+  if (own.empty()) return false;
+  const eng::Vec2 span = self->SpanX();
+  if (const LevelBounds* b = LevelBounds::Current())
+    if (span.x <= b->left + kWallTouch || span.y >= b->right - kWallTouch) return true;
+  if (span.x < self->areaLeft - kOutOfArea || span.y > self->areaRight + kOutOfArea) return true;
+  return self->TouchingOtherVehicle(kTouchGap) != nullptr;
+}
+
+bool VehicleRescue::WatchStep() {
+  const float dt = eng::Time::deltaTime();
+  if (hopping()) {
+    hopClock_ += dt;
+    const float t = std::min(1.0f, hopClock_ / std::max(0.01f, hopSeconds));
+    const float s = t * t * (3 - 2 * t);
+    const eng::Vec2 line = hopFrom_ + (home_ - hopFrom_) * s;
+    Place(line + eng::Vec2{0, hopHeight * std::sin(t * 3.1415927f)}, eng::Lerp(hopFromRotation_, 0.0f, s));
+    if (t < 1) return true;
+    hopClock_ = -1;
+    stuckFor_ = 0;
+    freeFor_ = 0;
+    lastGround_ = home_;
+    if (onRescued_) {
+      auto call = onRescued_;  // the call may end the watch
+      call();
+    }
+    return true;
+  }
+  if (!progress_) return false;
+  const float p = progress_();
+  if (p != lastProgress_) {
+    lastProgress_ = p;
+    stuckFor_ = 0;
+    return false;
+  }
+  if (Wedged()) {
+    stuckFor_ += dt;
+    freeFor_ = 0;
+  } else if ((freeFor_ += dt) >= kFreeSeconds) {
+    stuckFor_ = 0;
+  }
+  if (stuckFor_ < stuckSeconds) return false;
+  hopClock_ = 0;
+  rightingClock_ = -1;
+  tippedFor_ = 0;
+  hopFrom_ = transform().position();
+  hopFromRotation_ = Folded(transform().rotation());
+  return true;
+}
+
 void VehicleRescue::Update() {
   eng::Rigidbody2D* rb = body();
   if (!rb || rb->bodyType() != eng::RigidbodyType2D::Dynamic ||
       rb->constraints() == eng::RigidbodyConstraints2D::FreezeAll) {
     tippedFor_ = 0;
     rightingClock_ = -1;
+    hopClock_ = -1;
+    stuckFor_ = 0;
     return;
   }
+  if (!righting() && WatchStep()) return;
   const eng::Vec2 at = transform().position();
   if (LevelBounds::FallenOut(at.y)) {
     rightingClock_ = -1;

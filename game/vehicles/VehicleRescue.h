@@ -6,7 +6,16 @@
 //   `rightingSeconds`, then drops back onto its wheels);
 // - fallen out: below the level's bottom (LevelBounds) puts it back, upright and
 //   still, where it last stood on the ground.
+// - wedged while its objective is stuck: with a watch on (Watch, which each
+//   objective sets at its start), no progress for `stuckSeconds` while the vehicle
+//   is wedged (tilted more than `wedgeAngle`, against an end wall or another
+//   vehicle, or out of its working area) hops it back, upright, to where the
+//   objective started it: it rises, arcs over and lands there in `hopSeconds`, and
+//   the watch's call follows (the objective says its line again).
 // A vehicle held still by its mission (FixBody) is left alone.
+#include <functional>
+#include <vector>
+
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Ref.h"
@@ -25,6 +34,23 @@ class VehicleRescue : public eng::Component {
   float rightingSeconds = 1.0f;  // how long the turn takes
   float rightingLift = 0.8f;     // world units it rises while turning
   float groundProbe = 2.0f;      // ground this far below its origin counts as standing on it
+  float stuckSeconds = 15.0f;    // wedged without progress this long: the hop back
+  float wedgeAngle = 15.0f;      // degrees from upright that count as wedged
+  float hopSeconds = 1.2f;
+  float hopHeight = 2.0f;        // how far above the straight line the hop arcs
+
+  // Watches an objective: `progress` is read every frame (any change is progress),
+  // `home` is where the hop lands, `onRescued` runs when it has landed.
+  void Watch(eng::Vec2 home, std::function<float()> progress, std::function<void()> onRescued);
+  void Unwatch();
+  bool watching() const { return bool(progress_); }
+  bool hopping() const { return hopClock_ >= 0; }
+  eng::Vec2 home() const { return home_; }
+  // Tilted past `wedgeAngle`, against a level's end wall or another vehicle, or out
+  // of the working area its vehicle keeps it in.
+  bool Wedged();
+  // How long it has been wedged without progress.
+  float stuckFor() const { return stuckFor_; }
 
   bool righting() const { return rightingClock_ >= 0; }
   // Where the vehicle last stood upright on the ground (its starting place before that).
@@ -40,7 +66,19 @@ class VehicleRescue : public eng::Component {
   // Moves the whole vehicle (body and wheels) and stops it.
   void Place(eng::Vec2 position, float rotation);
 
+  // The watch's step; true while it moves the vehicle (the hop).
+  bool WatchStep();
+
   eng::Ref<eng::Rigidbody2D> body_;
+  std::function<float()> progress_;
+  std::function<void()> onRescued_;
+  eng::Vec2 home_;
+  float lastProgress_ = 0;
+  float stuckFor_ = 0;
+  float freeFor_ = 0;   // not wedged this long (a short wriggle free keeps the clock)
+  float hopClock_ = -1; // seconds into the hop; negative while not hopping
+  eng::Vec2 hopFrom_;
+  float hopFromRotation_ = 0;
   eng::Vec2 lastGround_;
   float tippedFor_ = 0;
   float rightingClock_ = -1;  // seconds into the turn; negative while not turning

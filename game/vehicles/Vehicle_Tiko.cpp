@@ -45,10 +45,11 @@ void Vehicle_Tiko::Update() {
   if (!move) return;
 
   const float d = in.mousePosition().x < float(e.screenWidth()) * 0.5f ? -1.0f : 1.0f;
-  // Forward is +1 for a truck facing right and -1 for a mirrored one: pour only then.
-  if (auto* s = spawner.get()) s->SetStop((d == 1.0f) != (transform().localScale().x > 0));
+  // It pours while it is driven either way: a child holding towards the truck it
+  // fills (the side its line points at) pours as well as one holding away from it.
+  if (auto* s = spawner.get()) s->SetStop(false);
   Wheels();
-  motor.motorSpeed = d * kDriveSpeed;
+  motor.motorSpeed = DriveSpeed(d);
   HandMotorToWheels();
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Tiko pours dirt while it drives. It drives under its mission action, with a drive
-// step of its own: the pour runs while it drives forward (which way that is depends
-// on whether the truck is mirrored) and stops when it backs up or halts.
+// step of its own: the pour runs while a drive press is held, either way, and stops
+// when the press ends.
 #include "engine/particles/MetaballSpawner.h"
 #include "game/vehicles/VehicleBase.h"
 

@@ -1,5 +1,5 @@
 // Nothing stays stuck, in game time: a tipped vehicle is turned upright where it lies
-// after 2 s, a vehicle that falls out of the level comes back where it last stood,
+// after 2 s, a wedged one whose objective is stuck hops back to its start, a vehicle that falls out of the level comes back where it last stood,
 // dirt that falls out expires at once, and expiring dirt fills a terrain's heal hole.
 #include <gtest/gtest.h>
 
@@ -92,6 +92,59 @@ TEST_F(NoStuckTest, AVehicleThatFallsOutComesBackWhereItLastStood) {
     EXPECT_NEAR(back.x, stood.x, 0.3f) << v->name();
     EXPECT_NEAR(back.y, stood.y, 0.3f) << v->name() << " on the ground again, not below it";
     EXPECT_LT(std::fabs(Folded(v->transform().rotation())), 5) << v->name();
+    e().Destroy(v);
+    e().RunFrames(1);
+  }
+}
+
+// The objective's watch: a vehicle wedged (here: out of its working area) while its
+// objective makes no progress hops back upright to where the objective started it,
+// after 15 s of that and not before; progress or standing free keeps it where it is.
+TEST_F(NoStuckTest, AVehicleWedgedWithoutProgressHopsBackUprightToItsStart) {
+  struct Case {
+    const char* what;
+    bool wedged;
+    bool progressing;  // progress every 5 s
+    bool hops;
+  };
+  const Case cases[] = {{"wedged, no progress", true, false, true},
+                        {"wedged, making progress", true, true, false},
+                        {"free, no progress", false, false, false}};
+  for (const Case& c : cases) {
+    Object* v = content::BuildTiko(nullptr, {-12, 1.3f}, false);
+    auto* base = v->GetComponent<kr::VehicleBase>();
+    auto* rescue = v->GetComponent<kr::VehicleRescue>();
+    e().RunSeconds(1);
+    const Vec2 home = v->transform().position();
+    float progress = 0;
+    int rescued = 0;
+    rescue->Watch(home, [&] { return progress; }, [&] { ++rescued; });
+    v->transform().setPosition({-6, 1.3f});  // pushed off elsewhere
+    v->transform().setRotation(10);
+    if (c.wedged) base->areaRight = -12;  // well past its working area
+    float highest = -1e9f;
+    bool hopped = false;
+    const double t0 = e().time();
+    while (e().time() < t0 + 14.5) {
+      e().RunSeconds(0.5);
+      if (c.progressing && std::fmod(e().time() - t0, 5.0) < 0.5) progress += 0.1f;
+    }
+    EXPECT_FALSE(rescue->hopping()) << c.what << ": not before 15 s";
+    while (e().time() < t0 + 20) {
+      e().RunFrames(1);
+      if (c.progressing && std::fmod(e().time() - t0, 5.0) < 1.0 / 60) progress += 0.1f;
+      hopped = hopped || rescue->hopping();
+      if (rescue->hopping()) highest = std::max(highest, v->transform().position().y);
+    }
+    EXPECT_EQ(hopped, c.hops) << c.what;
+    EXPECT_EQ(rescued, c.hops ? 1 : 0) << c.what;
+    if (c.hops) {
+      EXPECT_NEAR(v->transform().position().x, home.x, 0.3f) << c.what << ": back where it started";
+      EXPECT_LT(std::fabs(Folded(v->transform().rotation())), 3) << c.what << ": upright";
+      EXPECT_GT(highest, home.y + 1.0f) << c.what << ": a hop above the ground, not a jump cut";
+    } else {
+      EXPECT_GT(v->transform().position().x, home.x + 4) << c.what << ": left where it was";
+    }
     e().Destroy(v);
     e().RunFrames(1);
   }

@@ -811,22 +811,20 @@ TEST_F(TikoTest, WithoutItsMissionActionPressesDoNothing) {
   EXPECT_NEAR(tiko->transform().position().x, x0, 0.02f);
 }
 
-TEST_F(TikoTest, ItPoursWhileDrivingForwardByItsMirror) {
-  struct Case {
-    bool mirrored;
-    bool pourLeft, pourRight;
-  };
-  for (Case c : {Case{false, false, true}, Case{true, true, false}}) {
-    SCOPED_TRACE(c.mirrored);
-    auto* tiko = Make<kr::Vehicle_Tiko>(content::BuildTiko, {0, -1.2f}, c.mirrored);
+// Before, it poured only driving forward: a child holding towards the truck it fills
+// (behind a mirrored Tiko) got no dirt at all.
+TEST_F(TikoTest, ItPoursWhileDrivenEitherWayMirroredOrNot) {
+  for (bool mirrored : {false, true}) {
+    SCOPED_TRACE(mirrored);
+    auto* tiko = Make<kr::Vehicle_Tiko>(content::BuildTiko, {0, -1.2f}, mirrored);
     tiko->SetMissionAction(true);
     Down(300);
     e().Frame();
-    EXPECT_EQ(tiko->spawner.get()->stop(), !c.pourLeft);
+    EXPECT_FALSE(tiko->spawner.get()->stop());
     ExpectMotors(tiko, -1000);
     Move(900);
     e().Frame();
-    EXPECT_EQ(tiko->spawner.get()->stop(), !c.pourRight);
+    EXPECT_FALSE(tiko->spawner.get()->stop());
     ExpectMotors(tiko, 1000);
     Up(900);
     e().Frame();

@@ -1,0 +1,116 @@
+// The ways a child got a vehicle stuck for good, each played as the child played it
+// (1280x720, seed 1, game time from --mission N), and the rescue that catches the
+// rest: whatever wedges a vehicle, its objective goes on.
+#include "child/ChildPlay.h"
+
+#include <random>
+
+#include "engine/core/Log.h"
+#include "game/vehicles/VehicleRescue.h"
+
+namespace {
+
+using child::ChildPlay;
+using eng::Vec2;
+
+class StuckTest : public ChildPlay {
+ protected:
+  kr::VehicleBase* VehicleNamed(const char* name) {
+    for (auto* v : e().FindObjectsOfType<kr::VehicleBase>())
+      if (v->gameObject()->name() == name) return v;
+    return nullptr;
+  }
+  int TimesSaid(const std::string& key) {
+    int n = 0;
+    for (const auto& l : eng::Log::Lines()) n += l == "[info] Dialogue " + key;
+    return n;
+  }
+};
+
+// Holding the right half for 2 s (towards Rumo, as the line invites) drove Tiko off
+// its ledge onto Rumo's cab, where it sat tilted and poured beside the truck; and
+// Tiko poured only while driving away from Rumo.
+TEST_F(StuckTest, TikoHeldTowardsRumoStaysOnItsLedgeAndPoursIntoTheBed) {
+  Start(3);
+  RunUntil(1.0);
+  kr::VehicleBase* tiko = VehicleNamed("Tiko");
+  ASSERT_NE(tiko, nullptr);
+  const float ledge = tiko->transform().position().y;
+  Down(1000, 400);
+  float lowest = ledge;
+  for (double t = 1.0; t < 5.0; t += 0.1) {
+    Run(0.1);
+    lowest = std::min(lowest, tiko->transform().position().y);
+  }
+  Up(1000, 400);
+  EXPECT_GT(lowest, ledge - 0.3f) << "Tiko left its ledge";
+  ASSERT_NE(Running(), nullptr);
+  EXPECT_GT(Running()->completeRatio, 0.05f) << "holding towards Rumo pours into its bed";
+  EXPECT_LT(std::fabs(Folded(tiko->transform().rotation())), 10.0f);
+  // The rest of the child's play (a long hold the other way) finishes the pour.
+  RunUntil(5.0);
+  Down(300, 400);
+  RunUntil(30.0);
+  Up(300, 400);
+  RunUntil(36.0);
+  EXPECT_TRUE(TimesSaid("Mission_4_2") > 0) << "the drop objective never finished: " << (Running() ? Running()->completeRatio : -1.0f) << " " << tiko->transform().position().x << "," << tiko->transform().position().y;
+  e().renderer()->SaveScreenshot("/tmp/r24/m3fix.png");
+}
+
+// A left-half press 0.6 s in drove Kopu against the level's left end for good:
+// tilted 3 degrees, wheels spinning, and no hold took it away again.
+TEST_F(StuckTest, KopuDrivenAtTheLeftEndStillDrivesAwayFromIt) {
+  Start(0);
+  RunUntil(0.6);
+  Down(200, 400);
+  RunUntil(3.0);
+  Up(200, 400);
+  kr::VehicleBase* kopu = VehicleNamed("Kopu");
+  ASSERT_NE(kopu, nullptr);
+  const float atWall = kopu->transform().position().x;
+  RunUntil(4.0);
+  Down(1100, 400);
+  RunUntil(8.0);
+  EXPECT_GT(kopu->transform().position().x, atWall + 3.0f) << "four seconds of holding right";
+  RunUntil(14.0);
+  Up(1100, 400);
+  RunUntil(16.0);
+  EXPECT_TRUE(kopu->GetMissionAction()) << "it reached its spot and digs";
+}
+
+// 40 s of wild arm scribbles levered Kopu onto a pile until it leant against Rumo,
+// out of the shovel's reach, in a mission where Kopu cannot drive.
+TEST_F(StuckTest, KopuLeveredByScribblesComesBackUprightAndHearsItsLineAgain) {
+  Start(2);
+  RunUntil(1.5);
+  kr::VehicleBase* kopu = VehicleNamed("Kopu");
+  ASSERT_NE(kopu, nullptr);
+  auto* rescue = kopu->GetComponent<kr::VehicleRescue>();
+  ASSERT_NE(rescue, nullptr);
+  ASSERT_TRUE(rescue->watching());
+  const Vec2 start = rescue->home();
+  Down(900, 420);
+  std::mt19937 rng(1);
+  std::uniform_real_distribution<float> x(660, 1260), y(200, 700);
+  for (int i = 0; i < 500; ++i) {
+    Move(x(rng), y(rng));
+    Run(0.08);
+  }
+  Up(900, 420);
+  const int said = TimesSaid("Mission_3_1");
+  // However it ended up, within the stuck time and the hop it stands at its start.
+  bool hopped = false;
+  for (double until = Now() + 18; Now() < until;) {
+    Run(0.05);
+    hopped = hopped || rescue->hopping();
+  }
+  const float lean = std::fabs(Folded(kopu->transform().rotation()));
+  if (hopped) {
+    EXPECT_NEAR(kopu->transform().position().x, start.x, 0.5f);
+    EXPECT_GT(TimesSaid("Mission_3_1"), said) << "the line again after the hop";
+  }
+  EXPECT_LT(lean, 8.0f) << "upright";
+  EXPECT_FALSE(rescue->Wedged());
+}
+
+}  // namespace
