@@ -52,9 +52,9 @@ class ChildPlay : public ::testing::Test {
     std::filesystem::create_directories(dir);
     cfg.dataDir = dir;
     content::RegisterAll();
-    kr::GameManager::RequestLaunchMission(mission);
     engine = std::make_unique<eng::Engine>(cfg);
     ASSERT_TRUE(engine->LoadSceneNow("Main"));
+    kr::GameManager::Instance()->launchMission = mission;
   }
   eng::Engine& e() { return *engine; }
   double Now() const { return engine->time(); }
