@@ -19,6 +19,16 @@ class Kopu_Dest : public eng::Component, public eng::TriggerReceiver {
   eng::Ref<MissionObject> missionObj;
 
   void OnTriggerEnter2D(eng::Collider2D* other) override;
+  void OnTriggerExit2D(eng::Collider2D* other) override;
+  // A full shovel whose tip is already inside (it closed there, or came in while
+  // still opening) dumps as soon as it has closed, as if it had just come in:
+  // before, the child had to take it out of the zone and back in, which no one
+  // guesses, and the mission stood still.
+  void Update() override;
+
+ private:
+  void Dump();
+  bool forkInside_ = false;
 };
 
 }  // namespace kr
