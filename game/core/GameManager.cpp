@@ -69,16 +69,29 @@ void GameManager::Start() {
 
 void GameManager::Update() {
   if (!eng::Engine::Get().input().backDown()) return;
+  // The back key means what the screen the child sees means: during a fade it
+  // waits for the screen to come (the lobby's quit question over the list coming
+  // in, and a yes that quit the game, were what it meant before).
+  if (ScreenTransition* t = transition.get(); t && t->changing()) return;
   if (Panel_Rest* r = panel_rest.get(); r && r->resting()) {
     // Only the gate leaves the night screen; the back key closes the gate itself.
     if (!Panel::openPanels().empty()) Panel::CloseLastPanel();
     return;
   }
-  if (!Panel::openPanels().empty()) {
+  const std::vector<Panel*> open = Panel::openPanels();
+  // The blueprint list is the first screen after the lobby: back from it is back
+  // to the lobby (closing it alone left an empty sky with only the home control).
+  GoToMain* home = gotomain.get();
+  const bool lobbyHidden = home && home->canvasGroup() && home->canvasGroup()->alpha == 1.0f;
+  if (lobbyHidden && !curmission && open.size() == 1 && open.back() == static_cast<Panel*>(panel_BluePrint.get())) {
+    ReturnLobby();
+    return;
+  }
+  if (!open.empty()) {
     Panel::CloseLastPanel();
     return;
   }
-  if (GoToMain* g = gotomain.get(); g && g->canvasGroup() && g->canvasGroup()->alpha == 1.0f) {
+  if (lobbyHidden) {
     OnClick_GoToHome();
     return;
   }

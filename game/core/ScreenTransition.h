@@ -21,6 +21,9 @@ class ScreenTransition : public eng::Component {
   eng::Ref<eng::Image> img_white;
   void PlayTransition(std::function<void()> onHalf);
   bool isRunning() const { return phase != Phase::Idle; }
+  // The screen is going white for a change that has not yet shown (once the white
+  // goes again, the new screen is what the child sees).
+  bool changing() const { return phase == Phase::FadingIn || phase == Phase::HalfWay; }
 
  private:
   enum class Phase { Idle, FadingIn, HalfWay, FadingOut };

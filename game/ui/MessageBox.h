@@ -1,6 +1,8 @@
 #pragma once
 // The one modal channel for questions and notices: messages queue and show one at
-// a time; the child's answer reaches the caller as a bool.
+// a time; the child's answer reaches the caller as a bool. A message that is showing
+// or already waiting (the same text and type) is not queued again: one press, one
+// question. While a message shows, nothing beneath it takes a touch (AnyOpen).
 #include <deque>
 #include <functional>
 #include <string>
@@ -24,7 +26,10 @@ class MessageBox : public eng::Component {
   std::vector<eng::Ref<eng::Object>> btngroups;  // indexed by Type: yes/no, then OK
   eng::Ref<eng::Text> txt_msg;
 
-  void AddMessage(std::string msg, Type type, std::function<void(bool)> callback);
+  // False when the same message is showing or queued already (then it is dropped).
+  bool AddMessage(std::string msg, Type type, std::function<void(bool)> callback);
+  // Whether any message box in the scene shows a message now.
+  static bool AnyOpen();
   void OnClick_Yes();
   void OnClick_No();
   void OnClick_OK();
@@ -38,11 +43,18 @@ class MessageBox : public eng::Component {
   void CheckMessage();
   void Open();
   void Close();
+  void OnEnable() override { Recount(); }
+  void OnDisable() override;
+  // Keeps this box's share of AnyOpen: counted while open and enabled.
+  void Recount();
 
   eng::Ref<eng::CanvasGroup> cg;
   std::function<void(bool)> curCallback;
+  std::string curMsg_;
+  Type curType_ = Type::OK;
   std::deque<Message> list_msgs;
   bool open = false;
+  bool counted_ = false;
 };
 
 }  // namespace kr

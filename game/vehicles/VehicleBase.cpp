@@ -11,6 +11,7 @@
 #include "engine/resources/Resources.h"
 #include "game/audio/AudioFX_Manager.h"
 #include "game/missions/LevelBounds.h"
+#include "game/ui/MessageBox.h"
 #include "game/settings/SettingInfo.h"
 
 namespace kr {
@@ -90,8 +91,20 @@ void VehicleBase::SetMissionAction(bool value) {
 
 void VehicleBase::Update() { DriveStep(); }
 
+bool VehicleBase::TouchesHeldOff() {
+  if (!MessageBox::AnyOpen()) return false;
+  if (move) {
+    move = false;
+    Wheels();
+    motor.motorSpeed = 0;
+    HandMotorToWheels();
+  }
+  return true;
+}
+
 void VehicleBase::DriveStep() {
   if (!moveAction) return;
+  if (TouchesHeldOff()) return;
   eng::Engine& e = eng::Engine::Get();
   const eng::Input& in = e.input();
   if (in.GetMouseButtonDown()) {

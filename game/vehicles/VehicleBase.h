@@ -81,6 +81,9 @@ class VehicleBase : public eng::Component {
   void DriveStep();
   // The one motor value, as it is now, to every wheel.
   void HandMotorToWheels();
+  // While a message box shows, touches are its own: a drive press held is let go
+  // (the wheels brake) and true is returned; the vehicle takes no touch then.
+  bool TouchesHeldOff();
   // A frame task that speaks a random line of the vehicle's voice folder every 2 to
   // 4 seconds until the vehicle stops its tasks.
   eng::Task VoiceLoop(std::string voiceFolder);

@@ -10,6 +10,7 @@
 #include "engine/render/WorldRenderer.h"
 #include "engine/resources/Resources.h"
 #include "game/audio/AudioFX_Manager.h"
+#include "game/ui/MessageBox.h"
 
 namespace kr {
 
@@ -37,7 +38,7 @@ void Vehicle_Kopu::Update() {
 
 void Vehicle_Kopu::ArmStep() {
   eng::Object* armObj = tf_arm.get();
-  if (!missionAction || !armObj) return;
+  if (!missionAction || !armObj || MessageBox::AnyOpen()) return;
   const eng::Input& in = eng::Engine::Get().input();
   if (!in.GetMouseButton()) return;
   eng::Camera* cam = eng::Camera::main();

@@ -3,6 +3,7 @@
 #include "engine/runtime/Engine.h"
 #include "engine/core/Object.h"
 #include "engine/input/Input.h"
+#include "game/ui/MessageBox.h"
 
 namespace kr {
 
@@ -29,6 +30,14 @@ void Vehicle_Tiko::SetMoveAction(bool value) {
 
 void Vehicle_Tiko::Update() {
   if (!missionAction) return;
+  if (MessageBox::AnyOpen()) {
+    if (move) {
+      StopAllCoroutines();
+      if (auto* s = spawner.get()) s->SetStop(true);
+    }
+    TouchesHeldOff();
+    return;
+  }
   eng::Engine& e = eng::Engine::Get();
   const eng::Input& in = e.input();
   if (in.GetMouseButtonDown()) {

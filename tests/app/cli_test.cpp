@@ -303,10 +303,9 @@ TEST(CliTest, HomeAndBackLeadToTheLobbyFromEveryScreen) {
     auto it = FindObject(j, name);
     return it == j["objects"].end() ? -1.0 : (*it).value("alpha", -1.0);
   };
-  // After the first back only the home group shows.
-  EXPECT_EQ(alpha("5.9", "Panel_BlueprintList"), 0.0);
-  EXPECT_EQ(alpha("5.9", "GoToMain"), 1.0);
-  EXPECT_EQ(alpha("5.9", "MainPanel"), 0.0);
+  // Back from the blueprint list asks nothing and the lobby comes (before, it left an
+  // empty sky with only the home control).
+  EXPECT_EQ(alpha("5.9", "MessageBox"), 0.0);
   // The exit question is up on the mission list and on the building site.
   EXPECT_EQ(alpha("10.9", "MessageBox"), 1.0);
   EXPECT_EQ(alpha("17.2", "BuildUI"), 0.0);

@@ -17,6 +17,7 @@
 #include "engine/render/WorldRenderer.h"
 #include "engine/resources/Resources.h"
 #include "engine/runtime/Engine.h"
+#include "engine/ui/UiSystem.h"
 #include "game/core/GameManager.h"
 #include "game/missions/Mission.h"
 #include "game/missions/MissionObject.h"
@@ -65,6 +66,24 @@ class ChildPlay : public ::testing::Test {
   void Down(float x, float y, int finger = 0) { engine->input().PushPointerDown({x, y}, finger); }
   void Move(float x, float y, int finger = 0) { engine->input().PushPointerMove({x, y}, finger); }
   void Up(float x, float y, int finger = 0) { engine->input().PushPointerUp({x, y}, finger); }
+
+  // A tap at the centre of the active object of that name (as `T tap NAME` does).
+  void Tap(const std::string& name) {
+    eng::Object* o = engine->Find(name);
+    ASSERT_NE(o, nullptr) << name;
+    auto c = engine->ui().ScreenCentre(*engine, o);
+    ASSERT_TRUE(c.has_value()) << name;
+    const float x = c->x, y = float(engine->screenHeight()) - c->y;
+    Down(x, y, 7);
+    engine->Frame();
+    Up(x, y, 7);
+    engine->Frame();
+  }
+  void Back() {
+    engine->input().PushKeyDown("Escape");
+    engine->input().PushKeyUp("Escape");
+    engine->Frame();
+  }
 
   // The mission running now (null before it is built and after it is gone).
   kr::Mission* RunningMission() const { return engine->FindObjectOfType<kr::Mission>(); }

@@ -184,7 +184,7 @@ TEST_F(FlowTest, TheWholeRoadBuildsABuildingInThreeMissions) {
   EXPECT_TRUE(kr::Panel::openPanels().empty());
 }
 
-TEST_F(FlowTest, BackClosesTheListsThenAsksToGoHome) {
+TEST_F(FlowTest, BackClosesTheMissionListThenTheBlueprintListGoesHome) {
   gm->PlayGame();
   e().RunSeconds(1.1);
   gm->Select_BlueScreen(0);
@@ -192,16 +192,16 @@ TEST_F(FlowTest, BackClosesTheListsThenAsksToGoHome) {
   EXPECT_EQ(Alpha("Panel_MisstionList"), 0);
   EXPECT_EQ(Alpha("Panel_BlueprintList"), 1);
   Back();
-  EXPECT_EQ(Alpha("Panel_BlueprintList"), 0);
-  EXPECT_EQ(Alpha("GoToMain"), 1);
   EXPECT_FALSE(Box()->isOpen());
-  Back();
+  e().RunSeconds(1.1);
+  EXPECT_EQ(Alpha("Panel_BlueprintList"), 0);
+  EXPECT_TRUE(InLobby());
+  // The home control on the list goes home too, after its question.
+  gm->PlayGame();
+  e().RunSeconds(1.1);
+  Click("Btn_Home");
   ASSERT_TRUE(Box()->isOpen());
   EXPECT_TRUE(test::Need(e(), "YesNo").activeSelf());
-  Click("Btn_No");
-  EXPECT_FALSE(Box()->isOpen());
-  EXPECT_FALSE(InLobby());
-  Click("Btn_Home");
   Click("Btn_Yes");
   e().RunSeconds(1.1);
   EXPECT_TRUE(InLobby());
@@ -236,16 +236,46 @@ TEST_F(FlowTest, DuringAMissionTheHiddenListsCloseFirst) {
   EXPECT_TRUE(InLobby());
 }
 
-TEST_F(FlowTest, BackInTheLobbyAsksToQuitAndQueuesEachPress) {
+// One press, one question: before, each back press queued the question again, and
+// a child who pressed three times had to answer "No" three times.
+TEST_F(FlowTest, BackInTheLobbyAsksToQuitOnceHoweverOftenItIsPressed) {
+  Back();
   Back();
   Back();
   ASSERT_TRUE(Box()->isOpen());
-  EXPECT_EQ(Box()->queued(), 1u);
+  EXPECT_EQ(Box()->queued(), 0u);
   Click("Btn_No");
-  EXPECT_TRUE(Box()->isOpen());  // the second question
+  e().RunFrames(2);
+  EXPECT_FALSE(Box()->isOpen());
   EXPECT_FALSE(e().quitRequested());
+  Back();
+  ASSERT_TRUE(Box()->isOpen()) << "asked again after the answer";
   Click("Btn_Yes");
   EXPECT_TRUE(e().quitRequested());
+}
+
+// The back key means what the screen the child sees means: during the fade from
+// the lobby to the blueprint list it waits (before, the lobby's quit question came
+// up over the list, and yes quit the game); back from the blueprint list is back to
+// the lobby (before, a second back left an empty sky with only the home control).
+TEST_F(FlowTest, BackDuringTheFadeWaitsAndBackFromTheBlueprintListIsTheLobby) {
+  gm->PlayGame();
+  e().RunSeconds(0.2);
+  Back();
+  EXPECT_FALSE(Box()->isOpen()) << "no quit question during the fade";
+  e().RunSeconds(1.2);
+  EXPECT_EQ(Alpha("Panel_BlueprintList"), 1);
+  gm->Select_BlueScreen(0);
+  e().RunSeconds(1.2);
+  Back();  // the mission list closes
+  e().RunSeconds(1.2);
+  EXPECT_EQ(Alpha("Panel_BlueprintList"), 1);
+  Back();  // and the blueprint list goes back to the lobby
+  e().RunSeconds(1.5);
+  EXPECT_FALSE(Box()->isOpen());
+  EXPECT_TRUE(InLobby()) << "the lobby again";
+  Back();
+  EXPECT_TRUE(Box()->isOpen()) << "and back in the lobby asks to quit";
 }
 
 class CloudDownFlowTest : public FlowTest {
