@@ -78,7 +78,10 @@ void GameManager::Update() {
     if (!Panel::openPanels().empty()) Panel::CloseLastPanel();
     return;
   }
-  const std::vector<Panel*> open = Panel::openPanels();
+  // Only the panels the child can see: the lists stay open but switched off under a
+  // mission and its site, and back closing those did nothing the child could see.
+  std::vector<Panel*> open = Panel::openPanels();
+  std::erase_if(open, [](Panel* p) { return !p || !p->gameObject()->activeInHierarchy(); });
   // The blueprint list is the first screen after the lobby: back from it is back
   // to the lobby (closing it alone left an empty sky with only the home control).
   GoToMain* home = gotomain.get();
@@ -88,7 +91,7 @@ void GameManager::Update() {
     return;
   }
   if (!open.empty()) {
-    Panel::CloseLastPanel();
+    open.back()->Close();
     return;
   }
   if (lobbyHidden) {

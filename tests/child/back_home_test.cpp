@@ -49,3 +49,27 @@ TEST_F(BackHomeTest, HomeAndBacksAskOnceAndOneNoAnswersIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// Before, on the site of a partly built building (the 5 s after a mission before the
+// mission list comes back), home and back did nothing.
+TEST_F(BackHomeTest, HomeAndBackWorkOnAPartlyBuiltSite) {
+  Start(5);
+  RunUntil(1.5);
+  ASSERT_NE(RunningMission(), nullptr);
+  RunningMission()->CompleteMission();
+  Run(1.5);  // the site, growing
+  ASSERT_EQ(RunningMission(), nullptr);
+  Tap("Btn_Home");
+  EXPECT_TRUE(Box()->isOpen()) << "home asks to leave";
+  Tap("Btn_No");
+  Run(0.2);
+  Back();
+  EXPECT_TRUE(Box()->isOpen()) << "back asks to leave";
+  Tap("Btn_Yes");
+  Run(1.5);
+  EXPECT_EQ(e().Find("Build"), nullptr) << "the site is left";
+}
+
+}  // namespace

@@ -207,7 +207,7 @@ TEST_F(FlowTest, BackClosesTheMissionListThenTheBlueprintListGoesHome) {
   EXPECT_TRUE(InLobby());
 }
 
-TEST_F(FlowTest, DuringAMissionTheHiddenListsCloseFirst) {
+TEST_F(FlowTest, DuringAMissionBackPassesTheHiddenListsAndAsksToLeave) {
   // A mission that keeps running: one objective that never completes.
   eng::Template longMission{"Long", [](eng::Object& root) {
                               auto* m = root.AddComponent<kr::Mission>();
@@ -224,9 +224,8 @@ TEST_F(FlowTest, DuringAMissionTheHiddenListsCloseFirst) {
   EXPECT_EQ(e().FindObjectsOfType<kr::Mission>().size(), 1u);
   EXPECT_EQ(gm->currentMissionIndex(), 3);
   EXPECT_EQ(kr::Panel::openPanels().size(), 2u);  // deactivated, not closed
-  Back();
-  Back();
-  EXPECT_FALSE(Box()->isOpen());
+  // Back passes the lists the child cannot see: it asks to leave at once (before,
+  // two presses went to closing them and nothing showed).
   Back();
   ASSERT_TRUE(Box()->isOpen());
   Click("Btn_Yes");
