@@ -2,6 +2,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/resources/Resources.h"
+#include "game/audio/BGM_Manager.h"
 
 namespace kr {
 
@@ -43,8 +44,32 @@ void AudioFX_Manager::Stop(const eng::AudioClip& clip) {
   if (a->clip == clip) a->Stop();
 }
 
-void AudioFX_Manager::PlayVoice(const std::string& path) {
-  if (eng::AudioClip clip = eng::Resources::LoadAudioClip(path)) PlayOneShot(clip);
+eng::AudioSource* AudioFX_Manager::VoiceAudio() {
+  if (!voice) {
+    eng::AudioSource* a = gameObject()->AddComponent<eng::AudioSource>();
+    a->loop = false;
+    a->playOnAwake = false;
+    a->Stop();
+    voice = a;
+  }
+  return voice.get();
+}
+
+void AudioFX_Manager::StopVoice() {
+  if (eng::AudioSource* a = voice.get()) a->Stop();
+}
+
+eng::AudioClip AudioFX_Manager::PlayVoice(const std::string& path) {
+  eng::AudioClip clip = eng::Resources::LoadAudioClip(path);
+  if (clip && on) {
+    eng::AudioSource* a = VoiceAudio();
+    a->clip = clip;
+    a->Play();
+  }
+  // The music dips under a line that is heard.
+  if (clip && on)
+    if (BGM_Manager* bgm = BGM_Manager::Instance()) bgm->Duck(clip->length());
+  return clip;
 }
 
 }  // namespace kr

@@ -24,11 +24,17 @@ class AudioFX_Manager : public MonoSingleton<AudioFX_Manager> {
   void PlayLoop(const eng::AudioClip& clip);
   // Stops the source when `clip` is its clip, whatever the switch says.
   void Stop(const eng::AudioClip& clip);
-  // The clip at a resource path, as a one-shot; a path without a clip plays nothing.
-  void PlayVoice(const std::string& path);
+  // The recording at a resource path, on the voice source of its own: a new line
+  // takes over from the one still speaking; a path without a clip plays nothing.
+  // Returns the clip (null without one).
+  eng::AudioClip PlayVoice(const std::string& path);
+  // Silences the line that speaks (a screen the child has left says nothing more).
+  void StopVoice();
 
  private:
   eng::AudioSource* Audio();
+  eng::AudioSource* VoiceAudio();
+  eng::Ref<eng::AudioSource> voice;
 
   bool on = false;
   eng::Ref<eng::AudioSource> audio;

@@ -1,6 +1,9 @@
 #include "game/audio/BGM_Manager.h"
 
+#include <algorithm>
+
 #include "engine/core/Object.h"
+#include "engine/runtime/Engine.h"
 
 namespace kr {
 
@@ -33,6 +36,24 @@ void BGM_Manager::Play(const eng::AudioClip& clip) {
     a->Stop();
     a->Play();
   }
+}
+
+void BGM_Manager::Duck(double seconds) {
+  duckUntil_ = std::max(duckUntil_, eng::Time::time() + seconds);
+}
+
+void BGM_Manager::Update() {
+  eng::AudioSource* a = audio.get();
+  if (!a) return;
+  // A volume set by someone else since the last frame is the new base.
+  if (a->volume() != written_) base_ = a->volume();
+  const bool under = eng::Time::time() < duckUntil_;
+  const float target = under ? kDuckLevel : 1.0f;
+  const float span = under ? kDuckInSeconds : kDuckOutSeconds;
+  const float stepBy = (1.0f - kDuckLevel) * eng::Time::deltaTime() / span;
+  duck_ = duck_ < target ? std::min(target, duck_ + stepBy) : std::max(target, duck_ - stepBy);
+  written_ = base_ * duck_;
+  if (a->volume() != written_) a->setVolume(written_);
 }
 
 void BGM_Manager::Stop() {

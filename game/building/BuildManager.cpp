@@ -12,6 +12,7 @@
 #include "game/building/MiniBus.h"
 #include "game/core/GameManager.h"
 #include "game/settings/SettingInfo.h"
+#include "game/audio/AudioFX_Manager.h"
 #include "game/ui/DialogueBox.h"
 
 namespace kr {
@@ -152,6 +153,12 @@ void BuildManager::RemoveMiniBusDragItem() {
 }
 
 void BuildManager::Hide() {
+  // The site's line, a "Hooray" that came while the child was leaving, is not heard
+  // over the lobby.
+  if (obj_Build && obj_Build.get()->activeSelf()) {
+    if (AudioFX_Manager* fx = AudioFX_Manager::Instance()) fx->StopVoice();
+    if (DialogueBox* box = dialogueBox()) box->Close();
+  }
   if (auto* g = canvasGroup.get()) g->Hide();
   if (auto* o = obj_Build.get()) o->SetActive(false);
   Stop_Ending();

@@ -56,6 +56,12 @@ std::string LocalizationManager::GetLanguageName(LanguageCode language) const {
 
 std::string LocalizationManager::GetCurLanguageName() { return GetLanguageName(CurLanguage()); }
 
+std::string LocalizationManager::VoiceFolder() {
+  const std::string name = eng::LanguageName(CurLanguage());
+  const auto& languages = CSVDatas_Localization::Languages();
+  return std::find(languages.begin(), languages.end(), name) != languages.end() ? name : "English";
+}
+
 void LocalizationManager::SendEvent() {
   // Walk a list of our own: a receiver that registers a new label must not pull the
   // list out from under the walk. Such late registrations keep their place behind

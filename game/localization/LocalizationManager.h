@@ -33,6 +33,9 @@ class LocalizationManager : public Singleton<LocalizationManager> {
   // itself; empty for a language without texts.
   std::string GetLanguageName(eng::LanguageCode language) const;
   std::string GetCurLanguageName();
+  // The folder of the voices that go with the text shown: the current language's
+  // when the text table has a column for it, else English (whose text shows then).
+  std::string VoiceFolder();
 
   // Objects receiving the broadcast, in registration order; a destroyed one reads
   // absent and is dropped by the next broadcast.

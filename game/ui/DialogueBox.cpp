@@ -1,5 +1,7 @@
 #include "game/ui/DialogueBox.h"
 
+#include <algorithm>
+
 #include "engine/core/Log.h"
 
 #include "engine/core/Object.h"
@@ -25,17 +27,21 @@ void DialogueBox::Open(Character character, std::string msgid) {
   }
   if (auto* t = txt_msg.get()) t->text = loc->Get(msgid);
 
-  // The key names the recording too; a language without recordings has an empty
-  // folder, so the line shows in silence.
+  // The key names the recording too, in the voices of the text shown (English for a
+  // language the table has no column for, whose text shows in English).
   AudioFX_Manager* fx = AudioFX_Manager::Instance();
-  if (fx) fx->PlayVoice(std::string("AudioFiles/voices/") + eng::LanguageName(loc->CurLanguage()) + "/" + msgid);
+  eng::AudioClip voice;
+  if (fx) voice = fx->PlayVoice("AudioFiles/voices/" + loc->VoiceFolder() + "/" + msgid);
 
   if (eng::CanvasGroup* cg = canvasGroup()) cg->Show();
   if (fx) fx->PlayOneShot(ac_show);
 
-  // Each Open adds a close of its own and keeps the earlier ones: the first to fire
-  // hides the box and drops the rest.
-  Invoke("Close", kShowSeconds);
+  // The bubble stays until its voice has ended (and at least kShowSeconds): an Open
+  // replaces an earlier close, so a line said over another is not cut short by the
+  // first one's close.
+  CancelInvoke("Close");
+  const double voiceSeconds = voice ? voice->length() + kAfterVoiceSeconds : 0.0;
+  Invoke("Close", float(std::max<double>(kShowSeconds, voiceSeconds)));
 }
 
 void DialogueBox::Close() {

@@ -1,8 +1,8 @@
 #pragma once
 // The speech bubble the vehicles talk through: a speaker's picture, the localised
-// line, its recorded voice in the current language and a pop-up sound; it hides
-// itself 5 seconds after an Open. An Open while a line shows replaces it but keeps
-// the earlier close (the first pending close cancels the rest).
+// line, its recorded voice (in the language of the text shown) and a pop-up sound;
+// it hides itself 5 seconds after an Open, or half a second after its voice ends
+// when that is later. An Open while a line shows replaces the line and its close.
 #include <string>
 #include <vector>
 
@@ -30,6 +30,7 @@ class DialogueBox : public eng::Component {
   eng::CanvasGroup* canvasGroup();
 
   static constexpr float kShowSeconds = 5.0f;
+  static constexpr float kAfterVoiceSeconds = 0.5f;
 
  private:
   eng::Ref<eng::CanvasGroup> canvasgroup;

@@ -35,7 +35,7 @@ void Panel_Rest::Rest() {
   eng::Log::Info(std::string("Dialogue ") + kLine);
   if (AudioFX_Manager* fx = AudioFX_Manager::Instance()) {
     LocalizationManager* loc = LocalizationManager::Instance();
-    fx->PlayVoice(std::string("AudioFiles/voices/") + eng::LanguageName(loc->CurLanguage()) + "/" + kLine);
+    fx->PlayVoice("AudioFiles/voices/" + loc->VoiceFolder() + "/" + kLine);
   }
   Panel::Open();
   Doze();

@@ -214,4 +214,35 @@ TEST_F(AudioManagersTest, ANewSceneGetsNewManagersWithTheirSwitchesOff) {
   EXPECT_EQ(BGM_Manager::Instance()->Audio()->clip, nullptr);
 }
 
+// Before, speech played no louder than the music and the music never dipped under
+// it: now the music eases down 9 dB under each line and back up after it, on top of
+// whatever volume the game gives it.
+TEST_F(AudioManagersTest, TheMusicDipsUnderASpokenLineAndComesBackAfter) {
+  AudioFX_Manager* fx = AudioFX_Manager::Instance();
+  fx->SetIsOn(true);
+  BGM_Manager* bgm = BGM_Manager::Instance();
+  bgm->SetIsOn(true);
+  bgm->Play(a);
+  eng::AudioSource* music = bgm->Audio();
+  e().RunSeconds(0.5);
+  EXPECT_FLOAT_EQ(music->volume(), 1.0f);
+  fx->PlayVoice("AudioFiles/voices/English/Hello");  // half a second
+  e().RunSeconds(0.25);
+  EXPECT_NEAR(music->volume(), BGM_Manager::kDuckLevel, 0.01f) << "down within a quarter second";
+  e().RunSeconds(0.2);
+  EXPECT_NEAR(music->volume(), BGM_Manager::kDuckLevel, 0.01f) << "and down for the whole line";
+  e().RunSeconds(0.3);
+  EXPECT_GT(music->volume(), BGM_Manager::kDuckLevel + 0.05f) << "easing back up after it";
+  EXPECT_LT(music->volume(), 0.99f) << "not at once";
+  e().RunSeconds(0.6);
+  EXPECT_FLOAT_EQ(music->volume(), 1.0f);
+  // A volume the game sets (the ending turns the music off) is kept, and dipped.
+  music->setVolume(0.5f);
+  fx->PlayVoice("AudioFiles/voices/English/Hello");
+  e().RunSeconds(0.3);
+  EXPECT_NEAR(music->volume(), 0.5f * BGM_Manager::kDuckLevel, 0.01f);
+  e().RunSeconds(1.5);
+  EXPECT_FLOAT_EQ(music->volume(), 0.5f);
+}
+
 }  // namespace

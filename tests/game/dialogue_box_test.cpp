@@ -20,7 +20,7 @@ namespace {
 using eng::LanguageCode;
 using kr::DialogueBox;
 
-void WriteWav(const std::filesystem::path& file) {
+void WriteWav(const std::filesystem::path& file, double seconds = 1.0) {
   std::filesystem::create_directories(file.parent_path());
   SF_INFO info{};
   info.samplerate = 8000;
@@ -28,7 +28,7 @@ void WriteWav(const std::filesystem::path& file) {
   info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
   SNDFILE* f = sf_open(file.c_str(), SFM_WRITE, &info);
   ASSERT_NE(f, nullptr);
-  std::vector<float> s(8000, 0.2f);
+  std::vector<float> s(std::size_t(8000 * seconds), 0.2f);
   sf_writef_float(f, s.data(), sf_count_t(s.size()));
   sf_close(f);
 }
@@ -106,7 +106,8 @@ TEST_F(DialogueBoxTest, VoiceFollowsTheCurrentLanguage) {
   EXPECT_EQ(Played(), (Names{"AudioFiles/voices/Korean/Mission_1_2", "pop"}));
 }
 
-TEST_F(DialogueBoxTest, SecondOpenReplacesTheLineButKeepsTheFirstClose) {
+// Before, the first line's close hid the second line 2 s in, while its voice went on.
+TEST_F(DialogueBoxTest, SecondOpenReplacesTheLineAndItsClose) {
   box->Open(DialogueBox::Kopu, "Mission_1_1");
   e().RunSeconds(3);
   box->Open(DialogueBox::Rumo, "Mission_1_2");
@@ -114,10 +115,10 @@ TEST_F(DialogueBoxTest, SecondOpenReplacesTheLineButKeepsTheFirstClose) {
   EXPECT_EQ(box->txt_msg.get()->text, "Load the dirt!");
   EXPECT_EQ(Played().size(), 4u);
 
-  e().RunSeconds(1.9);
-  EXPECT_TRUE(Showing());
+  e().RunSeconds(4.9);
+  EXPECT_TRUE(Showing()) << "the second line keeps its five seconds";
   e().RunSeconds(0.2);
-  EXPECT_TRUE(Hidden()) << "the first Open's close fires and cancels the second";
+  EXPECT_TRUE(Hidden());
 
   // After it has closed, a new line gets its full five seconds again.
   box->Open(DialogueBox::Tiko, "Mission_1_1");
@@ -157,15 +158,23 @@ TEST_F(DialogueBoxTest, EffectsOffShowTheLineInSilence) {
   EXPECT_TRUE(Played().empty());
 }
 
-TEST_F(DialogueBoxTest, LanguageWithoutTextsShowsEnglishAndLooksForItsOwnVoices) {
+// Before, a device language without texts of its own showed English and spoke nothing.
+TEST_F(DialogueBoxTest, LanguageWithoutTextsShowsAndSpeaksEnglish) {
   eng::SetDeviceLanguageOverride(LanguageCode::Japanese);
   box->Open(DialogueBox::Kopu, "Mission_1_1");
   EXPECT_EQ(box->txt_msg.get()->text, "Let's dig!");
-  EXPECT_EQ(Played(), (Names{"pop"})) << "the English recording must not stand in";
+  ASSERT_FALSE(Played().empty());
+  EXPECT_EQ(Played().front(), "AudioFiles/voices/English/Mission_1_1");
+}
 
-  WriteWav(e().assetsDir() / "AudioFiles/voices/Japanese/Mission_1_2.wav");
+// A bubble stays until its voice ends: a long recording keeps it past five seconds.
+TEST_F(DialogueBoxTest, TheBubbleStaysUntilItsVoiceEnds) {
+  WriteWav(e().assetsDir() / "AudioFiles/voices/English/Mission_1_2.wav", 7.0);
   box->Open(DialogueBox::Kopu, "Mission_1_2");
-  EXPECT_EQ(Played().at(1), "AudioFiles/voices/Japanese/Mission_1_2");
+  e().RunSeconds(7.3);
+  EXPECT_TRUE(Showing());
+  e().RunSeconds(0.4);
+  EXPECT_TRUE(Hidden());
 }
 
 TEST_F(DialogueBoxTest, LanguageChangeLeavesTheShownLineAlone) {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <vector>
 
 #include "content/Content.h"
@@ -275,6 +276,30 @@ TEST_F(FlowTest, BackDuringTheFadeWaitsAndBackFromTheBlueprintListIsTheLobby) {
   EXPECT_TRUE(InLobby()) << "the lobby again";
   Back();
   EXPECT_TRUE(Box()->isOpen()) << "and back in the lobby asks to quit";
+}
+
+// Before, leaving a finished site while it still grew left its "Hooray, it's all
+// built!" speaking over the lobby.
+TEST_F(FlowTest, NothingOfTheSiteSpeaksAfterTheChildHasLeftIt) {
+  ASSERT_TRUE(gm->OpenFinishedSite(0));
+  e().RunSeconds(1.5);
+  Click("Btn_Home");
+  e().RunSeconds(1.0);  // the building is up: its line starts while the question shows
+  bool said = false;
+  for (const auto& l : eng::Log::Lines()) said = said || l.rfind("[info] Dialogue Build_Complete_", 0) == 0;
+  ASSERT_TRUE(said);
+  Click("Btn_Yes");
+  e().RunSeconds(1.2);
+  ASSERT_TRUE(InLobby());
+  // Every voice of the line has stopped, and nothing of the site plays on.
+  std::map<eng::VoiceId, bool> sounding;
+  for (const auto& ev : audio().Events()) {
+    if (ev.clip.find("Build_Complete_") == std::string::npos) continue;
+    if (ev.kind == eng::AudioEvent::Play) sounding[ev.voice] = true;
+    if (ev.kind == eng::AudioEvent::Stop) sounding[ev.voice] = false;
+  }
+  ASSERT_FALSE(sounding.empty());
+  for (auto [voice, on] : sounding) EXPECT_FALSE(on) << "the line still speaks over the lobby";
 }
 
 class CloudDownFlowTest : public FlowTest {

@@ -107,7 +107,9 @@ TEST_F(PlayTimerTest, InTheLobbyTheFriendsSayGoodnightAtOnceAndOnlyTheGateWakesT
   e().RunSeconds(1.2);
   EXPECT_EQ(Alpha("Panel_Rest"), 0.0f);
   EXPECT_EQ(Alpha("MainPanel"), 1.0f) << "awake in the lobby";
-  EXPECT_EQ(kr::BGM_Manager::Instance()->Audio()->volume(), 1.0f);
+  // Full volume, under the dip while a line speaks.
+  kr::BGM_Manager* bgm = kr::BGM_Manager::Instance();
+  EXPECT_NEAR(bgm->Audio()->volume() / bgm->duck(), 1.0f, 1e-5f);
   EXPECT_EQ(PlayTimer::Minutes(), 10) << "the choice stays";
 }
 
