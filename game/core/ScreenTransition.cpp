@@ -16,6 +16,7 @@ void ScreenTransition::FadeIn() {
   if (!img) return;
   fade.Kill();
   phase = Phase::FadingIn;
+  img->raycastTarget = true;  // the screen is about to change: it takes no touches
   // From where the white is, at the speed of a whole fade-in.
   const float duration = 0.5f * eng::Clamp01(1.0f - img->color.a);
   fade = eng::tween::Fade(img, 1.0f, duration).OnComplete([r = eng::Ref<ScreenTransition>(this)] {
@@ -37,6 +38,9 @@ void ScreenTransition::OnFadeInComplete() {
     return;
   }
   phase = Phase::FadingOut;
+  // The new screen is there under the thinning white: it takes the child's first
+  // tap (the white held touches for the half second of its fade before).
+  img->raycastTarget = false;
   fade = eng::tween::Fade(img, 0.0f, 0.5f).OnComplete([r = eng::Ref<ScreenTransition>(this)] {
     if (ScreenTransition* t = r.get()) t->phase = Phase::Idle;
   });

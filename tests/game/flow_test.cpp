@@ -14,6 +14,7 @@
 #include "content/Content.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Ui.h"
+#include "engine/ui/UiSystem.h"
 #include "game/building/BuildManager.h"
 #include "game/core/GameManager.h"
 #include "game/missions/Mission.h"
@@ -252,6 +253,20 @@ TEST_F(FlowTest, BackInTheLobbyAsksToQuitOnceHoweverOftenItIsPressed) {
   ASSERT_TRUE(Box()->isOpen()) << "asked again after the answer";
   Click("Btn_Yes");
   EXPECT_TRUE(e().quitRequested());
+}
+
+// Before, the white fading away over a new list took every tap for half a second.
+TEST_F(FlowTest, TheFirstTapOnAListAsItFadesInIsTaken) {
+  gm->PlayGame();
+  e().RunSeconds(0.6);  // the list is there, the white still thinning
+  ASSERT_GT(Fade(), 0.0f);
+  eng::Object* item = e().Find("Item_Blueprint_0");
+  ASSERT_NE(item, nullptr);
+  auto at = e().ui().ScreenCentre(e(), item);
+  ASSERT_TRUE(at.has_value());
+  eng::Object* hit = e().ui().HitTest(e(), *at);
+  ASSERT_NE(hit, nullptr);
+  EXPECT_NE(hit->name(), "ScreenTransition") << "the fading white took the tap";
 }
 
 // The back key means what the screen the child sees means: during the fade from
