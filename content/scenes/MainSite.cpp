@@ -205,7 +205,7 @@ kr::BuildManager* BuildSite(eng::Engine& e, eng::Camera* cam) {
   bounds->wallLeft = left;
   bounds->wallRight = right;
   bounds->lid = lid;
-  (void)floor;
+  bounds->floor = floor;
 
   build->minibus.push_back(Bus(e, site, "MiniBus_0", -5.2f, -13.0f, cam));
   build->minibus.push_back(Bus(e, site, "MiniBus_1", -1.9f, -13.5f, cam));

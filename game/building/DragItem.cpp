@@ -1,9 +1,12 @@
 #include "game/building/DragItem.h"
 
+#include <algorithm>
+
 #include "engine/runtime/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/input/Input.h"
 #include "game/audio/AudioFX_Manager.h"
+#include "game/building/SiteBounds.h"
 
 namespace kr {
 
@@ -55,8 +58,39 @@ void DragItem::OnMouseDown() {
   if (eng::Rigidbody2D* rb = rigidbody()) rb->setBodyType(eng::RigidbodyType2D::Dynamic);
 }
 
+eng::Rect DragItem::Inside() {
+  if (!bounds_) bounds_ = eng::Engine::Get().FindObjectOfType<SiteBounds>();
+  const SiteBounds* b = bounds_.get();
+  if (!b) return {-1e9f, -1e9f, 2e9f, 2e9f};
+  const eng::Rect box = b->Playable();
+  const eng::SpriteRenderer* r = sprRend();
+  const eng::Vec2 size = r ? r->drawnSize() : eng::Vec2{};
+  // The pivot is the toy's bottom middle: half its width from each wall, its height
+  // under the lid.
+  const float w = std::max(0.0f, box.w - size.x), h = std::max(0.0f, box.h - size.y);
+  return {box.x + (box.w - w) * 0.5f, box.y, w, h};
+}
+
+void DragItem::FixedUpdate() {
+  eng::Rigidbody2D* rb = rigidbody();
+  if (!rb || rb->bodyType() != eng::RigidbodyType2D::Dynamic) return;
+  if (!bounds_) bounds_ = eng::Engine::Get().FindObjectOfType<SiteBounds>();
+  if (!bounds_) return;
+  // The pivot of a toy lying any way round stays between the walls, floor and lid; a
+  // toy pressed a little into a wall is left to the physics.
+  const eng::Rect in = bounds_.get()->Playable();
+  const eng::Vec2 at = transform().position();
+  constexpr float kSlack = 0.3f;
+  if (at.x >= in.x - kSlack && at.x <= in.x + in.w + kSlack && at.y >= in.y - kSlack && at.y <= in.y + in.h + kSlack) return;
+  transform().setPosition({std::clamp(at.x, in.x, in.x + in.w), std::clamp(at.y, in.y, in.y + in.h)});
+  rb->setVelocity({0, 0});
+  rb->setAngularVelocity(0);
+}
+
 void DragItem::OnMouseDrag() {
-  curMousePos = PointerToWorld();
+  const eng::Rect in = Inside();
+  const eng::Vec2 p = PointerToWorld();
+  curMousePos = {std::clamp(p.x, in.x, in.x + in.w), std::clamp(p.y, in.y, in.y + in.h)};
   if (eng::Rigidbody2D* rb = rigidbody()) rb->MovePosition(curMousePos);
 }
 

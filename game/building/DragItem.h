@@ -7,6 +7,10 @@
 // While it waits on its bus the item's body is kinematic and rides along; the
 // press makes it a falling, tumbling body. The pointer that pressed the item is
 // the one that drags and throws it: another finger neither takes nor moves it.
+//
+// However it is dragged or flung, a toy stays on the screen: the drag follows the
+// finger only inside the site's playable box (SiteBounds), and a toy found outside
+// it (knocked through a wall) is put back just inside, at rest.
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
@@ -16,6 +20,8 @@
 #include "engine/physics/PhysicsReceivers.h"
 
 namespace kr {
+
+class SiteBounds;
 
 class DragItem : public eng::Component, public eng::PressReceiver {
   KR_COMPONENT(DragItem, eng::Component)
@@ -37,11 +43,16 @@ class DragItem : public eng::Component, public eng::PressReceiver {
   void OnMouseDown() override;
   void OnMouseDrag() override;
   void OnMouseUp() override;
+  // The check that keeps a taken toy inside the site.
+  void FixedUpdate() override;
 
  private:
   // The pressing pointer's position in world units.
   eng::Vec2 PointerToWorld();
+  // The box the toy's pivot may be in (everywhere without a site around it).
+  eng::Rect Inside();
 
+  eng::Ref<SiteBounds> bounds_;
   eng::Ref<eng::Object> root;
   eng::Ref<eng::Rigidbody2D> rigidbody2d;
   eng::Vec2 curMousePos;

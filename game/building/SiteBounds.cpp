@@ -5,6 +5,15 @@
 
 namespace kr {
 
+eng::Rect SiteBounds::Playable() const {
+  const float half = thickness * 0.5f;
+  const float left = wallLeft ? wallLeft.get()->transform().position().x + half : -1e9f;
+  const float right = wallRight ? wallRight.get()->transform().position().x - half : 1e9f;
+  const float bottom = floor ? floor.get()->transform().position().y + half : -1e9f;
+  const float top = lid ? lid.get()->transform().position().y - half : 1e9f;
+  return {left, bottom, right - left, top - bottom};
+}
+
 void SiteBounds::Place() {
   eng::Camera* c = cam.get();
   if (!c) return;

@@ -189,4 +189,29 @@ TEST_F(MiniBusTest, FlungToysStayOnScreenAndPileUp) {
   EXPECT_GT(highest, -2.4f);  // some lie on others
 }
 
+// Before, a toy dragged to the bottom edge went through the floor and fell for ever.
+TEST_F(MiniBusTest, AToyDraggedPastAnyEdgeStaysOnTheScreen) {
+  const float w = float(e().screenWidth()), h = float(e().screenHeight());
+  const Vec2 lo = Cam()->ScreenToWorldPoint({0, 0});
+  const Vec2 hi = Cam()->ScreenToWorldPoint({w, h});
+  const Vec2 edges[] = {{w * 0.2f, h - 2}, {2, h * 0.5f}, {w - 2, h * 0.5f}, {w * 0.5f, 2}};
+  for (Vec2 edge : edges) {
+    kr::DragItem* t = Toy(bus);
+    e().input().PushPointerDown(Screen(Middle(t)), 0);
+    e().Frame();
+    for (int i = 0; i < 30; ++i) {
+      e().input().PushPointerMove(edge, 0);
+      e().Frame();
+    }
+    e().input().PushPointerUp(edge, 0);
+    e().RunSeconds(4);
+    const Vec2 p = t->transform().position();
+    EXPECT_GT(p.y, -3.5f) << "dragged to " << edge.x << "," << edge.y << ": on the floor, not under it";
+    EXPECT_GE(p.x, lo.x);
+    EXPECT_LE(p.x, hi.x);
+    EXPECT_LE(p.y, hi.y);
+    e().RunSeconds(3.1);  // the bus is back with the next toy
+  }
+}
+
 }  // namespace
