@@ -26,6 +26,7 @@
 #include "game/missions/MissionPosition.h"
 #include "game/missions/Mission.h"
 #include "game/missions/SpotMarker.h"
+#include "game/missions/TargetArrow.h"
 #include "game/missions/ZoneMarker.h"
 #include "game/vehicles/Kopu_Fork.h"
 #include "game/vehicles/Vehicle_Kopu.h"
@@ -131,6 +132,14 @@ void BuildMissionFrom(Object& root, const MissionLayout& L) {
   cam->boundsMax = L.boundsMax;
   cam->orthographicSize = L.cameraSize;
   mission->camFollow = cam;
+  // The arrow at the screen's edge towards a goal the view cannot take in.
+  Object* arrow = Child(root, "TargetArrow", {0, 0});
+  auto* pointer = arrow->AddComponent<kr::TargetArrow>();
+  pointer->follow = cam;
+  Object* arrowPicture = Child(*arrow, "Picture", {0, 0});
+  Picture(*arrowPicture, "world/marker_arrow", {0.5f, 0.0f}, 30, 90);
+  arrowPicture->SetActive(false);
+  pointer->picture = arrowPicture;
 
   for (std::size_t i = 0; i < L.objectives.size(); ++i) {
     const LayoutObjective& objective = L.objectives[i];

@@ -35,6 +35,23 @@ void CameraFollow::ApplyView(Camera& cam) {
   // are narrower or lower than that view.
   float ppu = h / (2.0f * std::max(0.001f, ortho));
   if (least > 0) ppu = std::min(ppu, w / (2.0f * least));
+  // Target and focus framed together, where the usual view would leave the focus
+  // out and zooming out that far is allowed.
+  framing_ = false;
+  if (Object* t = target.get(); t && focus)
+    if (Object* f = focus.get()) {
+      const Vec2 a = t->transform().position() + offset, b = f->transform().position();
+      half_ = {w / (2.0f * ppu), h / (2.0f * ppu)};
+      const Vec2 usual = Clamp(a);
+      const bool shown = std::fabs(b.x - usual.x) <= half_.x - kFocusShown && std::fabs(b.y - usual.y) <= half_.y - kFocusShown;
+      const float needX = std::fabs(a.x - b.x) * 0.5f + kFocusMargin;
+      const float needY = std::fabs(a.y - b.y) * 0.5f + kFocusMargin;
+      const float fit = std::min(w / (2.0f * needX), h / (2.0f * needY));
+      if (!shown && fit >= ppu / kMaxZoomOut) {
+        ppu = std::min(ppu, fit);
+        framing_ = true;
+      }
+    }
   const Vec2 size = boundsMax - boundsMin;
   if (size.x > 0) ppu = std::max(ppu, w / size.x * kFitMargin);
   if (size.y > 0) ppu = std::max(ppu, h / size.y * kFitMargin);
@@ -50,8 +67,19 @@ Vec2 CameraFollow::Clamp(Vec2 p) const {
 }
 
 Vec2 CameraFollow::Goal() const {
-  if (Object* t = target.get()) return t->transform().position() + offset;
+  if (Object* t = target.get()) {
+    const Vec2 at = t->transform().position() + offset;
+    if (Object* f = focus.get(); f && framing_) return (at + f->transform().position()) * 0.5f;
+    return at;
+  }
   return owned_ ? owned_.get()->transform().position() : Vec2{};
+}
+
+bool CameraFollow::FocusInView() const {
+  const Object* f = focus.get();
+  if (!f || !owned_) return false;
+  const Vec2 c = owned_.get()->transform().position(), p = f->transform().position();
+  return std::fabs(p.x - c.x) <= half_.x && std::fabs(p.y - c.y) <= half_.y;
 }
 
 void CameraFollow::Snap() {

@@ -7,6 +7,11 @@
 // are smaller than the view) and moves the camera toward the target, clamped so the
 // whole view stays inside the bounds. When the follower goes away (its mission ends)
 // the camera gets back the position and view it had before.
+//
+// With a `focus` (where the target has to go) that the usual view would leave out,
+// the view frames both: it centres between them and zooms out as far as
+// kMaxZoomOut to show both with kFocusMargin to spare; a focus too far for that
+// stays off the view (FocusInView says so) and the camera keeps to the target.
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 #include "engine/core/Object.h"
@@ -21,6 +26,11 @@ class CameraFollow : public Component {
  public:
   // The object followed (its transform's world position); absent: the camera stays.
   Ref<Object> target;
+  // A second object framed with the target where the zoom allows (absent: none).
+  Ref<Object> focus;
+  static constexpr float kMaxZoomOut = 1.6f;
+  static constexpr float kFocusMargin = 2.5f;  // world units beyond each of the two
+  static constexpr float kFocusShown = 0.8f;   // this far inside the usual view counts as shown
   Vec2 offset{0, 1.5f};
   // World rectangle the view stays inside (min corner, max corner).
   Vec2 boundsMin{-20, -8};
@@ -42,6 +52,8 @@ class CameraFollow : public Component {
 
   // The half extents of the view as the follower last set it.
   Vec2 viewHalfSize() const { return half_; }
+  // Whether the focus lies inside the view the camera has now (false without one).
+  bool FocusInView() const;
 
  private:
   Camera* Cam();
@@ -50,6 +62,8 @@ class CameraFollow : public Component {
   // The camera centre nearest `p` that keeps the view inside the bounds.
   Vec2 Clamp(Vec2 p) const;
   Vec2 Goal() const;
+  // Whether the zoom this frame could take in both the target and the focus.
+  bool framing_ = false;
 
   bool owning_ = false;
   Ref<Camera> owned_;

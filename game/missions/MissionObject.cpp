@@ -9,6 +9,9 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/resources/Resources.h"
 #include "game/missions/Mission.h"
+#include "game/missions/MissionPosition.h"
+#include "game/missions/ZoneMarker.h"
+#include "game/vehicles/Kopu_Dest.h"
 #include "game/settings/SettingInfo.h"
 #include "game/vehicles/VehicleBase.h"
 #include "game/vehicles/VehicleRescue.h"
@@ -115,8 +118,28 @@ void MissionObject::CountNamedContact(eng::Collider2D* other, const char* checkn
   if (completeRatio >= 1.0f) CompleteObjective();
 }
 
+eng::Object* MissionObject::Goal() const {
+  eng::Object* zone = nullptr;
+  eng::Object* dump = nullptr;
+  for (const auto& r : objs_child) {
+    eng::Object* o = r.get();
+    if (!o || !o->activeInHierarchy()) continue;
+    if (auto* spot = o->GetComponent<MissionPosition>(); spot && spot->active) return o;
+    if (!zone && o->GetComponent<ZoneMarker>()) zone = o;
+    if (!dump && o->GetComponent<Kopu_Dest>()) dump = o;
+  }
+  return zone ? zone : dump;
+}
+
 void MissionObject::Update() {
   if (!isplay) return;
+  // The camera frames the vehicle with where it has to go (the spot first, then the
+  // zone it fills or the one it tips into).
+  if (Mission* m = parentMission.get())
+    if (eng::CameraFollow* follow = m->camFollow.get()) {
+      eng::Object* goal = Goal();
+      if (follow->focus.get() != goal) follow->focus = goal;
+    }
   const double now = eng::Time::time();
   const eng::Input& in = eng::Engine::Get().input();
   if (in.GetMouseButton() || in.GetMouseButtonDown() || in.GetMouseButtonUp() || completeRatio != hintRatio_) {

@@ -73,7 +73,12 @@ class MissionObject : public eng::Component, public eng::TriggerReceiver {
   // effects switch.
   eng::AudioSource* as_Complete();
 
-  // Idle hint: watches progress and touches while the objective runs.
+  // Where its vehicle has to go now: its spot until reached, then its counting
+  // zone, else its dump zone (null without any).
+  eng::Object* Goal() const;
+
+  // Idle hint: watches progress and touches while the objective runs; the camera's
+  // focus follows the goal.
   void Update() override;
 
  protected:
