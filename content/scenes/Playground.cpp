@@ -136,7 +136,10 @@ void BuildPlayground(eng::Engine& e) {
   Object* play = e.CreateObject("Playground");
   play->AddComponent<kr::Playground>();
   // Whatever falls through the ground is out: dirt expires, a vehicle comes back.
-  play->AddComponent<kr::LevelBounds>()->bottom = kSurface - 10.0f;
+  auto* bounds = play->AddComponent<kr::LevelBounds>();
+  bounds->bottom = kSurface - 10.0f;
+  bounds->left = -kHalfWidth;  // the end walls
+  bounds->right = kHalfWidth;
 }
 
 }  // namespace content

@@ -1,6 +1,7 @@
 #pragma once
 // The playground's director: once the scene runs, every vehicle may drive and do
-// its job at once.
+// its job at once, and each is watched for being stuck (VehicleRescue), with where it
+// started as its way home.
 #include "engine/core/Component.h"
 
 namespace kr {

@@ -2,7 +2,11 @@
 // free, and the home control and the back key both lead back to the lobby.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "content/Content.h"
 #include "game/core/FreePlay.h"
+#include "game/vehicles/VehicleRescue.h"
 #include "game/vehicles/VehicleBase.h"
 #include "support/MainSceneFixture.h"
 
@@ -49,6 +53,36 @@ TEST_F(FreePlayTest, HomeAndBackBothLeadBackToTheLobby) {
     e().Frame();
     EXPECT_EQ(Alpha("MainPanel"), 1.0f) << "the lobby shows";
   }
+}
+
+// No goal and no end, and no stuck state either: a vehicle driven into the pit that
+// cannot climb out again hops back to where it started.
+TEST_F(FreePlayTest, AVehicleStuckInThePitHopsBackToWhereItStarted) {
+  EnterFreePlay();
+  kr::VehicleBase* tiko = nullptr;
+  for (kr::VehicleBase* v : e().FindObjectsOfType<kr::VehicleBase>())
+    if (v->gameObject()->name().find("Tiko") != std::string::npos) tiko = v;
+  ASSERT_NE(tiko, nullptr);
+  auto* rescue = tiko->GetComponent<kr::VehicleRescue>();
+  ASSERT_NE(rescue, nullptr);
+  ASSERT_TRUE(rescue->watching());
+  const eng::Vec2 start = rescue->home();
+  // Held towards the left, Tiko runs into the pit and stays there, leaning.
+  e().input().PushPointerDown({100, 600});
+  e().RunSeconds(3);
+  e().input().PushPointerUp({100, 600});
+  e().RunSeconds(1);
+  ASSERT_LT(tiko->transform().position().y, start.y - 1) << "in the pit";
+  ASSERT_TRUE(rescue->Wedged());
+  bool hopped = false;
+  for (int i = 0; i < 20 * 20 && !(hopped && !rescue->hopping()); ++i) {
+    e().RunSeconds(0.05);
+    hopped = hopped || rescue->hopping();
+  }
+  EXPECT_TRUE(hopped);
+  e().RunSeconds(1);
+  EXPECT_NEAR(tiko->transform().position().x, start.x, 0.5f);
+  EXPECT_LT(std::fabs(std::remainder(tiko->transform().rotation(), 360.0f)), 8.0f) << "upright";
 }
 
 }  // namespace
