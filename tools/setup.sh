@@ -27,9 +27,17 @@ SRC_LIST=/etc/apt/sources.list.d/kelvorigs-src.sources
 need_update=0
 if [ "$WEB" = 1 ] && ! grep -rqs '^Types:.*deb-src\|^deb-src' /etc/apt/sources.list /etc/apt/sources.list.d/; then
   echo "setup: adding Debian's source packages ($SRC_LIST)"
-  . /etc/os-release
-  printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s %s-updates\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
-    "$VERSION_CODENAME" "$VERSION_CODENAME" | $SUDO tee "$SRC_LIST" > /dev/null
+  # The source entries mirror the machine's own package entries (the same archives,
+  # suites and keys), so the sources come from wherever its packages come from.
+  for f in /etc/apt/sources.list.d/*.sources; do
+    if [ -f "$f" ] && [ "$f" != "$SRC_LIST" ]; then
+      sed -e '/^#/d' -e 's/^Types:[[:space:]]*deb[[:space:]]*$/Types: deb-src/' "$f"
+      echo
+    fi
+  done | $SUDO tee "$SRC_LIST" > /dev/null
+  if [ -f /etc/apt/sources.list ] && grep -q '^deb[[:space:]]' /etc/apt/sources.list; then
+    sed -n 's/^deb\([[:space:]]\)/deb-src\1/p' /etc/apt/sources.list | $SUDO tee "${SRC_LIST%.sources}.list" > /dev/null
+  fi
   need_update=1
 fi
 missing=()
