@@ -26,9 +26,11 @@ inline void WriteFile(const std::filesystem::path& p, const std::string& text) {
   std::ofstream(p, std::ios::binary) << text;
 }
 
-// Runs frames until `done` holds or `limit` of wall time has passed.
+// Runs frames until `done` holds or `limit` of wall time has passed. The limit is
+// generous: the cloud work runs on real threads, and a machine busy with other builds
+// may take seconds to schedule them; a passing test never waits it out.
 inline bool PumpUntil(eng::Engine& e, const std::function<bool()>& done,
-                      std::chrono::milliseconds limit = std::chrono::milliseconds(5000)) {
+                      std::chrono::milliseconds limit = std::chrono::milliseconds(20000)) {
   const auto end = std::chrono::steady_clock::now() + limit;
   while (!done()) {
     if (std::chrono::steady_clock::now() > end) return false;
