@@ -19,6 +19,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -32,7 +34,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Parse.h"
 #include "engine/input/Input.h"
+#include "engine/platform/Application.h"
 #include "engine/platform/Language.h"
+#include "engine/platform/PictureExport.h"
 #include "engine/render/Renderer.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/SceneDump.h"
@@ -70,6 +74,28 @@ void OneFrame() {
 
 // Where a tap on the active object of that name lands, in screen pixels from the
 // top-left corner.
+// A grown-up's copy of a picture is a download: the bytes go to a scratch file, which
+// the page reads at once and offers under the game's name.
+eng::PictureExport::Result OfferDownload(const std::vector<std::uint8_t>& png, const std::string& name) {
+  eng::PictureExport::Result r;
+  const std::filesystem::path scratch = std::filesystem::path("/tmp") / std::filesystem::path(name).filename();
+  {
+    std::ofstream out(scratch, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    if (!out.flush()) {
+      r.why = "could not stage the picture for its download";
+      return r;
+    }
+  }
+  const std::string offered = "KelvoRigs_" + scratch.filename().string();
+  r.ok = eng::Application::OfferCopy(scratch.string(), offered);
+  std::error_code ec;
+  std::filesystem::remove(scratch, ec);
+  if (r.ok) r.where = offered;
+  else r.why = "the page could not offer the download";
+  return r;
+}
+
 std::optional<eng::Vec2> TapPoint(eng::Engine& e, const std::string& name) {
   eng::Object* obj = e.Find(name);
   auto c = obj ? e.ui().ScreenCentre(e, obj) : std::nullopt;
@@ -203,6 +229,7 @@ int main(int argc, char** argv) {
   cfg.renderEveryFrame = true;
   P().engine = std::make_unique<eng::Engine>(cfg);
   eng::Engine& e = *P().engine;
+  eng::PictureExport::SetSaver(OfferDownload);
   if (!e.renderer()) {
     eng::Log::Error("page: could not draw on the canvas");
     return 1;
