@@ -105,7 +105,7 @@ void OrvexMoreAppsItem::Fetch(const std::string& cachePath, const std::string& s
             Fetching& f = found->second;
             f.bytes = std::make_shared<const std::vector<std::uint8_t>>(std::move(r.bytes));
             const auto waiting = std::move(f.waiting);
-            // Cached by the first decode; until then later rebuilds take the bytes from here.
+            // Cached by the first decode; rebuilds that come before it take the bytes from here.
             std::function<void()> cached = [storagePath] { InFlight().erase(storagePath); };
             for (const auto& ref : waiting)
               if (OrvexMoreAppsItem* item = ref.get()) {

@@ -332,7 +332,7 @@ TEST_F(RestTest, AStalledRequestStopsAtOnce) {
 }
 
 // A busy service says when to come back, in seconds or as a date: the stream is not
-// opened again sooner, and a throttled fetch waits until then rather than an hour.
+// opened again sooner, and a throttled fetch waits for that moment rather than an hour.
 TEST_F(RestTest, RetryAfterIsHeardInSecondsAndAsADate) {
   auto connections = std::make_shared<std::atomic<int>>(0);
   SetRoute([connections](const Req& r, Conn& c) {
