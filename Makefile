@@ -1,6 +1,7 @@
 # The two commands a new machine needs:
 #   make play   installs what is missing, builds, starts the game in a window
-#   make test   installs what is missing, builds, runs every test (also under ASan/UBSan)
+#   make test   installs what is missing, builds, runs every test (also under ASan/UBSan,
+#               and the web page in Chromium)
 JOBS   ?= $(shell nproc)
 BUILD  ?= build
 ASAN   ?= build-asan
@@ -92,7 +93,7 @@ fuzz: fuzz-build
 	    $(FUZZ)/corpus/$$t tests/fuzz/corpus/$$t || exit 1; \
 	done
 
-test: test-main test-asan test-fuzz
+test: test-main test-asan test-fuzz test-web
 
 soak: build
 	cmake --build $(BUILD) -j $(JOBS) --target kr_soak
