@@ -72,8 +72,6 @@ void OneFrame() {
   if (P().frameMs.size() < (std::size_t(1) << 20)) P().frameMs.push_back(float(emscripten_get_now() - start));
 }
 
-// Where a tap on the active object of that name lands, in screen pixels from the
-// top-left corner.
 // A grown-up's copy of a picture is a download: the bytes go to a scratch file, which
 // the page reads at once and offers under the game's name.
 eng::PictureExport::Result OfferDownload(const std::vector<std::uint8_t>& png, const std::string& name) {
@@ -94,13 +92,6 @@ eng::PictureExport::Result OfferDownload(const std::vector<std::uint8_t>& png, c
   if (r.ok) r.where = offered;
   else r.why = "the page could not offer the download";
   return r;
-}
-
-std::optional<eng::Vec2> TapPoint(eng::Engine& e, const std::string& name) {
-  eng::Object* obj = e.Find(name);
-  auto c = obj ? e.ui().ScreenCentre(e, obj) : std::nullopt;
-  if (!c) return std::nullopt;
-  return eng::Vec2{c->x, float(e.screenHeight()) - c->y};
 }
 
 void Tick() {
@@ -128,7 +119,7 @@ EMSCRIPTEN_KEEPALIVE void kr_set_stepped(int stepped) { P().stepped = stepped !=
 EMSCRIPTEN_KEEPALIVE const char* kr_tap_point(const char* name) {
   P().text.clear();
   if (!P().engine) return P().text.c_str();
-  if (auto at = TapPoint(*P().engine, name)) P().text = std::to_string(at->x) + " " + std::to_string(at->y);
+  if (auto at = P().engine->ui().TapPoint(*P().engine, name)) P().text = std::to_string(at->x) + " " + std::to_string(at->y);
   return P().text.c_str();
 }
 
@@ -245,7 +236,7 @@ int main(int argc, char** argv) {
       script = eng::InputScript::Parse(text, err);
     if (script) e.input().SetScript(std::move(*script));
     else eng::Log::Error("page: input script " + input + ": " + (err.empty() ? why : err));
-    e.input().resolveTap = [&e](const std::string& name) { return TapPoint(e, name); };
+    e.input().resolveTap = [&e](const std::string& name) { return e.ui().TapPoint(e, name); };
   }
   if (mission >= 0) kr::GameManager::Instance()->launchMission = mission;
   if (site >= 0 && !kr::GameManager::Instance()->OpenFinishedSite(site)) eng::Log::Error("page: no blueprint " + std::to_string(site));

@@ -282,13 +282,7 @@ int main(int argc, char** argv) {
       return 1;
     }
     e.input().SetScript(std::move(script));
-    e.input().resolveTap = [&e](const std::string& name) -> std::optional<eng::Vec2> {
-      eng::Object* obj = e.Find(name);
-      if (!obj) return std::nullopt;
-      auto c = e.ui().ScreenCentre(e, obj);
-      if (!c) return std::nullopt;
-      return eng::Vec2{c->x, float(e.screenHeight()) - c->y};
-    };
+    e.input().resolveTap = [&e](const std::string& name) { return e.ui().TapPoint(e, name); };
     bool outputsOk = true;
     e.afterRender = [&] {
       outputsOk = TakeDue(e, o.screenshots, true) && outputsOk;

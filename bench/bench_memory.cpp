@@ -83,13 +83,7 @@ int RunScene(const Scene& s) {
     }
     e.input().SetScript(std::move(*script));
   }
-  e.input().resolveTap = [&e](const std::string& name) -> std::optional<eng::Vec2> {
-    eng::Object* obj = e.Find(name);
-    if (!obj) return std::nullopt;
-    auto c = e.ui().ScreenCentre(e, obj);
-    if (!c) return std::nullopt;
-    return eng::Vec2{c->x, float(e.screenHeight()) - c->y};
-  };
+  e.input().resolveTap = [&e](const std::string& name) { return e.ui().TapPoint(e, name); };
   if (!e.LoadSceneNow(s.scene)) return 1;
   if (s.mission >= 0) kr::GameManager::Instance()->launchMission = s.mission;
   if (s.site >= 0 && !kr::GameManager::Instance()->OpenFinishedSite(s.site)) return 1;

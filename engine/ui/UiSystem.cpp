@@ -103,6 +103,12 @@ Object* UiSystem::HitTest(SceneTree& e, Vec2 screen) {
   return top;
 }
 
+std::optional<Vec2> UiSystem::TapPoint(SceneTree& e, std::string_view name) {
+  auto c = ScreenCentre(e, e.Find(name));
+  if (!c) return std::nullopt;
+  return Vec2{c->x, float(e.screenHeight()) - c->y};
+}
+
 std::optional<Vec2> UiSystem::ScreenCentre(SceneTree& e, Object* o) {
   if (!o) return std::nullopt;
   layoutFrame_ = ~0ull;
