@@ -7,6 +7,7 @@
 
 #include <array>
 #include <set>
+#include <unistd.h>
 
 #include "content/Content.h"
 #include "engine/input/Input.h"
@@ -47,13 +48,20 @@ int CountPrefix(const std::string& prefix) {
 std::string Png(int w, int h) {
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
   SDL_FillRect(s, nullptr, SDL_MapRGBA(s->format, 200, 60, 30, 255));
+  // One file per process: ctest runs this binary's tests side by side, and a picture
+  // read while another process rewrites it would come back cut short.
   const auto dir = test::TempRoot("png");
   std::filesystem::create_directories(dir);
-  auto file = dir / ("png-" + std::to_string(w) + "x" + std::to_string(h));
+  auto file = dir / ("png-" + std::to_string(getpid()) + "-" + std::to_string(w) + "x" + std::to_string(h));
   IMG_SavePNG(s, file.string().c_str());
   SDL_FreeSurface(s);
-  std::ifstream in(file, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+  std::string bytes;
+  {
+    std::ifstream in(file, std::ios::binary);
+    bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  std::filesystem::remove(file);
+  return bytes;
 }
 
 // --- start-up fetch --------------------------------------------------------------------
