@@ -41,7 +41,7 @@
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/SceneDump.h"
 #include "engine/ui/UiSystem.h"
-#include "game/core/GameManager.h"
+#include "game/flow/GameManager.h"
 
 namespace {
 

@@ -28,7 +28,7 @@
 #include "engine/platform/Language.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/UiSystem.h"
-#include "game/core/GameManager.h"
+#include "game/flow/GameManager.h"
 
 namespace {
 

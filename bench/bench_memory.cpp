@@ -24,7 +24,7 @@
 #include "content/missions/MissionCatalogue.h"
 #include "engine/input/Input.h"
 #include "engine/ui/UiSystem.h"
-#include "game/core/GameManager.h"
+#include "game/flow/GameManager.h"
 
 extern char** environ;
 

@@ -19,7 +19,7 @@
 #include "bench/BenchSupport.h"
 #include "content/missions/MissionCatalogue.h"
 #include "engine/input/Input.h"
-#include "game/core/GameManager.h"
+#include "game/flow/GameManager.h"
 
 namespace {
 

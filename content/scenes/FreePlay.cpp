@@ -2,7 +2,7 @@
 // screen, the grown-ups' gate and the white of the fade it came in through.
 #include "content/scenes/Scenes.h"
 #include "content/ui/UiBuild.h"
-#include "game/core/FreePlay.h"
+#include "game/flow/FreePlay.h"
 #include "game/ui/Panel_Rest.h"
 
 namespace content {

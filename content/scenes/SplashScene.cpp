@@ -2,7 +2,7 @@
 #include "content/scenes/Scenes.h"
 #include "content/ui/UiBuild.h"
 #include "engine/render/Camera.h"
-#include "game/core/SplashScreen.h"
+#include "game/flow/SplashScreen.h"
 
 namespace content {
 

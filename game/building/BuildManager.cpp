@@ -6,13 +6,13 @@
 
 #include "engine/runtime/Engine.h"
 #include "engine/core/Random.h"
+#include "game/audio/AudioFX_Manager.h"
 #include "game/audio/BGM_Manager.h"
 #include "game/building/BuildProgress.h"
 #include "game/building/Keepsake.h"
 #include "game/building/MiniBus.h"
-#include "game/core/GameManager.h"
+#include "game/flow/GameManager.h"
 #include "game/settings/SettingInfo.h"
-#include "game/audio/AudioFX_Manager.h"
 #include "game/ui/DialogueBox.h"
 
 namespace kr {

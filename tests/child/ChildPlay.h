@@ -18,7 +18,7 @@
 #include "engine/resources/Resources.h"
 #include "engine/runtime/Engine.h"
 #include "engine/ui/UiSystem.h"
-#include "game/core/GameManager.h"
+#include "game/flow/GameManager.h"
 #include "game/missions/Mission.h"
 #include "game/missions/MissionObject.h"
 #include "game/vehicles/VehicleBase.h"

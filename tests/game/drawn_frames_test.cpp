@@ -18,7 +18,7 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Renderer.h"
 #include "engine/runtime/Engine.h"
-#include "game/core/GameManager.h"
+#include "game/flow/GameManager.h"
 #include "support/EngineFixture.h"
 
 namespace {

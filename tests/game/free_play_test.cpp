@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "content/Content.h"
-#include "game/core/FreePlay.h"
-#include "game/vehicles/VehicleRescue.h"
+#include "game/flow/FreePlay.h"
 #include "game/vehicles/VehicleBase.h"
+#include "game/vehicles/VehicleRescue.h"
 #include "support/MainSceneFixture.h"
 
 namespace {

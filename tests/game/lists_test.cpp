@@ -14,8 +14,8 @@
 #include "engine/tween/Tween.h"
 #include "engine/ui/Ui.h"
 #include "game/building/BuildManager.h"
-#include "game/core/GameManager.h"
-#include "game/ui/Lists.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/Lists.h"
 #include "game/ui/Panel.h"
 #include "support/MainSceneFixture.h"
 

@@ -8,7 +8,7 @@
 #include "engine/core/Log.h"
 #include "engine/savefile/SaveFile.h"
 #include "game/audio/BGM_Manager.h"
-#include "game/core/FreePlay.h"
+#include "game/flow/FreePlay.h"
 #include "game/missions/Mission.h"
 #include "game/settings/PlayTimer.h"
 #include "game/settings/SaveConstData.h"

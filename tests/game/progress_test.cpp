@@ -13,8 +13,8 @@
 #include "engine/core/Log.h"
 #include "game/building/BuildManager.h"
 #include "game/building/BuildProgress.h"
-#include "game/core/GameManager.h"
-#include "game/ui/Lists.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/Lists.h"
 #include "support/MainSceneFixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include "content/Content.h"
 #include "engine/input/Input.h"
 #include "engine/ui/Ui.h"
-#include "game/core/GameManager.h"
+#include "game/flow/GameManager.h"
 #include "support/EngineFixture.h"
 
 namespace test {

@@ -11,9 +11,9 @@
 #include "engine/render/WorldRenderer.h"
 #include "engine/tween/Tween.h"
 #include "engine/ui/Ui.h"
-#include "game/core/GoToMain.h"
-#include "game/core/ScreenTransition.h"
 #include "game/core/Singleton.h"
+#include "game/ui/GoToMain.h"
+#include "game/ui/ScreenTransition.h"
 
 namespace kr {
 

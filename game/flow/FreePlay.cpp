@@ -1,4 +1,4 @@
-#include "game/core/FreePlay.h"
+#include "game/flow/FreePlay.h"
 
 #include "engine/core/Random.h"
 #include "engine/input/Input.h"

@@ -1,4 +1,4 @@
-#include "game/core/GameManager.h"
+#include "game/flow/GameManager.h"
 
 #include <utility>
 
@@ -12,12 +12,12 @@
 #include "engine/tween/Tween.h"
 #include "game/audio/BGM_Manager.h"
 #include "game/building/BuildManager.h"
+#include "game/flow/Lists.h"
 #include "game/localization/LocalizationManager.h"
 #include "game/missions/Mission.h"
 #include "game/online/FirebaseRemoteConfig.h"
 #include "game/online/OrvexMoreApps.h"
 #include "game/settings/SettingInfo.h"
-#include "game/ui/Lists.h"
 #include "game/ui/MessageBox.h"
 #include "game/ui/Panel.h"
 #include "game/ui/Panel_Grownups.h"

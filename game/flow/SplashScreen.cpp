@@ -1,4 +1,4 @@
-#include "game/core/SplashScreen.h"
+#include "game/flow/SplashScreen.h"
 
 #include "engine/platform/Application.h"
 #include "engine/runtime/Engine.h"

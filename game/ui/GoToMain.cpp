@@ -1,4 +1,4 @@
-#include "game/core/GoToMain.h"
+#include "game/ui/GoToMain.h"
 
 #include "engine/core/Object.h"
 

@@ -1,4 +1,4 @@
-#include "game/ui/Lists.h"
+#include "game/flow/Lists.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 #include "game/audio/AudioFX_Manager.h"
 #include "game/building/BuildManager.h"
 #include "game/building/BuildProgress.h"
-#include "game/core/GameManager.h"
+#include "game/flow/GameManager.h"
 
 namespace kr {
 

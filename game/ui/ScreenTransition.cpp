@@ -1,4 +1,4 @@
-#include "game/core/ScreenTransition.h"
+#include "game/ui/ScreenTransition.h"
 
 #include <utility>
 
