@@ -7,6 +7,8 @@
 //   --mission N    start straight in mission N
 //   --site N       start at the finished building site of blueprint N
 //   --lang CODE    the device language (default: the browser's)
+//   --cloud DIR    the cloud folder, whose config.json the page wrote from the
+//                  publisher's cloud/config.json beside it (default: the data folder's)
 //   --input FILE   an input script of the desktop program's form, played in game time
 //                  (the page's benchmark; page.js writes it from window.krInputScript)
 //   --stepped      frames run only when kr_frames asks (the browser tests, which then
@@ -30,6 +32,7 @@
 #include "content/Content.h"
 #include "content/missions/MissionCatalogue.h"
 #include "content/templates/DirtHopper.h"
+#include "engine/cloud/CloudConfig.h"
 #include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 #include "engine/core/Parse.h"
@@ -187,6 +190,9 @@ int main(int argc, char** argv) {
       ++i;
     } else if (a == "--lang" && v) {
       lang = v;
+      ++i;
+    } else if (a == "--cloud" && v) {
+      eng::cloud::SetBackendAddress(v);
       ++i;
     } else {
       eng::Log::Error("page: unknown option " + a);

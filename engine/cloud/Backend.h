@@ -1,7 +1,8 @@
 #pragma once
-// What a cloud back end does; the public classes (RemoteConfig, Database, Storage) run
-// these on worker threads. Two back ends: a local folder (LocalBackend.h) and the hosted
-// service over its REST interfaces. Every method may be called from any worker.
+// What a cloud back end does; the public classes (RemoteConfig, Database, Storage) start
+// each call through its Start form, which by default runs the blocking form on a worker
+// thread. Two back ends: a local folder (LocalBackend.h) and the hosted service over its
+// REST interfaces. Every blocking method may be called from any worker.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -41,7 +42,7 @@ struct DownloadOutcome {
   std::vector<std::uint8_t> bytes;
 };
 
-class Backend {
+class Backend : public std::enable_shared_from_this<Backend> {
  public:
   virtual ~Backend() = default;
   virtual DependencyStatus CheckDependencies() = 0;
@@ -53,6 +54,18 @@ class Backend {
   // Never more than `maxBytes`: a larger object fails while it arrives.
   virtual DownloadOutcome Download(const AppOptions& app, const std::string& path, std::size_t maxBytes,
                                    const StopFlag& stop) = 0;
+
+  // What the public classes call (main thread; the back end is owned by a shared_ptr).
+  // The answers come as the layer's own work (hub::OnMainThread() is false there): from
+  // a worker running the blocking form above, or, on a back end that waits on the
+  // browser instead, from the page's callbacks. An answer after the layer has stopped
+  // (hub::Shutdown) is given with `stopped` set, or not at all.
+  virtual void StartFetchRemoteConfig(const AppOptions& project, std::function<void(FetchOutcome, bool stopped)> done);
+  // Values until `ended` says so or the layer stops.
+  virtual void StartWatchNode(const AppOptions& app, const std::string& path, std::function<bool()> ended,
+                              std::function<void(const NodeValue&)> onValue);
+  virtual void StartDownload(const AppOptions& app, const std::string& path, std::size_t maxBytes,
+                             std::function<void(DownloadOutcome)> done);
 };
 
 // The back end the current engine's configuration names (main thread).

@@ -35,31 +35,17 @@ ListenerRegistration DatabaseReference::AddValueListener(std::function<void(cons
   hub::EnsurePump();
   auto backend = CurrentBackend();
   auto shared = std::make_shared<std::function<void(const ValueChangedEvent&)>>(std::move(listener));
-  hub::RunOnWorker([backend, app = app_, path = path_, state, shared, owner](const StopFlag& stop) {
-    // Stops with the layer or with the registration, whichever comes first.
-    struct Either : StopFlag {
-      const StopFlag& outer;
-      const ListenerRegistration::State& reg;
-      Either(const StopFlag& o, const ListenerRegistration::State& r) : outer(o), reg(r) {}
-      bool stopped() const override { return outer.stopped() || reg.ended; }
-      bool SleepFor(std::chrono::milliseconds d) const override {
-        // Wakes in short steps so an ended registration lets its worker go soon.
-        using namespace std::chrono_literals;
-        for (auto left = d; left > 0ms; left -= 50ms)
-          if (stopped() || !outer.SleepFor(std::min(left, std::chrono::milliseconds(50)))) return false;
-        return !stopped();
-      }
-    } flag(stop, *state);
-    backend->WatchNode(app, path, flag, [&](const NodeValue& v) {
-      ValueChangedEvent ev;
-      ev.hasError = v.isError;
-      ev.errorMessage = v.message;
-      ev.snapshot.json = v.json;
-      hub::DeliverToMain(owner, [state, shared, ev = std::move(ev)] {
-        if (!state->ended) (*shared)(ev);
+  backend->StartWatchNode(
+      app_, path_, [state] { return state->ended.load(); },
+      [state, shared, owner](const NodeValue& v) {
+        ValueChangedEvent ev;
+        ev.hasError = v.isError;
+        ev.errorMessage = v.message;
+        ev.snapshot.json = v.json;
+        hub::DeliverToMain(owner, [state, shared, ev = std::move(ev)] {
+          if (!state->ended) (*shared)(ev);
+        });
       });
-    });
-  });
   return ListenerRegistration(std::move(state));
 }
 

@@ -92,12 +92,14 @@ class Hub final : public StopFlag {
       std::lock_guard lock(mailMutex_);
       mail_.clear();
     }
+    ++stops_;
     stop_ = false;
   }
 
   // The pump token lives inside the posted pump; when the engine drops its queue the
   // token goes with it and the next EnsurePump posts a new pump.
   std::weak_ptr<int> pump;
+  std::atomic<unsigned> stops_{0};
 
   // Without threads the work runs at once, as on a worker: its results still reach the
   // game through the mailbox at a later frame. A wait is never slept (it would stop
@@ -198,5 +200,6 @@ void EnsurePump() {
 
 void Shutdown() { H().Stop(); }
 void DrainNow() { H().Drain(); }
+unsigned Stops() { return H().stops_.load(); }
 
 }  // namespace eng::cloud::hub

@@ -40,6 +40,10 @@ bool OnMainThread();
 void Shutdown();
 // Main thread, tests: hands over what has arrived so far, without waiting for a frame.
 void DrainNow();
+// How many times the layer has stopped: work that outlives its call (the page's fetches,
+// answered in the browser's callbacks) takes the count when it starts, and is over once
+// the count has moved on.
+unsigned Stops();
 
 }  // namespace hub
 }  // namespace eng::cloud

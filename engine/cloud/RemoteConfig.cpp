@@ -51,9 +51,8 @@ Future<Unit> RemoteConfig::FetchAsync(std::uint64_t minimumIntervalMs) {
   }
   auto backend = CurrentBackend();
   const AppOptions project = Config().project;
-  hub::RunOnWorker([this, p, backend, project](const StopFlag& stop) mutable {
-    FetchOutcome out = backend->FetchRemoteConfig(project, stop);
-    if (stop.stopped()) {
+  backend->StartFetchRemoteConfig(project, [this, p](FetchOutcome out, bool stopped) mutable {
+    if (stopped) {
       p.Cancel();
       return;
     }

@@ -1,5 +1,7 @@
 #pragma once
-// The hosted service over its public REST interfaces, with libcurl:
+// The hosted service over its public REST interfaces (what each call is: RestCalls.h),
+// with libcurl on the layer's workers on the desktop (RestCurl.cpp) and with the
+// browser's fetch on the web page (RestBackendWeb.cpp):
 // - database: a streaming GET of "<database_url><path>.json" (server-sent events put,
 //   patch, keep-alive, cancel, auth_revoked), redirects followed, reconnected with a
 //   growing pause when the stream drops;
@@ -43,6 +45,14 @@ class RestBackend : public Backend {
                  const std::function<void(const NodeValue&)>& onValue) override;
   DownloadOutcome Download(const AppOptions& app, const std::string& path, std::size_t maxBytes,
                            const StopFlag& stop) override;
+#ifdef __EMSCRIPTEN__
+  // The page waits on nothing: each call is a fetch whose answer comes in a callback.
+  void StartFetchRemoteConfig(const AppOptions& project, std::function<void(FetchOutcome, bool)> done) override;
+  void StartWatchNode(const AppOptions& app, const std::string& path, std::function<bool()> ended,
+                      std::function<void(const NodeValue&)> onValue) override;
+  void StartDownload(const AppOptions& app, const std::string& path, std::size_t maxBytes,
+                     std::function<void(DownloadOutcome)> done) override;
+#endif
 
   // The installation id, made on first use (22 characters of base64url).
   std::string InstallationId();
@@ -53,6 +63,11 @@ class RestBackend : public Backend {
  private:
   // A configured address, else the base; empty when neither is set.
   std::string Address(const std::string& configured) const;
+  // The project and the addresses the remote configuration needs are all set.
+  bool CanFetch(const AppOptions& project) const;
+  // The run's installation token (empty until a handshake gives one).
+  std::string Token();
+  void SetToken(std::string token);
   CloudConfig cfg_;
   std::string base_;
   std::string dataDir_;

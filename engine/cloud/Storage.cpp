@@ -13,17 +13,16 @@ void StorageReference::GetBytesAsync(std::size_t maxBytes, std::function<void(Do
                                      std::shared_ptr<const LifeToken> owner) const {
   hub::EnsurePump();
   auto backend = CurrentBackend();
-  hub::RunOnWorker([backend, app = app_, path = path_, maxBytes, done = std::move(done),
-                    owner = std::move(owner)](const StopFlag& stop) mutable {
-    DownloadOutcome out = backend->Download(app, path, maxBytes, stop);
-    DownloadResult r;
-    r.ok = out.ok && out.bytes.size() <= maxBytes;
-    r.error = r.ok ? std::string() : (out.message.empty() ? "download failed" : out.message);
-    if (r.ok) r.bytes = std::move(out.bytes);
-    hub::DeliverToMain(std::move(owner), [done = std::move(done), r = std::move(r)]() mutable {
-      if (done) done(std::move(r));
-    });
-  });
+  backend->StartDownload(app_, path_, maxBytes,
+                         [maxBytes, done = std::move(done), owner = std::move(owner)](DownloadOutcome out) mutable {
+                           DownloadResult r;
+                           r.ok = out.ok && out.bytes.size() <= maxBytes;
+                           r.error = r.ok ? std::string() : (out.message.empty() ? "download failed" : out.message);
+                           if (r.ok) r.bytes = std::move(out.bytes);
+                           hub::DeliverToMain(std::move(owner), [done = std::move(done), r = std::move(r)]() mutable {
+                             if (done) done(std::move(r));
+                           });
+                         });
 }
 
 Storage* Storage::GetInstance(const App* app, const std::string& url) {

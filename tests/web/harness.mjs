@@ -79,6 +79,17 @@ export class Game {
     }
   }
 
+  // Runs a few frames at a time until `ready` (run here, in node) is true: for what
+  // arrives in wall time, such as answers from the network.
+  async stepUntil(ready, timeoutMs = 30000) {
+    const end = Date.now() + timeoutMs;
+    while (!(await ready())) {
+      if (Date.now() > end) throw new Error(`waited ${timeoutMs} ms in vain for ${ready}`);
+      await this.frames(2);
+      await new Promise((r) => setTimeout(r, 50));
+    }
+  }
+
   time() { return this.page.evaluate(() => Module._kr_time()); }
   frames(n) { return this.page.evaluate((k) => Module._kr_frames(k), n); }
   // Runs frames until the game clock reaches t (as a headless run's script does).

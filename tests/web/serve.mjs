@@ -9,13 +9,19 @@ const TYPES = {
   '.png': 'image/png',
 };
 
-// Serves `root`; resolves to { url, close, requests } once listening (on a free port
-// unless one is named).
-export function serve(root, port = 0) {
+// Serves `root`, and beside it the texts of `extra` by their paths ("/cloud/config.json";
+// the object may change between requests); resolves to { url, close, requests } once
+// listening (on a free port unless one is named).
+export function serve(root, port = 0, extra = {}) {
   const requests = [];
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, 'http://127.0.0.1');
     requests.push(url.pathname);
+    if (typeof extra[url.pathname] === 'string') {
+      res.writeHead(200, { 'Content-Type': TYPES[path.extname(url.pathname)] || 'text/plain', 'Cache-Control': 'no-cache' });
+      res.end(extra[url.pathname]);
+      return;
+    }
     let rel = decodeURIComponent(url.pathname);
     if (rel.endsWith('/')) rel += 'index.html';
     const file = path.join(root, path.normalize(rel));

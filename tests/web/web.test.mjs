@@ -6,6 +6,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { Game, ROOT, PAGE_DIR, launch, startServer, tempDir } from './harness.mjs';
 import { serve } from './serve.mjs';
+import { standIn, sse, sendMany } from './service.mjs';
 import { decodePng } from './png.mjs';
 
 const SCRIPTS = path.join(ROOT, 'tests/app/scripts');
@@ -189,6 +190,131 @@ test('with the network gone the service worker serves the page, and a new build 
     await g.close();
     await own.close();
     fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test('online: the remote value and the more-apps list come over fetch, each secret only with its own calls, and the game plays on with the service gone', async () => {
+  const KEY = 'test-key', TOKEN = 'secret-token';
+  const png = fs.readFileSync(path.join(PAGE_DIR, 'icon-192.png'));
+  const media = (name) => `/v0/b/kr-test.appspot.com/o/Thumbnail%2FEnglish%2F${name}?alt=media`;
+  const node = { datas: [
+    { thumbnail: 'a.png', url: 'https://example.com/a', bundleid: 'com.example.a' },
+    { thumbnail: 'big.png', url: 'market://details?id=com.example.big', bundleid: 'com.example.big' },
+  ] };
+  let cutShort = null;
+  const svc = await standIn((req, res, body) => {
+    const json = (status, j) => res.writeHead(status, { 'Content-Type': 'application/json' }).end(JSON.stringify(j));
+    if (req.headers['x-goog-api-key'] !== KEY && req.method === 'POST') return json(403, {});
+    if (req.url === '/v1/projects/kr-test/installations') {
+      assert.equal(JSON.parse(body).appId, '1:2:android:3');
+      return json(200, { fid: 'x', authToken: { token: TOKEN } });
+    }
+    if (req.url === '/v1/projects/kr-test/namespaces/firebase:fetch') {
+      if (req.headers['x-goog-firebase-installations-auth'] !== TOKEN) return json(401, {});
+      return json(200, { entries: { android_version: '109' }, state: 'UPDATE' });
+    }
+    if (req.url === '/android.json') {
+      res.writeHead(200, { 'Content-Type': 'text/event-stream' });
+      res.write(sse('put', { path: '/', data: node }));
+      const alive = setInterval(() => res.write(sse('keep-alive', null)), 300);
+      res.on('close', () => clearInterval(alive));
+      return;
+    }
+    if (req.url === media('a.png')) return res.writeHead(200, { 'Content-Type': 'image/png' }).end(png);
+    // Eight times what the game takes for a thumbnail: the game hangs up at its cap.
+    if (req.url === media('big.png')) return void (cutShort = sendMany(res, 32 << 20));
+    res.writeHead(404).end();
+  });
+  const config = JSON.stringify({
+    backend: 'rest',
+    project: { api_key: KEY, app_id: '1:2:android:3', project_id: 'kr-test' },
+    promotion: { database_url: svc.url, storage_bucket: 'gs://kr-test.appspot.com' },
+    installations_url: svc.url, remote_config_url: svc.url, storage_url: svc.url,
+  });
+  const site = await serve(PAGE_DIR, 0, { '/cloud/config.json': config });
+  const g = await Game.open(browser, site, '?stepped=1&seed=1&lang=en');
+  const logged = (text) => g.log.some((l) => l.includes(text));
+  const cached = (name) => g.page.evaluate((n) => Module.FS.analyzePath('/data/Thumbnail/English/' + n).exists, name);
+  try {
+    // The value is in before the lobby opens: the lobby shows the update notice.
+    await g.stepUntil(async () => logged('Remote data loaded and ready'));
+    await g.runUntil(4.5);
+    const notice = (d) => d.objects.some((o) => o.active && o.text === 'A new version is available. Please update!');
+    assert.ok(notice(await g.dump()), 'the update notice is open');
+    // The list: both entries, the small picture cached, the large one cut off at its cap.
+    await g.stepUntil(async () => (await cached('a.ima')) && logged('no thumbnail for /Thumbnail/English/big.ima'));
+    const entries = (await g.dump()).objects.filter((o) => o.components.includes('OrvexMoreAppsItem') && o.path.includes('Content'));
+    assert.equal(entries.filter((o) => o.active).length, 2, JSON.stringify(entries.map((o) => o.path)));
+    assert.ok(g.log.some((l) => /big\.ima: .*larger than its limit/.test(l)), g.log.join('\n'));
+    assert.equal(await cutShort, true, 'the oversized download was cut short');
+    assert.equal(await cached('big.ima'), false);
+    assert.equal(await g.page.evaluate(() => Module.FS.readFile('/data/Thumbnail/English/a.ima').length), png.length);
+
+    // The key went only with the two calls of the remote configuration, the token only
+    // with the fetch; no call carried a cookie or the page's address; the log has neither.
+    const paths = svc.requests.map((r) => r.path);
+    assert.ok(paths.includes('/android.json') && paths.includes(media('a.png')), paths.join(' '));
+    for (const r of svc.requests) {
+      const config = r.path.startsWith('/v1/projects/kr-test/');
+      assert.equal(r.headers['x-goog-api-key'] === KEY, config, r.path);
+      assert.equal(r.headers['x-goog-firebase-installations-auth'] === TOKEN, r.path.endsWith(':fetch'), r.path);
+      assert.equal(r.headers.cookie, undefined);
+      assert.equal(r.headers.referer, undefined);
+    }
+    assert.ok(!g.log.some((l) => l.includes(KEY) || l.includes(TOKEN)));
+    assert.deepEqual(g.gameErrors().filter((l) => !l.includes('big.ima')), []);
+
+    // The service goes away under the running game, then the game starts without it:
+    // the list it had stays, and the next start plays from the lobby into a blueprint.
+    await svc.close();
+    const t = await g.time();
+    await g.runUntil(t + 3);
+    assert.equal((await g.dump()).objects.filter((o) => o.components.includes('OrvexMoreAppsItem') && o.active && o.path.includes('Content')).length, 2);
+    await g.load('?stepped=1&seed=1&lang=en');
+    await g.stepUntil(async () => logged('Fetch encountered an error'));
+    await g.runUntil(4.5);
+    assert.equal(notice(await g.dump()), false, 'no notice without the value');
+    await g.tap('Btn_Play');
+    await g.runUntil(6);
+    assert.ok(await g.tapPoint('Item_Blueprint_2'), 'the blueprint list is open');
+    assert.deepEqual(g.gameErrors(), ['[error] Remote configuration: installation: the connection failed']);
+  } finally {
+    await g.close();
+    await site.close();
+    await svc.close();
+  }
+});
+
+// The browser does not tell the page where a redirect leads: a call with the key follows
+// none, so the key never reaches the other server; the stream, which carries nothing
+// secret, follows its redirect.
+test('online: a call with the key follows no redirect, the stream follows its own', async () => {
+  const other = await standIn((req, res) => res.writeHead(200, { 'Content-Type': 'application/json' })
+    .end(JSON.stringify({ authToken: { token: 'stolen' } })));
+  const svc = await standIn((req, res) => {
+    if (req.url.startsWith('/v1/')) return res.writeHead(307, { Location: other.url + req.url }).end();
+    if (req.url === '/android.json') return res.writeHead(307, { Location: '/moved/android.json' }).end();
+    if (req.url === '/moved/android.json') {
+      res.writeHead(200, { 'Content-Type': 'text/event-stream' });
+      return res.write(sse('put', { path: '/', data: { datas: [{ thumbnail: 'a.png', url: 'https://example.com/a', bundleid: 'com.example.a' }] } }));
+    }
+    res.writeHead(404).end();
+  });
+  const config = JSON.stringify({ backend: 'rest', project: { api_key: 'test-key', app_id: '1:2:android:3', project_id: 'kr-test' },
+    promotion: { database_url: svc.url }, installations_url: svc.url, remote_config_url: svc.url });
+  const site = await serve(PAGE_DIR, 0, { '/cloud/config.json': config });
+  const g = await Game.open(browser, site, '?stepped=1&seed=1&lang=en');
+  try {
+    await g.stepUntil(async () => g.log.some((l) => l.includes('Fetch encountered an error')));
+    await g.runUntil(4.5);
+    await g.stepUntil(async () => (await g.dump()).objects.some((o) => o.active && o.components.includes('OrvexMoreAppsItem') && o.path.includes('Content')));
+    assert.equal(other.requests.length, 0, 'nothing reached the other server');
+    assert.ok(g.log.some((l) => l.includes('installation: redirected away from its own address; not followed')), g.log.join('\n'));
+  } finally {
+    await g.close();
+    await site.close();
+    await svc.close();
+    await other.close();
   }
 });
 

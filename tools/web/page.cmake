@@ -27,8 +27,9 @@ target_link_options(kelvorigs PRIVATE
   -sEXPORTED_RUNTIME_METHODS=[ccall,cwrap,FS,UTF8ToString]
   -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=2
   "--preload-file=${stage}/root@/"
-  "--pre-js=${CMAKE_SOURCE_DIR}/tools/web/pre.js")
-set_target_properties(kelvorigs PROPERTIES SUFFIX ".js" LINK_DEPENDS "${stamp};${CMAKE_SOURCE_DIR}/tools/web/pre.js")
+  "--pre-js=${CMAKE_SOURCE_DIR}/tools/web/pre.js"
+  "--pre-js=${CMAKE_SOURCE_DIR}/tools/web/net.js")
+set_target_properties(kelvorigs PROPERTIES SUFFIX ".js" LINK_DEPENDS "${stamp};${CMAKE_SOURCE_DIR}/tools/web/pre.js;${CMAKE_SOURCE_DIR}/tools/web/net.js")
 add_custom_target(web_page ALL
   COMMAND bash "${CMAKE_SOURCE_DIR}/tools/web/page.sh" "${CMAKE_BINARY_DIR}" "${KR_WEB_ASSETS}" "${KR_WEB_OUT}"
   DEPENDS kelvorigs VERBATIM)

@@ -53,6 +53,24 @@
     }, { capture: true, passive: true });
   }
 
+  // A publisher's cloud settings sit beside the page (cloud/config.json, the file the
+  // desktop reads from its cloud folder): with them the game asks the hosted service;
+  // without them, or offline, it plays on its built-in values.
+  const cloudConfig = fetch('cloud/config.json', { cache: 'no-cache', credentials: 'same-origin' })
+    .then((r) => (r.ok ? r.text() : null))
+    .catch(() => null);
+  const takeCloudConfig = () => {
+    Module.addRunDependency('kr-cloud');
+    cloudConfig.then((text) => {
+      if (text !== null) {
+        Module.FS.mkdirTree('/cloud');
+        Module.FS.writeFile('/cloud/config.json', text);
+        args.push('--cloud', '/cloud');
+      }
+      Module.removeRunDependency('kr-cloud');
+    });
+  };
+
   const status = document.getElementById('status');
   const canvas = document.getElementById('canvas');
   canvas.addEventListener('contextmenu', (e) => e.preventDefault());
@@ -75,7 +93,7 @@
   window.Module = {
     canvas,
     arguments: args,
-    preRun: typeof window.krInputScript === 'string' ? [() => Module.FS.writeFile('/input.txt', window.krInputScript)] : [],
+    preRun: [takeCloudConfig].concat(typeof window.krInputScript === 'string' ? [() => Module.FS.writeFile('/input.txt', window.krInputScript)] : []),
     krCanvasWidth: () => Math.max(1, Math.round(canvas.clientWidth || innerWidth)),
     krCanvasHeight: () => Math.max(1, Math.round(canvas.clientHeight || innerHeight)),
     krStarted() {
