@@ -148,6 +148,44 @@ test('a setting and a keepsake outlive a reload', async () => {
   });
 });
 
+// The grown-ups' copy from the album, by touch: the keepsake control, the picture, the
+// save control, the gate's sum typed on its pad. The download is the keepsake itself.
+test('the album saves a copy through the grown-ups\' gate as a download of the keepsake', async () => {
+  await withGame('?stepped=1&site=2&lang=en', async (g) => {
+    await g.runUntil(7.5);
+    await g.tap('Btn_BuildEnd');
+    await g.runUntil(9);
+    assert.equal(await g.page.evaluate(() => Module.krSave()), true);
+    await g.load('?stepped=1&seed=1&lang=en');
+    await g.runUntil(4.5);
+    await g.tap('Btn_Keepsakes');
+    await g.runUntil(5.5);
+    await g.tap('Keepsake_keepsake_000001');
+    await g.runUntil(6.5);
+    await g.tap('Btn_SaveKeepsake');
+    await g.runUntil(7.5);
+    const question = (await g.dump()).objects.find((o) => o.active && /^What is \w+ times \w+\?$/.test(o.text || ''));
+    assert.ok(question, 'the gate asks its question');
+    const words = ['zero', 'one', 'two', 'three', 'four', 'five', 'six', 'seven', 'eight', 'nine'];
+    const [, a, b] = /^What is (\w+) times (\w+)\?$/.exec(question.text);
+    const answer = String(words.indexOf(a) * words.indexOf(b));
+    const [download] = await Promise.all([g.page.waitForEvent('download'), (async () => {
+      for (const digit of answer) {
+        await g.tap('Key_' + digit);
+        await g.frames(6);
+      }
+      await g.tap('Key_OK');
+      await g.frames(6);
+    })()]);
+    const copy = fs.readFileSync(await download.path());
+    const kept = Buffer.from(await g.page.evaluate(() => Array.from(Module.FS.readFile('/data/keepsakes/keepsake_000001.png'))));
+    assert.equal(download.suggestedFilename(), 'KelvoRigs_keepsake_000001.png');
+    assert.ok(copy.equals(kept), `the download (${copy.length} bytes) is the keepsake (${kept.length} bytes)`);
+    assert.ok(decodePng(copy).width > 100);
+    assert.ok(g.log.some((l) => l.includes('Saved a copy of the keepsake picture as KelvoRigs_keepsake_000001.png')));
+  });
+});
+
 test('with the network gone the service worker serves the page, and a new build replaces the old whole', async () => {
   // A copy of the page on a server of its own, so it can be stopped and changed.
   const dir = tempDir('offline');
