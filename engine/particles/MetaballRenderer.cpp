@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "engine/core/SceneTree.h"
 #include "engine/core/Object.h"
@@ -44,25 +45,41 @@ std::uint32_t Pack(Color c, float shade = 1.0f) {
   return ch(c.r * shade) | ch(c.g * shade) << 8 | ch(c.b * shade) << 16 | 0xff000000u;
 }
 
-// `to` over `from` by coverage k (0..1), alpha the larger of the two. Each colour
-// channel is from + (to - from) * k in 1/256 steps, rounded down: red and blue side by
-// side in one multiply, green in another.
-inline std::uint32_t Mix(std::uint32_t from, std::uint32_t to, float k) {
+// `to` over `from` by a cover given twice: `cover` as an alpha (0..255, rounded) and
+// `weight` in 1/256 steps (rounded down). The alpha is the larger of the two; each
+// colour channel is from + (to - from) * weight / 256, rounded down: red and blue side
+// by side in one multiply, green in another.
+inline std::uint32_t Mix(std::uint32_t from, std::uint32_t to, std::uint32_t cover, std::uint32_t weight) {
   const std::uint32_t fromA = from >> 24;
-  const std::uint32_t a = std::max(fromA, std::uint32_t(k * 255 + 0.5f));
+  const std::uint32_t a = std::max(fromA, cover);
   // Rims over rims, mostly: the colour stays, only the cover can grow.
   if (fromA == 0 || ((from ^ to) & 0x00ffffffu) == 0) return (to & 0x00ffffffu) | a << 24;
-  const std::uint32_t ik = std::uint32_t(int(k * 256)), iw = 256 - ik;
-  const std::uint32_t rb = (((from & 0x00ff00ffu) * iw + (to & 0x00ff00ffu) * ik) >> 8) & 0x00ff00ffu;
-  const std::uint32_t g = (((from >> 8 & 0xffu) * iw + (to >> 8 & 0xffu) * ik) >> 8) & 0xffu;
+  const std::uint32_t iw = 256 - weight;
+  const std::uint32_t rb = (((from & 0x00ff00ffu) * iw + (to & 0x00ff00ffu) * weight) >> 8) & 0x00ff00ffu;
+  const std::uint32_t g = (((from >> 8 & 0xffu) * iw + (to >> 8 & 0xffu) * weight) >> 8) & 0xffu;
   return rb | g << 8 | a << 24;
 }
 
-// One row of one disc: the covered pixels [xl, xr] and its exact ends.
-struct Span {
-  int xl, xr;
-  float left, right;
-};
+// n pixels of one colour, four at a time; the last four (or two) written may overlap
+// the ones before, which hold the same colour.
+inline void FillRun(std::uint32_t* p, int n, std::uint32_t col) {
+  const std::uint32_t four[4] = {col, col, col, col};
+  if (n >= 4) {
+    std::uint32_t* const last = p + n - 4;
+    for (; p < last; p += 4) std::memcpy(p, four, 16);
+    std::memcpy(last, four, 16);
+  } else if (n >= 2) {
+    std::memcpy(p, four, 8);
+    std::memcpy(p + n - 2, four, 8);
+  } else if (n == 1) {
+    *p = col;
+  }
+}
+
+// A disc's centre is painted at one of this many places across a pixel, each way, at
+// most a thirty-second of a pixel from the grain's: every disc's rows are worked out
+// once per size and place (Disc), not per grain and frame.
+constexpr int kPlaces = 16;
 
 // Side of the square tiles the picture is kept in, pixels.
 constexpr int kTile = 32;
@@ -150,32 +167,88 @@ void MetaballRenderer::Mark(std::vector<std::uint8_t>& tiles, const Blob& b) con
     for (int tx = b.tx0; tx < b.tx1; ++tx) tiles[std::size_t(ty * tilesX_ + tx)] = 1;
 }
 
+int MetaballRenderer::DiscFor(float radius) {
+  for (std::size_t i = 0; i < discs_.size(); ++i)
+    if (discs_[i].radius == radius) {
+      discs_[i].used = true;
+      return int(i);
+    }
+  std::size_t slot = 0;
+  while (slot < discs_.size() && discs_[slot].used) ++slot;
+  if (slot == discs_.size()) discs_.emplace_back();
+  Disc& d = discs_[slot];
+  d.radius = radius;
+  d.used = true;
+  // Rows from the highest any place reaches to the lowest, pixels from the centre's.
+  d.top = FloorI(0.5f / kPlaces - radius);
+  d.count = CeilI((kPlaces - 0.5f) / kPlaces + radius) - d.top + 1;
+  d.minXl = 0;
+  d.maxXr = 0;
+  d.rows.assign(std::size_t(kPlaces * kPlaces) * std::size_t(d.count), DiscRow{1, 0, 0, 0, 0, 0});
+  auto cover = [](float k) { return std::uint8_t(std::clamp(k, 0.0f, 1.0f) * 255 + 0.5f); };
+  auto weight = [](float k) { return std::uint16_t(int(std::clamp(k, 0.0f, 1.0f) * 256)); };
+  const float rad2 = radius * radius;
+  for (int py = 0; py < kPlaces; ++py)
+    for (int px = 0; px < kPlaces; ++px) {
+      const float cx = (float(px) + 0.5f) / kPlaces, cy = (float(py) + 0.5f) / kPlaces;
+      DiscRow* rows = d.rows.data() + std::size_t(py * kPlaces + px) * std::size_t(d.count);
+      for (int k = 0; k < d.count; ++k) {
+        const float dy = float(d.top + k) + 0.5f - cy, h2 = rad2 - dy * dy;
+        if (h2 <= 0) continue;
+        const float hw = std::sqrt(h2), left = cx - hw, right = cx + hw;
+        const int xl = FloorI(left), xr = FloorI(right);
+        DiscRow& row = rows[k];
+        row.xl = std::int16_t(xl);
+        row.xr = std::int16_t(xr);
+        // One pixel wide: its cover is the span's width.
+        const float kl = xl == xr ? right - left : float(xl + 1) - left, kr = right - float(xr);
+        row.coverL = cover(kl);
+        row.weightL = weight(kl);
+        row.coverR = cover(kr);
+        row.weightR = weight(kr);
+        d.minXl = std::min(d.minXl, xl);
+        d.maxXr = std::max(d.maxXr, xr);
+      }
+    }
+  return int(slot);
+}
+
+void MetaballRenderer::Place(Blob& b) const {
+  b.ix = FloorI(b.x);
+  b.iy = FloorI(b.y);
+  const int px = std::min(kPlaces - 1, int((b.x - float(b.ix)) * kPlaces));
+  const int py = std::min(kPlaces - 1, int((b.y - float(b.iy)) * kPlaces));
+  b.place = std::uint16_t(py * kPlaces + px);
+}
+
 void MetaballRenderer::Paint(const Blob& b, bool outline, const Clip& clip) {
-  const float rad = outline ? b.outline : b.fill;
+  const Disc& d = discs_[std::size_t(outline ? b.rimDisc : b.fillDisc)];
   const std::uint32_t col = outline ? b.outlineRgba : b.fillRgba;
-  const int y0 = std::max(clip.y0, FloorI(b.y - rad));
-  const int y1 = std::min(clip.y1 - 1, CeilI(b.y + rad));
-  for (int y = y0; y <= y1; ++y) {
-    const float dy = float(y) + 0.5f - b.y;
-    const float h2 = rad * rad - dy * dy;
-    if (h2 <= 0) continue;
-    const float hw = std::sqrt(h2);
-    const float left = b.x - hw, right = b.x + hw;
-    const int xl = FloorI(left), xr = FloorI(right);
-    if (xr < clip.x0 || xl >= clip.x1) continue;
-    std::uint32_t* row = pixels_.data() + std::size_t(y) * std::size_t(picW_);
-    // The two end pixels of each span get their share of coverage: smooth rims.
-    auto cover = [&](int x, float k) {
-      if (x >= clip.x0 && x < clip.x1) row[x] = Mix(row[x], col, std::clamp(k, 0.0f, 1.0f));
-    };
-    if (xl == xr) {
-      cover(xl, right - left);
+  const DiscRow* rows = d.rows.data() + std::size_t(b.place) * std::size_t(d.count);
+  const int top = b.iy + d.top;
+  const int k0 = std::max(0, clip.y0 - top), k1 = std::min(d.count, clip.y1 - top);
+  if (k0 >= k1) return;
+  // A disc wholly inside the strip across needs no clipping, row by row.
+  const bool across = b.ix + d.minXl >= clip.x0 && b.ix + d.maxXr < clip.x1;
+  std::uint32_t* line = pixels_.data() + std::size_t(top + k0) * std::size_t(picW_);
+  for (int k = k0; k < k1; ++k, line += picW_) {
+    const DiscRow& r = rows[k];
+    if (r.xl > r.xr) continue;
+    const int xl = b.ix + r.xl, xr = b.ix + r.xr;
+    // The two end pixels of each span get their share of cover: smooth rims.
+    if (across) {
+      line[xl] = Mix(line[xl], col, r.coverL, r.weightL);
+      if (xl == xr) continue;
+      FillRun(line + xl + 1, xr - xl - 1, col);
+      line[xr] = Mix(line[xr], col, r.coverR, r.weightR);
       continue;
     }
-    cover(xl, float(xl + 1) - left);
+    if (xr < clip.x0 || xl >= clip.x1) continue;
+    if (xl >= clip.x0) line[xl] = Mix(line[xl], col, r.coverL, r.weightL);
+    if (xl == xr) continue;
     const int a = std::max(xl + 1, clip.x0), e = std::min(xr, clip.x1);
-    if (a < e) std::fill(row + a, row + e, col);
-    cover(xr, right - float(xr));
+    if (a < e) FillRun(line + a, e - a, col);
+    if (xr < clip.x1) line[xr] = Mix(line[xr], col, r.coverR, r.weightR);
   }
 }
 
@@ -193,11 +266,13 @@ void MetaballRenderer::Prepare(Renderer& r, const Camera& cam) {
   const Vec2 camPos = cam.transform().position();
   // Screen pixels with y down, as the picture's rows run.
   blobs_.clear();
+  for (Disc& d : discs_) d.used = false;
   for (auto& ref : spawners_) {
     MetaballSpawner& s = *ref.get();  // dead ones were dropped above
     const float rr = s.radius() * ppu;
     const float fill = rr * fillScale;
     const float outline = fill + std::max(1.5f, rr * outlineWidth);
+    const std::int16_t fillDisc = std::int16_t(DiscFor(fill)), rimDisc = std::int16_t(DiscFor(outline));
     std::uint32_t fills[kShadeCount];
     for (int k = 0; k < kShadeCount; ++k) fills[k] = Pack(s.fillColor, kShades[k]);
     const std::uint32_t rim = Pack(s.outlineColor);
@@ -210,9 +285,24 @@ void MetaballRenderer::Prepare(Renderer& r, const Camera& cam) {
       const float x = (w.x - camPos.x) * ppu + screenW * 0.5f;
       const float y = screenH * 0.5f - (w.y - camPos.y) * ppu;
       if (x < -outline || y < -outline || x > screenW + outline || y > screenH + outline) continue;
-      blobs_.push_back({x, y, fill, outline, fills[i % kShadeCount], rim, 0, 0, 0, 0});
+      Blob& b = blobs_.emplace_back();
+      b.x = x;
+      b.y = y;
+      b.fill = fill;
+      b.outline = outline;
+      b.fillRgba = fills[i % kShadeCount];
+      b.outlineRgba = rim;
+      b.fillDisc = fillDisc;
+      b.rimDisc = rimDisc;
+      Place(b);
     }
   }
+  // Discs of sizes no grain has now (the camera zoomed) are let go.
+  for (Disc& d : discs_)
+    if (!d.used) {
+      d.radius = -1;
+      d.rows = {};
+    }
   // An offscreen software frame takes the picture straight from its pixels; a window
   // needs it in a texture.
   const bool inFrame = r.CanBlendInFrame();
@@ -297,75 +387,12 @@ void MetaballRenderer::PaintStrip(const Clip& clip) {
   // The grains of this strip, in list order (each strip on its own thread: a list each).
   thread_local std::vector<std::uint32_t> mine;
   mine.clear();
-  bool oneRim = true;
   for (std::uint32_t i : rowBlobs_[std::size_t(clip.y0 / kTile)])
-    if (touches(blobs_[i])) {
-      oneRim = oneRim && blobs_[i].outlineRgba == blobs_[mine.empty() ? i : mine.front()].outlineRgba;
-      mine.push_back(i);
-    }
-  if (mine.empty()) return;
-  // Every outline first, so that one heap shows a single rim around all its grains.
-  if (oneRim) {
-    PaintRims(mine, clip);
-  } else {
-    for (std::uint32_t i : mine) Paint(blobs_[i], true, clip);
-  }
+    if (touches(blobs_[i])) mine.push_back(i);
+  // Every outline first, so that one heap shows a single rim around all its grains: a
+  // pixel ends with the rim colour of the largest cover, the fills go over it.
+  for (std::uint32_t i : mine) Paint(blobs_[i], true, clip);
   for (std::uint32_t i : mine) Paint(blobs_[i], false, clip);
-}
-
-void MetaballRenderer::PaintRims(const std::vector<std::uint32_t>& ids, const Clip& clip) {
-  // Rims of one colour over a clear strip: a pixel ends with that colour and the
-  // largest cover any rim gives it, whatever the order. So each row takes every rim's
-  // span, left to right, fills each pixel inside a span once and lays the partly
-  // covered ends over what is there.
-  const std::uint32_t col = blobs_[ids.front()].outlineRgba;
-  // Each rim's rows of this strip, row by row.
-  thread_local std::vector<std::vector<Span>> rows;
-  const int height = clip.y1 - clip.y0;
-  if (int(rows.size()) < height) rows.resize(std::size_t(height));
-  for (int k = 0; k < height; ++k) rows[std::size_t(k)].clear();
-  for (std::uint32_t i : ids) {
-    const Blob& b = blobs_[i];
-    const float rad = b.outline, rad2 = rad * rad;
-    const int y0 = std::max(clip.y0, FloorI(b.y - rad)), y1 = std::min(clip.y1 - 1, CeilI(b.y + rad));
-    for (int y = y0; y <= y1; ++y) {
-      const float dy = float(y) + 0.5f - b.y, h2 = rad2 - dy * dy;
-      if (h2 <= 0) continue;
-      const float hw = std::sqrt(h2);
-      const float left = b.x - hw, right = b.x + hw;
-      const int xl = FloorI(left), xr = FloorI(right);
-      if (xr < clip.x0 || xl >= clip.x1) continue;
-      rows[std::size_t(y - clip.y0)].push_back({xl, xr, left, right});
-    }
-  }
-  for (int y = clip.y0; y < clip.y1; ++y) {
-    std::vector<Span>& spans = rows[std::size_t(y - clip.y0)];
-    if (spans.empty()) continue;
-    std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) { return a.xl < b.xl; });
-    std::uint32_t* row = pixels_.data() + std::size_t(y) * std::size_t(picW_);
-    // [runA, runB): the filled pixels of the spans so far that reach furthest right;
-    // a pixel in there keeps its full cover.
-    int runA = clip.x0, runB = clip.x0;
-    auto cover = [&](int x, float k) {
-      if ((x < runA || x >= runB) && x >= clip.x0 && x < clip.x1)
-        row[x] = Mix(row[x], col, std::clamp(k, 0.0f, 1.0f));
-    };
-    for (const Span& sp : spans) {
-      if (sp.xl == sp.xr) {
-        cover(sp.xl, sp.right - sp.left);
-        continue;
-      }
-      cover(sp.xl, float(sp.xl + 1) - sp.left);
-      const int a0 = std::max(sp.xl + 1, clip.x0), e = std::min(sp.xr, clip.x1);
-      if (a0 < e) {
-        const int a = std::max(a0, runB);
-        if (a < e) std::fill(row + a, row + e, col);
-        if (a0 > runB) runA = a0;
-        runB = std::max(runB, e);
-      }
-      cover(sp.xr, sp.right - float(sp.xr));
-    }
-  }
 }
 
 void MetaballRenderer::Finish() {

@@ -54,16 +54,37 @@ class MetaballRenderer : public WorldDrawable {
     float fill, outline;   // radii in pixels
     std::uint32_t fillRgba, outlineRgba;
     std::int32_t tx0, ty0, tx1, ty1;  // the tiles under the outer disc (TilesOf), end exclusive
+    std::int32_t ix, iy;   // the pixel under the centre
+    std::uint16_t place;   // where in that pixel the discs are painted (Place)
+    std::int16_t fillDisc, rimDisc;  // in discs_
   };
   static bool Same(const Blob& a, const Blob& b);
+  // One row of a disc: the covered pixels [xl, xr] counted from the pixel under the
+  // centre (none when xl > xr), and the cover of the two end pixels.
+  struct DiscRow {
+    std::int16_t xl, xr;
+    std::uint8_t coverL, coverR;     // alpha, 0..255
+    std::uint16_t weightL, weightR;  // 1/256 steps
+  };
+  // The rows of a disc of one radius with its centre at each place in a pixel, worked
+  // out once for every grain of that size.
+  struct Disc {
+    float radius = -1;
+    int top = 0, count = 0;    // the first row from the centre's, and how many
+    int minXl = 0, maxXr = 0;  // the widest any row reaches
+    std::vector<DiscRow> rows;
+    bool used = false;         // by a grain this frame
+  };
+  // The disc of this radius, made if missing.
+  int DiscFor(float radius);
+  // The pixel and the place in it the blob's discs are painted at.
+  void Place(Blob& b) const;
   struct Clip {
     int x0, y0, x1, y1;  // pixels, end exclusive
   };
   void Paint(const Blob& b, bool outline, const Clip& clip);
   // The strip's pixels cleared and painted again, every rim first.
   void PaintStrip(const Clip& clip);
-  // The rims of these grains (all of one colour) over the cleared strip, a row at a time.
-  void PaintRims(const std::vector<std::uint32_t>& ids, const Clip& clip);
   // Waits for the painting Prepare started and sends it to the texture.
   void Finish();
   // Sets the tiles under the blob's outer disc, end exclusive.
@@ -75,6 +96,7 @@ class MetaballRenderer : public WorldDrawable {
   std::vector<Ref<MetaballSpawner>> spawners_;
   std::vector<Blob> blobs_;             // this frame's, screen pixels
   std::vector<Blob> painted_;           // what the picture holds now
+  std::vector<Disc> discs_;             // the grains' disc sizes
   std::vector<std::uint32_t> pixels_;   // the picture, screen-sized, rows top to bottom
   std::vector<std::uint8_t> dirty_;     // tiles to paint again
   std::vector<std::uint8_t> used_;      // tiles with any dirt in them

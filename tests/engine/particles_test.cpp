@@ -463,7 +463,8 @@ TEST_F(ParticlesDrawTest, AGrainThatMovesLeavesNothingBehindAndAStillHeapKeepsSh
 
 // The plain way the dirt was once painted, grain by grain over the whole picture: every
 // rim disc, then every fill disc, each row's span filled and its two end pixels mixed
-// in by their cover. What the renderer paints must look the same.
+// in by their cover, the discs exactly where the grains are. What the renderer paints
+// (each disc placed to a sixteenth of a pixel) must look the same.
 namespace plain {
 std::uint32_t Mix(std::uint32_t from, std::uint32_t to, float k) {
   const std::uint32_t fromA = from >> 24;
@@ -564,17 +565,24 @@ TEST_F(ParticlesDrawTest, HeapsLookAsIfPaintedGrainByGrain) {
   for (const Grain& g : grains) plain::Disc(pic, w, h, g.x, g.y, g.fill, g.fillRgba);
   eng::soft::BlendPicture({want.data(), w, h, w}, {pic.data(), w, h, w}, 0, 0);
 
-  int worst = 0, differing = 0, dirt = 0;
+  // A disc placed a thirty-second of a pixel off moves its edge's cover a little, and
+  // at the tip of a disc, where a row is a sliver, a little more: the pixels a disc's
+  // edge cuts may differ, a few of them plainly, the dirt as a whole by a fraction of
+  // a level; a span filled a pixel too short or too long shows as many plain misses.
+  int dirt = 0, off = 0, plainly = 0;
+  long sum = 0;
   for (std::size_t i = 0; i < got.size(); ++i) {
     dirt += pic[i] != 0;
     int d = 0;
     for (int c = 0; c < 24; c += 8) d = std::max(d, std::abs(int(got[i] >> c & 255) - int(want[i] >> c & 255)));
-    worst = std::max(worst, d);
-    differing += d > 0;
+    off += d > 8;
+    plainly += d > 24;
+    sum += d;
   }
   EXPECT_GT(dirt, w * h / 20) << "the heaps should cover a good part of the picture";
-  EXPECT_LE(worst, 3);
-  EXPECT_LE(differing, dirt / 100) << "of " << dirt << " pixels with dirt";
+  EXPECT_LE(off, dirt / 100) << "of " << dirt << " pixels with dirt, more than 8 levels off";
+  EXPECT_LE(plainly, dirt / 500) << "of " << dirt << " pixels with dirt, more than 24 levels off";
+  EXPECT_LE(double(sum) / dirt, 0.5) << "levels off on average over the dirt";
 }
 
 TEST_F(ParticlesDrawTest, SpawnersOfOneSortingOrderShareOneRenderer) {
