@@ -2,7 +2,7 @@
 
 #include "engine/core/Object.h"
 #include "engine/particles/MetaballSpawner.h"
-#include "game/missions/LevelBounds.h"
+#include "game/core/LevelBounds.h"
 
 namespace kr {
 

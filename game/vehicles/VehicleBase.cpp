@@ -10,9 +10,9 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/resources/Resources.h"
 #include "game/audio/AudioFX_Manager.h"
-#include "game/missions/LevelBounds.h"
-#include "game/ui/MessageBox.h"
+#include "game/core/LevelBounds.h"
 #include "game/settings/SettingInfo.h"
+#include "game/ui/MessageBox.h"
 
 namespace kr {
 

@@ -7,7 +7,7 @@
 #include "engine/physics/Collider2D.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody2D.h"
-#include "game/missions/LevelBounds.h"
+#include "game/core/LevelBounds.h"
 #include "game/vehicles/VehicleBase.h"
 
 namespace kr {

@@ -13,7 +13,7 @@
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/WorldRenderer.h"
 #include "engine/terrain/Terrain2D.h"
-#include "game/missions/LevelBounds.h"
+#include "game/core/LevelBounds.h"
 #include "game/missions/MPC_DirtHeal.h"
 #include "game/vehicles/VehicleBase.h"
 #include "game/vehicles/VehicleRescue.h"

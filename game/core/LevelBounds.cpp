@@ -1,4 +1,4 @@
-#include "game/missions/LevelBounds.h"
+#include "game/core/LevelBounds.h"
 
 #include <algorithm>
 #include <vector>
