@@ -68,6 +68,12 @@ void BuildMain(eng::Engine& e) {
 
   kr::BuildManager* build = BuildSite(e, cam->GetComponent<eng::Camera>());
   gm->mng_Build = build;
+  build->onUnfinished = [gmRef] {
+    if (kr::GameManager* g = gmRef.get()) g->EndMission();
+  };
+  build->onEnded = [gmRef] {
+    if (kr::GameManager* g = gmRef.get()) g->ReturnLobby();
+  };
 
   // --- interface ----------------------------------------------------------------------------
   eng::Object* canvas = e.CreateObject("Canvas");

@@ -11,7 +11,6 @@
 #include "game/building/BuildProgress.h"
 #include "game/building/Keepsake.h"
 #include "game/building/MiniBus.h"
-#include "game/flow/GameManager.h"
 #include "game/settings/SettingInfo.h"
 #include "game/ui/DialogueBox.h"
 
@@ -115,7 +114,7 @@ eng::Task BuildManager::BuildAnimation(eng::Vec2 targetsize) {
     co_return;
   }
   co_await eng::Seconds{kWaitSeconds};
-  if (GameManager* gm = GameManager::Instance()) gm->EndMission();
+  if (onUnfinished) onUnfinished();
 }
 
 void BuildManager::OnClick_BuildEnd() {
@@ -144,7 +143,7 @@ void BuildManager::Stop_Ending() {
 
 void BuildManager::ReturnLobby() {
   RemoveMiniBusDragItem();
-  if (GameManager* gm = GameManager::Instance()) gm->ReturnLobby();
+  if (onEnded) onEnded();
 }
 
 void BuildManager::RemoveMiniBusDragItem() {

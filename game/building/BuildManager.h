@@ -8,6 +8,11 @@
 // The component sits on the site object itself (`obj_Build`), so hiding the site
 // ends its growth task with it: nothing of the site acts after the child has gone
 // home. For the same reason hiding also drops a pending return to the lobby.
+//
+// The site hands the child back to the game's flow through two callbacks the scene
+// wires: `onUnfinished` after an unfinished building has been shown, `onEnded` when
+// the ending is over.
+#include <functional>
 #include <vector>
 
 #include "engine/audio/AudioSource.h"
@@ -36,6 +41,8 @@ class BuildManager : public eng::Component {
   eng::Ref<eng::CanvasGroup> canvasGroup;  // holds the finish control
   eng::Ref<eng::AudioSource> as_Consturct, as_Clap, as_pan;
   std::vector<eng::SpritePtr> spr_friends;  // the four friends on the keepsake picture
+  std::function<void()> onUnfinished;  // back to the mission list
+  std::function<void()> onEnded;       // back to the lobby
 
   DialogueBox* dialogueBox();
   float buildRatio() const { return ratio; }

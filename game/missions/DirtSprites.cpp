@@ -1,5 +1,7 @@
 #include "game/missions/DirtSprites.h"
 
+#include "engine/core/Object.h"
+
 namespace kr {
 
 KR_METHODS(DirtSprites, KR_BIND(DirtSprites, HealDirt))
@@ -15,6 +17,11 @@ bool DirtSprites::PickDirt(DirtSprite* ds) {
     Invoke("HealDirt", kHealDelay);
   }
   return true;
+}
+
+bool DirtSprites::ScoopPileOn(eng::Object* touched) {
+  DirtSprite* ds = touched ? touched->GetComponent<DirtSprite>() : nullptr;
+  return ds && PickDirt(ds);
 }
 
 void DirtSprites::HealDirt() {

@@ -7,11 +7,12 @@
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
 #include "game/missions/DirtSprite.h"
+#include "game/vehicles/PileRow.h"
 
 namespace kr {
 
-class DirtSprites : public eng::Component {
-  KR_COMPONENT(DirtSprites, eng::Component)
+class DirtSprites : public PileRow {
+  KR_COMPONENT(DirtSprites, PileRow)
   KR_METHOD_TABLE()
  public:
   // Scene wiring: the piles in scooping order.
@@ -22,6 +23,8 @@ class DirtSprites : public eng::Component {
   // True when `ds` was the next pile in order and has now been scooped; any other
   // pile, or any pile once all are scooped, gives false and changes nothing.
   bool PickDirt(DirtSprite* ds);
+  // The excavator's shovel touched `touched`: PickDirt of the pile on it, if any.
+  bool ScoopPileOn(eng::Object* touched) override;
   // Grows every pile back and restarts the order (a deferred call by name).
   void HealDirt();
 

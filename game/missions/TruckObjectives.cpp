@@ -1,5 +1,7 @@
 #include "game/missions/TruckObjectives.h"
 
+#include "engine/core/Object.h"
+
 namespace kr {
 
 void MissionObject_LoadTruck::Mission_Start(Mission* parent) {

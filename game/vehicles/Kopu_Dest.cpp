@@ -3,7 +3,6 @@
 #include "engine/core/Object.h"
 #include "engine/core/Random.h"
 #include "engine/physics/Collider2D.h"
-#include "game/missions/Mission.h"
 #include "game/vehicles/Vehicle_Kopu.h"
 
 namespace kr {
@@ -26,7 +25,7 @@ void Kopu_Dest::Update() {
 void Kopu_Dest::Dump() {
   if (auto* v = vehicle.get()) v->PlayShovel(true);
   const float worth = eng::Random::Range(0.1f, 0.3f);
-  if (MissionObject* m = missionObj.get()) m->gameObject()->SendMessage("AddComplete", worth);
+  if (eng::Component* m = missionObj.get()) m->gameObject()->SendMessage("AddComplete", worth);
 }
 
 }  // namespace kr

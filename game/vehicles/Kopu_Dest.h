@@ -9,14 +9,13 @@
 namespace kr {
 
 class Vehicle_Kopu;
-class MissionObject;
 
 class Kopu_Dest : public eng::Component, public eng::TriggerReceiver {
   KR_COMPONENT(Kopu_Dest, eng::Component)
  public:
   eng::Ref<eng::Object> obj_fork;
   eng::Ref<Vehicle_Kopu> vehicle;
-  eng::Ref<MissionObject> missionObj;
+  eng::Ref<eng::Component> missionObj;  // the objective, whose object hears "AddComplete"
 
   void OnTriggerEnter2D(eng::Collider2D* other) override;
   void OnTriggerExit2D(eng::Collider2D* other) override;

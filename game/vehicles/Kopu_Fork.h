@@ -8,13 +8,13 @@
 namespace kr {
 
 class Vehicle_Kopu;
-class DirtSprites;
+class PileRow;
 
 class Kopu_Fork : public eng::Component, public eng::TriggerReceiver {
   KR_COMPONENT(Kopu_Fork, eng::Component)
  public:
   eng::Ref<Vehicle_Kopu> vehicle;
-  eng::Ref<DirtSprites> dirts;  // unset: the scene's pile set, found at the first touch
+  eng::Ref<PileRow> dirts;  // unset: the scene's pile row, found at the first touch
 
   void OnTriggerEnter2D(eng::Collider2D* other) override;
 };

@@ -43,7 +43,7 @@ void Vehicle_Rumo::CompleteTrunkOpen() {
 
 void Vehicle_Rumo::CompleteTrunkClose() {
   // No objective set (a playground truck): nobody to tell.
-  if (MissionObject* m = missionObject.get()) m->gameObject()->SendMessage("MissionComplete");
+  if (eng::Component* m = missionObject.get()) m->gameObject()->SendMessage("MissionComplete");
   StopAllCoroutines();
 }
 

@@ -4,7 +4,6 @@
 // a wait (3 s), trunk back (3 s), then its objective hears "MissionComplete". Once
 // started, the cycle runs to its end whatever the switches do.
 #include "engine/particles/MetaballSpawner.h"
-#include "game/missions/Mission.h"
 #include "game/vehicles/VehicleBase.h"
 
 namespace kr {
@@ -20,7 +19,7 @@ class Vehicle_Rumo : public VehicleBase {
 
   eng::Ref<eng::MetaballSpawner> spawner;
   eng::Ref<eng::Object> tf_trunk;  // only its local x moves
-  eng::Ref<MissionObject> missionObject;
+  eng::Ref<eng::Component> missionObject;  // the objective, whose object hears "MissionComplete"
 
   void SetMoveAction(bool value) override;
   void SetMissionAction(bool value) override;
