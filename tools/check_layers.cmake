@@ -1,14 +1,22 @@
 # The layer check: cmake -DTABLE=<layers table> -DROOT=<source tree> -P check_layers.cmake
 #
-# Every quoted include of a checked source names a layer by its first path parts
-# ("engine/physics/...", "game/...", "content/...", "app/..."); that layer must be
-# the source's own or one it builds on. Fails naming every file and include that
-# breaks a wall.
+# Every quoted include of a checked source under engine/, game/, content/ or app/
+# names a layer: the one whose folder holds the included file most closely
+# ("game/vehicles/..." is game/vehicles when the table has that folder, "game" when
+# only game/ is a layer), or else its first path parts ("engine/physics/...",
+# "content/..."). That layer must be the source's own or one it builds on. Fails
+# naming every file and include that breaks a wall.
 cmake_minimum_required(VERSION 3.22)
 if(NOT TABLE OR NOT ROOT)
   message(FATAL_ERROR "usage: cmake -DTABLE=<layers table> -DROOT=<source tree> -P check_layers.cmake")
 endif()
 file(STRINGS ${TABLE} rows)
+foreach(row ${rows})
+  string(REPLACE "|" ";" parts "${row}")
+  list(GET parts 0 layer)
+  list(GET parts 1 dir)
+  set(layer_in_${dir} ${layer})
+endforeach()
 set(faults "")
 foreach(row ${rows})
   string(REPLACE "|" ";" parts "${row}")
@@ -30,12 +38,24 @@ foreach(row ${rows})
         continue()
       endif()
       set(inc ${CMAKE_MATCH_1})
-      if(inc MATCHES "^engine/([^/]+)/")
-        set(target engine/${CMAKE_MATCH_1})
-      elseif(inc MATCHES "^(game|content|app)/")
-        set(target ${CMAKE_MATCH_1})
-      else()
+      if(NOT inc MATCHES "^(engine|game|content|app)/")
         continue()
+      endif()
+      set(target "")
+      get_filename_component(folder ${inc} DIRECTORY)
+      while(NOT folder STREQUAL "")
+        if(DEFINED layer_in_${folder})
+          set(target ${layer_in_${folder}})
+          break()
+        endif()
+        get_filename_component(folder ${folder} DIRECTORY)
+      endwhile()
+      if(target STREQUAL "")
+        if(inc MATCHES "^engine/([^/]+)/")
+          set(target engine/${CMAKE_MATCH_1})
+        elseif(inc MATCHES "^([^/]+)/")
+          set(target ${CMAKE_MATCH_1})
+        endif()
       endif()
       if(NOT target IN_LIST allowed)
         list(REMOVE_ITEM allowed ${layer})
@@ -52,5 +72,5 @@ endforeach()
 if(faults)
   message(FATAL_ERROR "A module includes one above it or beside it:\n${faults}"
     "A lower module asks through a small interface that the module above fills in "
-    "(see the layer table in engine/CMakeLists.txt).")
+    "(see the layer tables in engine/CMakeLists.txt and game/CMakeLists.txt).")
 endif()

@@ -12,15 +12,18 @@ endif()
 set(named
   "engine/core/Up.cpp includes \"engine/render/Renderer.h\": engine/core does not build on engine/render"
   "engine/physics/Beside.cpp includes \"engine/render/WorldRenderer.h\": engine/physics does not build on engine/render"
-  "engine/render/IntoGame.cpp includes \"game/core/GameManager.h\": engine/render does not build on game"
-  "game/IntoContent.cpp includes \"content/Content.h\": game does not build on content")
+  "engine/render/IntoGame.cpp includes \"game/core/GameManager.h\": engine/render does not build on game/core"
+  "game/missions/IntoContent.cpp includes \"content/Content.h\": game/missions does not build on content"
+  "game/missions/IntoContent.cpp includes \"game/Loose.h\": game/missions does not build on game"
+  "game/vehicles/Up.cpp includes \"game/missions/Mission.h\": game/vehicles does not build on game/missions")
 foreach(n ${named})
   string(FIND "${all}" "${n}" at)
   if(at LESS 0)
     message(FATAL_ERROR "the check did not name: ${n}\nIt said:\n${all}")
   endif()
 endforeach()
-foreach(fine "Fine.h" "\"engine/core/Fine.h\"" "\"engine/render/Texture.h\"" "\"engine/physics/Beside.h\"" "support/Fixture.h")
+foreach(fine "Fine.h" "\"engine/core/Fine.h\"" "\"engine/render/Texture.h\"" "\"engine/physics/Beside.h\"" "support/Fixture.h"
+        "\"game/core/LevelBounds.h\"" "\"game/vehicles/VehicleBase.h\"")
   string(FIND "${all}" "${fine}" at)
   if(at GREATER_EQUAL 0)
     message(FATAL_ERROR "the check named an include inside the walls (${fine}):\n${all}")

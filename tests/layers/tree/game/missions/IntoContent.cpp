@@ -1,3 +1,5 @@
 #include "engine/physics/Beside.h"
 #include "support/Fixture.h"
 #include "content/Content.h"
+#include "game/vehicles/VehicleBase.h"
+#include "game/Loose.h"

@@ -1,0 +1,2 @@
+#include "game/core/LevelBounds.h"
+#include "game/missions/Mission.h"
