@@ -85,28 +85,30 @@ std::vector<AudioClip> LoadAllAudioClips(std::string_view folder) {
     if (e.is_regular_file() && (ext == ".wav" || ext == ".ogg")) names.push_back(e.path().stem().string());
   }
   std::sort(names.begin(), names.end());
-  // The clips not loaded yet are decoded side by side on the engine's pool; the list
-  // and the cache are filled here, in name order.
   std::vector<std::string> paths;
-  std::vector<AudioClip> decoded(names.size());
-  std::vector<bool> submitted(names.size(), false);
-  std::vector<WorkerPool::Job> decoding;
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    paths.push_back(std::string(folder) + "/" + names[i]);
-    if (g_clips.count(paths.back())) continue;
-    if (auto f = Resolve(paths.back(), {".wav", ".ogg", ""})) {
-      submitted[i] = true;
-      decoding.push_back(WorkerPool::Shared().Submit(
-          [file = f->string(), path = paths.back(), &clip = decoded[i]] { clip = DecodeAudioFile(file, path); }));
-    }
-  }
-  for (auto& job : decoding) job.Wait();
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (submitted[i]) g_clips.emplace(paths[i], decoded[i]);
-    if (AudioClip c = LoadAudioClip(paths[i])) out.push_back(c);
-  }
+  for (const std::string& name : names) paths.push_back(std::string(folder) + "/" + name);
+  PreloadAudioClips(paths);
+  for (const std::string& p : paths)
+    if (AudioClip c = LoadAudioClip(p)) out.push_back(c);
   return out;
 }
+
+void PreloadAudioClips(const std::vector<std::string>& paths) {
+  // The pool only decodes; the cache is filled here, on the calling thread.
+  std::vector<std::string> wanted;
+  for (const std::string& p : paths)
+    if (!g_clips.count(p) && std::find(wanted.begin(), wanted.end(), p) == wanted.end()) wanted.push_back(p);
+  std::vector<AudioClip> decoded(wanted.size());
+  std::vector<WorkerPool::Job> decoding;
+  for (std::size_t i = 0; i < wanted.size(); ++i)
+    if (auto f = Resolve(wanted[i], {".wav", ".ogg", ""}))
+      decoding.push_back(WorkerPool::Shared().Submit(
+          [file = f->string(), path = wanted[i], &clip = decoded[i]] { clip = DecodeAudioFile(file, path); }));
+  for (auto& job : decoding) job.Wait();
+  for (std::size_t i = 0; i < wanted.size(); ++i) g_clips.emplace(wanted[i], decoded[i]);
+}
+
+bool AudioClipCached(std::string_view path) { return g_clips.find(path) != g_clips.end(); }
 
 std::optional<std::string> LoadText(std::string_view path) {
   auto f = Resolve(path, {".csv", ".txt", ".json", ""});

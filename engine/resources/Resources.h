@@ -18,6 +18,13 @@ SpritePtr LoadSprite(std::string_view path, Vec2 pivot = {0.5f, 0.5f}, float ppu
 AudioClip LoadAudioClip(std::string_view path);
 // Every clip directly in the folder, sorted by name.
 std::vector<AudioClip> LoadAllAudioClips(std::string_view folder);
+// Decodes the clips of `paths` not loaded yet, side by side on the engine's pool (one
+// after another where there are no threads), and caches them, so that playing one
+// later finds it ready instead of decoding it in that frame.
+void PreloadAudioClips(const std::vector<std::string>& paths);
+// Whether LoadAudioClip(path) would answer from the cache (a clip, or one known to be
+// missing) without decoding anything.
+bool AudioClipCached(std::string_view path);
 // UTF-8 text; nullopt when missing.
 std::optional<std::string> LoadText(std::string_view path);
 // Drops the caches (tests that write their own assets).

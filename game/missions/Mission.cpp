@@ -1,13 +1,31 @@
 #include "game/missions/Mission.h"
 
 #include "engine/core/Object.h"
+#include "engine/resources/Resources.h"
 #include "engine/terrain/Terrain2D.h"
+#include "game/localization/LocalizationManager.h"
 
 namespace kr {
 
 void Mission::StartMission(std::function<void()> OnComplete) {
   onComplete = std::move(OnComplete);
+  PreloadSounds();
   MissionCheck();
+}
+
+void Mission::PreloadSounds() const {
+  // The shouts' folders, by DialogueBox::Character.
+  static constexpr const char* kShouts[] = {"Kopu", "Zeli", "Tiko", "Rumo"};
+  std::vector<std::string> clips = {MissionObject::kCompleteClip, VehicleBase::kEngineClip};
+  const std::string voices = "AudioFiles/voices/" + LocalizationManager::Instance()->VoiceFolder() + "/";
+  for (const auto& ref : missionObjs) {
+    const MissionObject* m = ref.get();
+    if (!m || m->complete) continue;
+    if (const std::string line = m->LineKey(); !line.empty()) clips.push_back(voices + line);
+    if (const int who = m->LineCharacter(); who >= 0 && who < int(std::size(kShouts)))
+      for (int n = 1; n <= 3; ++n) clips.push_back(VoiceFXPath(kShouts[who], n));
+  }
+  eng::Resources::PreloadAudioClips(clips);
 }
 
 void Mission::MissionCheck() {

@@ -13,6 +13,7 @@
 
 #include "content/Content.h"
 #include "engine/input/Input.h"
+#include "engine/resources/Resources.h"
 #include "engine/ui/Ui.h"
 #include "engine/ui/UiSystem.h"
 #include "game/building/BuildManager.h"
@@ -207,6 +208,33 @@ TEST_F(FlowTest, BackClosesTheMissionListThenTheBlueprintListGoesHome) {
   Click("Btn_Yes");
   e().RunSeconds(1.1);
   EXPECT_TRUE(InLobby());
+}
+
+// A mission's sounds are decoded in the frame that builds it, so that no frame of the
+// mission decodes one: every objective's line in the voice language and the completion
+// sound are in the cache, and are sounds, before the mission's first frame.
+TEST_F(FlowTest, EachMissionsSoundsAreDecodedBeforeItsFirstFrame) {
+  gm->PlayGame();
+  e().RunSeconds(1.1);
+  gm->Select_BlueScreen(0);
+  for (int i = 0; i < int(gm->templates_mission.size()); ++i) {
+    SCOPED_TRACE(i);
+    gm->Select_Mission(i);
+    const double asked = e().time();
+    while (!gm->currentMission() && e().time() < asked + 5) e().Frame();
+    ASSERT_NE(gm->currentMission(), nullptr);
+    std::vector<std::string> clips = {kr::MissionObject::kCompleteClip};
+    for (auto& ref : gm->currentMission()->missionObjs)
+      if (const kr::MissionObject* m = ref.get(); m && !m->LineKey().empty())
+        clips.push_back("AudioFiles/voices/English/" + m->LineKey());
+    EXPECT_GE(clips.size(), 2u);
+    for (const std::string& clip : clips) {
+      EXPECT_TRUE(eng::Resources::AudioClipCached(clip)) << clip;
+      EXPECT_NE(eng::Resources::LoadAudioClip(clip), nullptr) << clip;
+    }
+    eng::Destroy(gm->currentMission()->gameObject());
+    e().RunSeconds(1.1);
+  }
 }
 
 TEST_F(FlowTest, DuringAMissionBackPassesTheHiddenListsAndAsksToLeave) {
