@@ -17,6 +17,7 @@
 #include "engine/particles/MetaballSpawner.h"
 #include "engine/physics/Colliders.h"
 #include "engine/physics/Joint2D.h"
+#include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/WorldRenderer.h"
 #include "engine/resources/Resources.h"
@@ -56,6 +57,27 @@ constexpr int kDirtOrder = 5;
 constexpr int kBodyOrder = 10;
 constexpr int kWheelOrder = 11;
 constexpr int kToolOrder = 12;
+
+// --- physics layers ---------------------------------------------------------------------
+
+// Kopu's shovel pushes nothing. Open, it is a trigger that meets dirt grains alone (the
+// loose ones it catches); closed, it meets nothing at all: its load is the dirt picture.
+// The arm moves its shapes with the excavator's body, so a shovel that met the ground,
+// a pile, another vehicle or grains heaped on the ground would lever the excavator off
+// its tracks or shove it along as the child scribbles with the arm.
+constexpr int kDirtLayer = 8;
+constexpr int kShovelOpenLayer = 9;
+constexpr int kShovelClosedLayer = 10;
+
+void UseShovelLayers() {
+  eng::PhysicsLayers::SetName(kDirtLayer, "Dirt");
+  eng::PhysicsLayers::SetName(kShovelOpenLayer, "ShovelOpen");
+  eng::PhysicsLayers::SetName(kShovelClosedLayer, "ShovelClosed");
+  for (int l = 0; l < eng::PhysicsLayers::kCount; ++l) {
+    eng::PhysicsLayers::IgnoreLayerCollision(kShovelOpenLayer, l, l != kDirtLayer);
+    eng::PhysicsLayers::IgnoreLayerCollision(kShovelClosedLayer, l, true);
+  }
+}
 
 // --- the rig file --------------------------------------------------------------------
 
@@ -289,6 +311,8 @@ eng::MetaballSpawner* AddSpawner(Object& o, const char* particleName, int pool, 
 constexpr float kShovelPictureTurn = 108.0f;
 constexpr float kArmArtScale = 1.15f;  // the arm is drawn a little longer, to reach its whole box
 constexpr Vec2 kArmStart{4.2f, 1.3f};  // the tip starts clear of piles placed in front
+// Leaning back further, the boom's curve (with its outline) would cross the cab's front.
+constexpr float kMaxBoomAngle = 68.0f;
 
 void BuildKopuTree(Object& root, Vec2 pos, bool mirrored) {
   const Rig rig("Kopu");
@@ -313,6 +337,8 @@ void BuildKopuTree(Object& root, Vec2 pos, bool mirrored) {
   armRig->boomLength = (rig.Point("boom", "stick_root").x - boomPivot.x) / kPixelsPerUnit;
   armRig->stickLength = (rig.Point("stick", "shovel_pivot").x - stickPivot.x) / kPixelsPerUnit;
   armRig->artScale = kArmArtScale;
+  armRig->maxBoomAngle = kMaxBoomAngle;
+  kopu->armRig = armRig;
 
   // The shovel turns on the arm end; its picture, collider, dirt and tip hang inside.
   Object* shovel = Child(*arm, "Shovel", {0, 0}, kr::Vehicle_Kopu::kOpenAngle);
@@ -331,6 +357,8 @@ void BuildKopuTree(Object& root, Vec2 pos, bool mirrored) {
   bucket->setDensity(0);       // tools add no weight: the chassis keeps its balance
   auto* catcher = picture->AddComponent<kr::Kopu_ShovelCatch>();
   catcher->vehicle = kopu;
+  UseShovelLayers();
+  eng::PhysicsLayers::SetLayer(picture, kShovelOpenLayer);
 
   const Vec2 dirtSize = rig.Point("shovel_dirt", "size");
   const Vec2 dirtPivot = rig.Point("shovel_dirt", "pivot");
@@ -364,6 +392,8 @@ void BuildKopuTree(Object& root, Vec2 pos, bool mirrored) {
   kopu->spawner = spawner;
   kopu->shovellimit_y_min = -0.4f;
   kopu->shovellimit_y_max = 2.0f;
+  kopu->shovelLayerOpen = kShovelOpenLayer;
+  kopu->shovelLayerClosed = kShovelClosedLayer;
 }
 
 // --- the pouring trucks ------------------------------------------------------------------
@@ -456,6 +486,7 @@ constexpr Vec2 kHealStampSize{0.5f, 0.5f};
 eng::Template DirtParticleTemplate(std::string name) {
   // The spawner gives each particle its body, circle and life.
   return {std::move(name), [](Object& o) {
+            eng::PhysicsLayers::SetLayer(&o, kDirtLayer);
             auto* heal = o.AddComponent<kr::MPC_DirtHeal>();
             heal->Size = kHealStampSize;
             heal->Shape = eng::Resources::LoadTexture("world/dirt_particle");

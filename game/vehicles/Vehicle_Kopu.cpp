@@ -7,6 +7,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Random.h"
 #include "engine/input/Input.h"
+#include "engine/physics/PhysicsLayers.h"
 #include "engine/render/WorldRenderer.h"
 #include "engine/resources/Resources.h"
 #include "game/audio/AudioFX_Manager.h"
@@ -53,6 +54,7 @@ void Vehicle_Kopu::ArmStep() {
   local.x = std::clamp(local.x, kArmMinX, kArmMaxX);
   if (local.y < shovellimit_y_min) local.y = shovellimit_y_min;
   else if (local.y > shovellimit_y_max) local.y = shovellimit_y_max;
+  if (const Kopu_ArmRig* rig = armRig.get()) local = rig->OffTheCab(local, kArmMaxX);
   arm.setLocalPosition(local);
 }
 
@@ -76,7 +78,10 @@ eng::Task Vehicle_Kopu::AnimateShovelOpen() {
   const float angle_to = kOpenAngle;
   const float angle_from = LocalRotation(tf_shovel);
   float t = 0;
-  if (auto* col = collider_shovel.get()) col->setIsTrigger(true);
+  if (auto* col = collider_shovel.get()) {
+    col->setIsTrigger(true);
+    eng::PhysicsLayers::SetLayer(col->gameObject(), shovelLayerOpen);
+  }
   PlayVoiceFX();
   while (t < 1) {
     t += eng::Time::deltaTime() * 2.5f;
@@ -99,7 +104,10 @@ eng::Task Vehicle_Kopu::AnimateShovelClose() {
   const float angle_to = kCloseAngle;
   const float angle_from = LocalRotation(tf_shovel);
   float t = 0;
-  if (auto* col = collider_shovel.get()) col->setIsTrigger(false);
+  if (auto* col = collider_shovel.get()) {
+    col->setIsTrigger(false);
+    eng::PhysicsLayers::SetLayer(col->gameObject(), shovelLayerClosed);
+  }
   PlayVoiceFX();
   while (t < 1) {
     t = std::min(t + eng::Time::deltaTime() * 5.0f, 1.0f);

@@ -3,10 +3,12 @@
 // end of its arm follows the held press inside a box. Its shovel closes (scoops) on
 // the next dirt pile or on the 20th caught loose particle that is not its own, and
 // opens (dumps, with a short pour from its spawner) in the dump zone. It says a short
-// line whenever the shovel starts to move, at most once every 3 seconds.
+// line whenever the shovel starts to move, at most once every 3 seconds. Inside the
+// box the arm end keeps out where its rig says the boom would lie across the cab.
 #include "engine/core/Math.h"
 #include "engine/particles/MetaballSpawner.h"
 #include "engine/physics/Collider2D.h"
+#include "game/vehicles/Kopu_ArmRig.h"
 #include "game/vehicles/VehicleBase.h"
 #include "engine/physics/PhysicsReceivers.h"
 
@@ -27,8 +29,12 @@ class Vehicle_Kopu : public VehicleBase, public eng::PressReceiver {
 
   eng::Ref<eng::Object> tf_shovel;   // turns about its z axis
   eng::Ref<eng::Object> tf_arm;      // the arm end that follows the drag
+  eng::Ref<Kopu_ArmRig> armRig;      // poses the arm's pictures; keeps the arm end off the cab
   eng::Ref<eng::MetaballSpawner> spawner;
   eng::Ref<eng::Collider2D> collider_shovel;  // a trigger while open, solid while closed
+  // The physics layers the shovel's object takes while open and while closed.
+  int shovelLayerOpen = 0;
+  int shovelLayerClosed = 0;
   eng::Vec2 curMousePos;
   float shovellimit_y_min = -0.4f;
   float shovellimit_y_max = 2.0f;

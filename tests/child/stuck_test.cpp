@@ -6,7 +6,9 @@
 #include <random>
 
 #include "engine/core/Log.h"
+#include "game/vehicles/Kopu_ArmRig.h"
 #include "game/vehicles/VehicleRescue.h"
+#include "game/vehicles/Vehicle_Kopu.h"
 
 namespace {
 
@@ -54,7 +56,6 @@ TEST_F(StuckTest, TikoHeldTowardsRumoStaysOnItsLedgeAndPoursIntoTheBed) {
   Up(300, 400);
   RunUntil(36.0);
   EXPECT_TRUE(TimesSaid("Mission_4_2") > 0) << "the drop objective never finished: " << (Running() ? Running()->completeRatio : -1.0f) << " " << tiko->transform().position().x << "," << tiko->transform().position().y;
-  e().renderer()->SaveScreenshot("/tmp/r24/m3fix.png");
 }
 
 // A left-half press 0.6 s in drove Kopu against the level's left end for good:
@@ -78,39 +79,53 @@ TEST_F(StuckTest, KopuDrivenAtTheLeftEndStillDrivesAwayFromIt) {
   EXPECT_TRUE(kopu->GetMissionAction()) << "it reached its spot and digs";
 }
 
-// 40 s of wild arm scribbles levered Kopu onto a pile until it leant against Rumo,
-// out of the shovel's reach, in a mission where Kopu cannot drive.
-TEST_F(StuckTest, KopuLeveredByScribblesComesBackUprightAndHearsItsLineAgain) {
+// 40 s of wild arm scribbles (the child's script, at seeds 1-3) levered Kopu onto a
+// pile until it leant against Rumo, out of the shovel's reach, in a mission where Kopu
+// cannot drive, and bent the arm back through the cab. Now the shovel pushes only
+// dirt and the boom stays off the cab: Kopu stays on its tracks, never needs the hop,
+// and hears no line again.
+class ScribbleTest : public StuckTest, public testing::WithParamInterface<int> {};
+
+TEST_P(ScribbleTest, WildArmScribblesNeitherLeverKopuOverNorBendTheArmThroughTheCab) {
   Start(2);
   RunUntil(1.5);
   kr::VehicleBase* kopu = VehicleNamed("Kopu");
   ASSERT_NE(kopu, nullptr);
   auto* rescue = kopu->GetComponent<kr::VehicleRescue>();
+  auto* rig = kopu->GetComponent<kr::Kopu_ArmRig>();
   ASSERT_NE(rescue, nullptr);
+  ASSERT_NE(rig, nullptr);
   ASSERT_TRUE(rescue->watching());
-  const Vec2 start = rescue->home();
+  const eng::Transform& arm = static_cast<kr::Vehicle_Kopu*>(kopu)->tf_arm.get()->transform();
+  const int said = TimesSaid("Mission_3_1");
+  float lean = 0, boom = -180;
+  bool hopped = false;
+  auto watch = [&] {
+    lean = std::max(lean, std::fabs(Folded(kopu->transform().rotation())));
+    boom = std::max(boom, rig->BoomAngleFor(arm.localPosition()));
+    hopped = hopped || rescue->hopping();
+  };
   Down(900, 420);
-  std::mt19937 rng(1);
+  std::mt19937 rng{std::uint32_t(GetParam())};
   std::uniform_real_distribution<float> x(660, 1260), y(200, 700);
   for (int i = 0; i < 500; ++i) {
     Move(x(rng), y(rng));
     Run(0.08);
+    watch();
   }
   Up(900, 420);
-  const int said = TimesSaid("Mission_3_1");
-  // However it ended up, within the stuck time and the hop it stands at its start.
-  bool hopped = false;
+  // Longer than the rescue's 15 s of no progress while wedged, and its hop.
   for (double until = Now() + 18; Now() < until;) {
-    Run(0.05);
-    hopped = hopped || rescue->hopping();
+    Run(0.1);
+    watch();
   }
-  const float lean = std::fabs(Folded(kopu->transform().rotation()));
-  if (hopped) {
-    EXPECT_NEAR(kopu->transform().position().x, start.x, 0.5f);
-    EXPECT_GT(TimesSaid("Mission_3_1"), said) << "the line again after the hop";
-  }
-  EXPECT_LT(lean, 8.0f) << "upright";
+  EXPECT_LT(lean, 10.0f) << "levered over";
+  EXPECT_LE(boom, rig->maxBoomAngle + 0.01f) << "the boom leant back across the cab";
+  EXPECT_FALSE(hopped) << "Kopu was wedged";
+  EXPECT_EQ(TimesSaid("Mission_3_1"), said);
   EXPECT_FALSE(rescue->Wedged());
 }
+
+INSTANTIATE_TEST_SUITE_P(Seeds, ScribbleTest, testing::Values(1, 2, 3));
 
 }  // namespace

@@ -645,13 +645,16 @@ TEST_F(KopuTest, TheTwentiethForeignParticleClosesTheShovel) {
 
 TEST_F(KopuTest, LooseDirtFallingIntoTheOpenShovelFillsIt) {
   const eng::Rect bucket = kopu->collider_shovel.get()->bounds();
-  Object* other = e().CreateObject("OtherSpawner");
-  other->transform().setPosition(bucket.Center() + Vec2{0, 1.0f});
-  auto* foreign = other->AddComponent<eng::MetaballSpawner>();
-  foreign->particleTemplate = content::DirtParticleTemplate("Dirt_Zeli");
-  foreign->poolSize = 40;
-  foreign->emissionInterval = 0.02f;
-  foreign->launchVelocity = {0, -1};
+  // Built as a vehicle's spawner is, so its pool is made of dirt grains.
+  eng::MetaballSpawner* foreign = nullptr;
+  e().Build("OtherSpawner", [&](Object& other) {
+    other.transform().setPosition(bucket.Center() + Vec2{0, 1.0f});
+    foreign = other.AddComponent<eng::MetaballSpawner>();
+    foreign->particleTemplate = content::DirtParticleTemplate("Dirt_Zeli");
+    foreign->poolSize = 40;
+    foreign->emissionInterval = 0.02f;
+    foreign->launchVelocity = {0, -1};
+  });
   foreign->SetStop(false);
   e().RunSeconds(1.5);
   EXPECT_FALSE(kopu->preopen);
@@ -706,6 +709,60 @@ TEST_F(KopuTest, TheArmEndFollowsTheDragATenthAtATimeInsideItsBox) {
   e().RunSeconds(0.5);
   EXPECT_EQ(arm.localPosition(), local);
   ExpectMotors(kopu, 1000);
+}
+
+// Drags anywhere, even far behind and above the cab, never pose the arm across it:
+// no opaque pixel of the boom, the stick or the shovel lies over the cab (the body's
+// outline above the deck), facing either way.
+TEST_F(KopuTest, NoDragPosesTheArmAcrossTheCab) {
+  // Samples of the arm's pictures that fall inside the cab of `v`, in its own space.
+  auto armPixelsOverTheCab = [](kr::Vehicle_Kopu* v) {
+    Object* body = v->gameObject();
+    // The cab: the box round the hull's points above the deck.
+    constexpr float bottom = 0.25f;
+    float left = 1e9f, right = -1e9f, top = -1e9f;
+    for (Vec2 p : v->GetComponent<eng::PolygonCollider2D>()->points())
+      if (p.y >= bottom) left = std::min(left, p.x), right = std::max(right, p.x), top = std::max(top, p.y);
+    int inside = 0;
+    for (const char* part : {"Boom", "Stick", "Arm"})
+      for (auto* sr : body->Find(part)->GetComponentsInChildren<eng::SpriteRenderer>()) {
+        Vec2 q[4], uv[4];
+        if (!sr->WorldQuad(q, uv)) continue;
+        const eng::Texture& tex = *sr->sprite->texture;
+        constexpr int kSteps = 64;
+        for (int i = 0; i <= kSteps; ++i)
+          for (int j = 0; j <= kSteps; ++j) {
+            const float s = float(i) / kSteps, t = float(j) / kSteps;
+            auto mix = [&](const Vec2* c) { return (c[0] * (1 - s) + c[1] * s) * (1 - t) + (c[3] * (1 - s) + c[2] * s) * t; };
+            const Vec2 at = body->transform().InverseTransformPoint(mix(q)), px = mix(uv);
+            if (tex.AlphaAt(int(px.x * tex.width()), int(tex.height() - px.y * tex.height())) < 128) continue;
+            inside += at.x > left && at.x < right && at.y > bottom && at.y < top;
+          }
+      }
+    return inside;
+  };
+  struct Case {
+    bool mirrored;
+    Vec2 target;  // in the vehicle's own space, as a child might drag
+  };
+  for (Case c : {Case{false, {2.5f, 2.0f}}, Case{false, {1.0f, 5.0f}}, Case{false, {-2.0f, 3.0f}},
+                 Case{false, {2.5f, 1.0f}}, Case{false, {0.0f, 0.0f}}, Case{false, {2.5f, -0.4f}},
+                 Case{true, {2.5f, 2.0f}}, Case{true, {-2.0f, 3.0f}}}) {
+    SCOPED_TRACE(testing::Message() << "mirrored " << c.mirrored << " target " << c.target.x << "," << c.target.y);
+    auto* v = c.mirrored ? Make<kr::Vehicle_Kopu>(content::BuildKopu, {3, -1.2f}, true) : kopu;
+    v->SetMissionAction(true);
+    const Vec2 at = ScreenOf(v->transform().TransformPoint(c.target));
+    Down(at.x, at.y);
+    e().RunSeconds(2.0);
+    const Vec2 end = v->tf_arm.get()->transform().localPosition();
+    EXPECT_GE(end.x, kr::Vehicle_Kopu::kArmMinX);
+    EXPECT_LE(end.y, v->shovellimit_y_max + 1e-4f);
+    EXPECT_EQ(armPixelsOverTheCab(v), 0);
+    Up(at.x, at.y);
+    e().Frame();
+    v->SetMissionAction(false);
+    if (c.mirrored) e().Destroy(v->gameObject());
+  }
 }
 
 TEST_F(KopuTest, APressOnTheVehicleHopsOnlyWhileItMayDrive) {
