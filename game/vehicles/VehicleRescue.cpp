@@ -79,6 +79,9 @@ void VehicleRescue::Unwatch() {
 
 bool VehicleRescue::Wedged() {
   if (std::fabs(Folded(transform().rotation())) > wedgeAngle) return true;
+  // A pit with walls steeper than the wheels can climb holds a vehicle level enough
+  // and clear of everything else.
+  if (watching() && transform().position().y < home_.y - sinkDepth) return true;
   VehicleBase* self = GetComponent<VehicleBase>();
   if (!self) return false;
   const std::vector<eng::Rect> own = self->BodyOutlines();

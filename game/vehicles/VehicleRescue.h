@@ -9,7 +9,8 @@
 // - wedged while its objective is stuck: with a watch on (Watch, which each
 //   objective sets at its start), no progress for `stuckSeconds` while the vehicle
 //   is wedged (tilted more than `wedgeAngle`, against an end wall or another
-//   vehicle, or out of its working area) hops it back, upright, to where the
+//   vehicle, out of its working area, or sunk in a pit more than `sinkDepth` below
+//   where the objective started it) hops it back, upright, to where the
 //   objective started it: it rises, arcs over and lands there in `hopSeconds`, and
 //   the watch's call follows (the objective says its line again).
 // A vehicle held still by its mission (FixBody) is left alone.
@@ -36,6 +37,7 @@ class VehicleRescue : public eng::Component {
   float groundProbe = 2.0f;      // ground this far below its origin counts as standing on it
   float stuckSeconds = 15.0f;    // wedged without progress this long: the hop back
   float wedgeAngle = 15.0f;      // degrees from upright that count as wedged
+  float sinkDepth = 1.0f;        // world units below its home that count as wedged (down a pit)
   float hopSeconds = 1.2f;
   float hopHeight = 2.0f;        // how far above the straight line the hop arcs
 
@@ -46,8 +48,8 @@ class VehicleRescue : public eng::Component {
   bool watching() const { return bool(progress_); }
   bool hopping() const { return hopClock_ >= 0; }
   eng::Vec2 home() const { return home_; }
-  // Tilted past `wedgeAngle`, against a level's end wall or another vehicle, or out
-  // of the working area its vehicle keeps it in.
+  // Tilted past `wedgeAngle`, against a level's end wall or another vehicle, out of
+  // the working area its vehicle keeps it in, or (while watching) down a pit below its home.
   bool Wedged();
   // How long it has been wedged without progress.
   float stuckFor() const { return stuckFor_; }

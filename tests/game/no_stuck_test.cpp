@@ -103,19 +103,21 @@ TEST_F(NoStuckTest, AVehicleThatFallsOutComesBackWhereItLastStood) {
 TEST_F(NoStuckTest, AVehicleWedgedWithoutProgressHopsBackUprightToItsStart) {
   struct Case {
     const char* what;
-    bool wedged;
+    bool wedged;       // out of its working area
     bool progressing;  // progress every 5 s
     bool hops;
+    float homeLift = 0;  // its objective started it on a ledge this much higher
   };
   const Case cases[] = {{"wedged, no progress", true, false, true},
                         {"wedged, making progress", true, true, false},
-                        {"free, no progress", false, false, false}};
+                        {"free, no progress", false, false, false},
+                        {"fallen off its ledge, no progress", false, false, true, 1.5f}};
   for (const Case& c : cases) {
     Object* v = content::BuildTiko(nullptr, {-12, 1.3f}, false);
     auto* base = v->GetComponent<kr::VehicleBase>();
     auto* rescue = v->GetComponent<kr::VehicleRescue>();
     e().RunSeconds(1);
-    const Vec2 home = v->transform().position();
+    const Vec2 home = v->transform().position() + Vec2{0, c.homeLift};
     float progress = 0;
     int rescued = 0;
     rescue->Watch(home, [&] { return progress; }, [&] { ++rescued; });
