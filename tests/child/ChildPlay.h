@@ -35,6 +35,16 @@ class ChildPlay : public ::testing::Test {
   }
   // The main scene straight into `mission`, as `--mission N --every-frame` runs it.
   void Start(int mission, std::uint64_t seed = 1, int width = 1280, int height = 720) {
+    Launch(std::to_string(mission) + "_" + std::to_string(seed), seed, width, height);
+    ASSERT_TRUE(engine->LoadSceneNow("Main"));
+    kr::GameManager::Instance()->launchMission = mission;
+  }
+  // The game from `scene` on (the splash, as a child starts it), every frame drawn.
+  void StartAt(const std::string& scene, std::uint64_t seed = 1, int width = 1280, int height = 720) {
+    Launch(scene + "_" + std::to_string(seed), seed, width, height);
+    ASSERT_TRUE(engine->LoadSceneNow(scene));
+  }
+  void Launch(const std::string& label, std::uint64_t seed, int width, int height) {
     eng::Log::SetEcho(false);
     eng::Log::Clear();
     eng::ResetProcessStatics();
@@ -47,15 +57,12 @@ class ChildPlay : public ::testing::Test {
     cfg.width = width;
     cfg.height = height;
     cfg.seed = seed;
-    auto dir = test::TempRoot("child") / (std::to_string(mission) + "_" + std::to_string(seed) + "_" +
-                                          std::to_string(width) + "x" + std::to_string(height));
+    auto dir = test::TempRoot("child") / (label + "_" + std::to_string(width) + "x" + std::to_string(height));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     cfg.dataDir = dir;
     content::RegisterAll();
     engine = std::make_unique<eng::Engine>(cfg);
-    ASSERT_TRUE(engine->LoadSceneNow("Main"));
-    kr::GameManager::Instance()->launchMission = mission;
   }
   eng::Engine& e() { return *engine; }
   double Now() const { return engine->time(); }
