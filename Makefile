@@ -8,7 +8,7 @@ ASAN   ?= build-asan
 TSAN   ?= build-tsan
 FUZZ   ?= build-fuzz
 FUZZ_TARGETS := csv text_table savefile input_script event_stream more_apps_node mission_layout picture_decode \
-                cloud_documents audio_decode skeleton_json cloud_config
+                cloud_documents audio_decode skeleton_json cloud_config options
 # `make test` runs each fuzz target this many times from its seeds; `make fuzz` runs
 # each for FUZZ_SECONDS and keeps what it learns in $(FUZZ)/corpus.
 FUZZ_RUNS    ?= 20000

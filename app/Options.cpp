@@ -1,6 +1,8 @@
 #include "app/Options.h"
 
+#include <filesystem>
 #include <optional>
+#include <system_error>
 #include <sstream>
 
 #include "engine/core/Parse.h"
@@ -14,14 +16,18 @@ const char* const kUsage =
 
 namespace {
 
-bool ParseTimed(const std::string& v, Timed& out) {
-  auto colon = v.find(':');
-  if (colon == std::string::npos || colon + 1 == v.size()) return false;
-  std::optional<double> t = eng::ParseFinite(std::string_view(v).substr(0, colon));
-  if (!t || *t < 0) return false;
+// Why "T:PATH" is not a time and a path, or empty when it is one.
+std::string ParseTimed(const std::string& v, Timed& out) {
+  const auto colon = v.find(':');
+  if (colon == std::string::npos) return "no ':' between the time and the path";
+  if (colon + 1 == v.size()) return "no path after the ':'";
+  const std::string_view time = std::string_view(v).substr(0, colon);
+  const std::optional<double> t = eng::ParseFinite(time);
+  if (!t) return "the time " + Quoted(time) + " is not a finite decimal number of seconds";
+  if (*t < 0) return "the time is negative";
   out.time = *t;
   out.path = v.substr(colon + 1);
-  return true;
+  return {};
 }
 
 // "1280x720": two whole numbers and an x, nothing else.
@@ -35,9 +41,148 @@ bool ParseSize(std::string_view v, int& w, int& h) {
   return true;
 }
 
+// A flag with a value: what the value must be (for messages), and where it goes: a
+// text kept as given, or `take`, which returns an error text for a value it refuses.
+struct ValueFlag {
+  const char* flag;
+  const char* needs;
+  std::string Options::*text = nullptr;
+  std::string (*take)(const std::string& flag, const std::string& v, Options& o) = nullptr;
+};
+
+std::string Got(const std::string& flag, const char* needs, const std::string& v, const std::string& why = {}) {
+  return flag + " needs " + needs + ", got " + Quoted(v) + (why.empty() ? "" : " (" + why + ")");
+}
+
+// "T:PATH" for --screenshot and --dump.
+std::string TakeTimed(const std::string& flag, const std::string& v, Options& o) {
+  Timed t;
+  if (std::string why = ParseTimed(v, t); !why.empty()) return Got(flag, "T:PATH", v, why);
+  (flag == "--dump" ? o.dumps : o.screenshots).push_back(t);
+  return {};
+}
+
+// A whole number within [0, 9999] for --mission and --site, which start in the main
+// scene; checked against what the game holds once its lists are known.
+std::string TakeIndex(const std::string& flag, const std::string& v, Options& o) {
+  const bool mission = flag == "--mission";
+  const std::optional<std::uint64_t> n = eng::ParseUnsigned(v);
+  if (!n || *n > 9999) return Got(flag, mission ? "a mission number" : "a blueprint number", v, "digits only");
+  (mission ? o.mission : o.site) = int(*n);
+  o.scene = "Main";
+  return {};
+}
+
+const ValueFlag kValueFlags[] = {
+    {"--seconds", "a number", nullptr,
+     [](const std::string& f, const std::string& v, Options& o) -> std::string {
+       const std::optional<double> s = eng::ParseFinite(v);
+       if (!s) return Got(f, "a number", v, "not a finite decimal number");
+       if (*s < 0) return Got(f, "a non-negative number", v);
+       o.seconds = *s;
+       return {};
+     }},
+    {"--input", "a file", &Options::input},
+    {"--screenshot", "T:PATH", nullptr, TakeTimed},
+    {"--dump", "T:PATH", nullptr, TakeTimed},
+    {"--log", "a file", &Options::log},
+    {"--seed", "a whole number", nullptr,
+     [](const std::string& f, const std::string& v, Options& o) -> std::string {
+       const std::optional<std::uint64_t> seed = eng::ParseUnsigned(v);
+       if (!seed) return Got(f, "a whole number", v, "digits only, at most 18446744073709551615");
+       o.seed = *seed;
+       return {};
+     }},
+    {"--size", "WxH", nullptr,
+     [](const std::string& f, const std::string& v, Options& o) {
+       return ParseSize(v, o.width, o.height) ? std::string() : Got(f, "WxH between 64 and 8192", v);
+     }},
+    {"--data-dir", "a folder", &Options::dataDir},
+    {"--lang", "a language code", nullptr,
+     [](const std::string& f, const std::string& v, Options& o) -> std::string {
+       if (eng::LanguageFromIsoCode(v) == eng::LanguageCode::Unknown)
+         return f + ": unknown language code " + Quoted(v) + " (a code such as ko, en, id or ja)";
+       o.lang = v;
+       return {};
+     }},
+    {"--cloud", "a folder or URL", &Options::cloud},
+    {"--audio-out", "a .wav file", &Options::audioOut},
+    {"--scene", "a scene name", &Options::scene},
+    {"--mission", "a mission number", nullptr, TakeIndex},
+    {"--site", "a blueprint number", nullptr, TakeIndex},
+};
+
+namespace fs = std::filesystem;
+
+// What is at `p` when it is not a folder: "a regular file", "a link to nothing", ...;
+// empty for a folder (or a link to one), "missing" for nothing there.
+std::string NotAFolder(const fs::path& p) {
+  std::error_code ec;
+  const fs::file_status link = fs::symlink_status(p, ec);
+  if (ec && link.type() != fs::file_type::not_found) return ec.message();
+  if (link.type() == fs::file_type::not_found) return "missing";
+  const fs::file_status st = fs::status(p, ec);
+  switch (st.type()) {
+    case fs::file_type::directory: return {};
+    case fs::file_type::not_found: return "a link to nothing";
+    case fs::file_type::regular: return "a regular file";
+    case fs::file_type::fifo: return "a FIFO";
+    case fs::file_type::socket: return "a socket";
+    case fs::file_type::block:
+    case fs::file_type::character: return "a device";
+    default: return ec ? ec.message() : "not a folder";
+  }
+}
+
 }  // namespace
 
-std::string Quoted(std::string_view v) { return "'" + eng::Clip(v) + "'"; }
+std::string CheckFolders(const Options& o) {
+  if (!o.dataDir.empty()) {
+    const fs::path dir = o.dataDir;
+    if (std::string what = NotAFolder(dir); what != "missing") {
+      if (!what.empty()) return "--data-dir " + Quoted(o.dataDir) + ": not a folder (" + what + ")";
+    } else {
+      // Made at the first save: the nearest existing folder on the path must be one.
+      for (fs::path up = dir.parent_path(); !up.empty() && up != up.parent_path(); up = up.parent_path()) {
+        const std::string above = NotAFolder(up);
+        if (above == "missing") continue;
+        if (!above.empty())
+          return "--data-dir " + Quoted(o.dataDir) + ": cannot be made, " + Quoted(up.string()) + " is not a folder (" +
+                 above + ")";
+        break;
+      }
+    }
+  }
+  if (!o.cloud.empty() && o.cloud.rfind("https://", 0) != 0 && o.cloud.rfind("http://", 0) != 0) {
+    const std::string what = NotAFolder(o.cloud);
+    if (what == "missing") return "--cloud " + Quoted(o.cloud) + ": no such folder (nor an http:// or https:// address)";
+    if (!what.empty()) return "--cloud " + Quoted(o.cloud) + ": not a folder (" + what + ")";
+  }
+  return {};
+}
+
+std::string Quoted(std::string_view v) {
+  // At most 80 bytes shown, a UTF-8 character never split, control bytes as \xNN, so
+  // a message stays one short line whatever was typed.
+  constexpr std::size_t kMax = 80;
+  std::string q;
+  std::size_t i = 0;
+  while (i < v.size()) {
+    const auto b = static_cast<unsigned char>(v[i]);
+    std::size_t n = 1;
+    if (b >= 0xC0)
+      while (i + n < v.size() && n < 4 && (static_cast<unsigned char>(v[i + n]) & 0xC0) == 0x80) ++n;
+    std::string piece(v.substr(i, n));
+    if (b < 0x20 || b == 0x7f) {
+      static constexpr char kHex[] = "0123456789abcdef";
+      piece = {'\\', 'x', kHex[b >> 4], kHex[b & 15]};
+    }
+    if (q.size() + piece.size() > kMax) break;
+    q += piece;
+    i += n;
+  }
+  return "'" + q + (i < v.size() ? "...'" : "'");
+}
 
 std::string Seconds(double t) {
   std::ostringstream s;
@@ -47,69 +192,28 @@ std::string Seconds(double t) {
 
 std::string ParseArgs(int argc, const char* const* argv, Options& o) {
   for (int i = 1; i < argc; ++i) {
-    std::string a = argv[i];
-    auto value = [&](std::string& out) -> bool {
-      if (i + 1 >= argc) return false;
-      out = argv[++i];
-      return true;
-    };
-    std::string v;
+    const std::string a = argv[i];
     if (a == "--headless") {
       o.headless = true;
-    } else if (a == "--every-frame") {
-      o.everyFrame = true;
-    } else if (a == "--help" || a == "-h") {
-      return "help";
-    } else if (a == "--seconds") {
-      if (!value(v)) return "--seconds needs a number";
-      std::optional<double> s = eng::ParseFinite(v);
-      if (!s) return "--seconds needs a number, got " + Quoted(v);
-      if (*s < 0) return "--seconds needs a non-negative number, got " + Quoted(v);
-      o.seconds = *s;
-    } else if (a == "--input") {
-      if (!value(o.input)) return "--input needs a file";
-    } else if (a == "--screenshot" || a == "--dump") {
-      Timed t;
-      if (!value(v) || !ParseTimed(v, t)) return a + " needs T:PATH (T in seconds, a finite number, not negative)";
-      (a == "--dump" ? o.dumps : o.screenshots).push_back(t);
-    } else if (a == "--log") {
-      if (!value(o.log)) return "--log needs a file";
-    } else if (a == "--seed") {
-      if (!value(v)) return "--seed needs a number";
-      std::optional<std::uint64_t> seed = eng::ParseUnsigned(v);
-      if (!seed) return "--seed needs a whole number, got " + Quoted(v);
-      o.seed = *seed;
-    } else if (a == "--size") {
-      if (!value(v)) return "--size needs WxH";
-      if (!ParseSize(v, o.width, o.height)) return "--size needs WxH between 64 and 8192, got " + Quoted(v);
-    } else if (a == "--data-dir") {
-      if (!value(o.dataDir)) return "--data-dir needs a folder";
-    } else if (a == "--lang") {
-      if (!value(o.lang)) return "--lang needs a language code";
-      if (eng::LanguageFromIsoCode(o.lang) == eng::LanguageCode::Unknown)
-        return "--lang: unknown language code " + Quoted(o.lang);
-    } else if (a == "--cloud") {
-      if (!value(o.cloud)) return "--cloud needs a folder or URL";
-    } else if (a == "--audio-out") {
-      if (!value(o.audioOut)) return "--audio-out needs a .wav file";
-    } else if (a == "--scene") {
-      if (!value(o.scene)) return "--scene needs a scene name";
-    } else if (a == "--mission") {
-      // Checked against the mission catalogue once the assets are known.
-      if (!value(v)) return "--mission needs a mission number";
-      const std::optional<std::uint64_t> n = eng::ParseUnsigned(v);
-      if (!n || *n > 9999) return "--mission needs a mission number, got " + Quoted(v);
-      o.mission = int(*n);
-      o.scene = "Main";
-    } else if (a == "--site") {
-      if (!value(v)) return "--site needs a blueprint number";
-      const std::optional<std::uint64_t> n = eng::ParseUnsigned(v);
-      if (!n || *n > 9999) return "--site needs a blueprint number, got " + Quoted(v);
-      o.site = int(*n);
-      o.scene = "Main";
-    } else {
-      return "unknown argument " + Quoted(a);
+      continue;
     }
+    if (a == "--every-frame") {
+      o.everyFrame = true;
+      continue;
+    }
+    if (a == "--help" || a == "-h") return "help";
+    const ValueFlag* f = nullptr;
+    for (const ValueFlag& vf : kValueFlags)
+      if (a == vf.flag) f = &vf;
+    if (!f) return "unknown argument " + Quoted(a) + " (--help lists the options)";
+    // A value is the next argument; another option there means the value was left out
+    // (a file whose name starts with "--" is given as "./--name").
+    if (i + 1 >= argc) return a + " needs " + f->needs + "; nothing followed it";
+    const std::string v = argv[++i];
+    if (v.rfind("--", 0) == 0) return a + " needs " + f->needs + "; the option " + Quoted(v) + " followed it";
+    if (v.empty()) return a + " needs " + f->needs + ", got an empty text";
+    if (f->text) o.*(f->text) = v;
+    else if (std::string err = f->take(a, v, o); !err.empty()) return err;
   }
   if (!o.audioOut.empty() && !o.headless) return "--audio-out works with --headless only";
   if (o.everyFrame && !o.headless) return "--every-frame works with --headless only (a window draws every frame)";
@@ -121,4 +225,3 @@ std::string ParseArgs(int argc, const char* const* argv, Options& o) {
                " s is after the end of the run (--seconds " + Seconds(o.seconds) + ")";
   return {};
 }
-

@@ -33,7 +33,7 @@ extern const char* const kUsage;
 // frame steps and lands a hair beside round numbers.
 constexpr double kTimeSlack = 1e-6;
 
-// `v` in quotes, cut short when long, for a message.
+// `v` in quotes for a message: cut short when long, control bytes as \xNN.
 std::string Quoted(std::string_view v);
 // A time in seconds as a message shows it ("2.5").
 std::string Seconds(double t);
@@ -41,3 +41,9 @@ std::string Seconds(double t);
 // Reads argv[1..argc-1] into `o`. Returns an error text, "help" for --help, or empty
 // on success.
 std::string ParseArgs(int argc, const char* const* argv, Options& o);
+
+// Why --data-dir or --cloud cannot be used as given, or empty. The data folder may be
+// missing (it is made at the first save) as long as the nearest existing folder on its
+// path is a folder; a cloud folder must be there; an http:// or https:// address is
+// checked by the cloud layer when it asks.
+std::string CheckFolders(const Options& o);

@@ -4,7 +4,9 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <optional>
 #include <fstream>
@@ -18,14 +20,16 @@
 #include "app/WindowEvents.h"
 #include "content/Content.h"
 #include "content/missions/MissionCatalogue.h"
+#include "content/scenes/Scenes.h"
 #include "engine/audio/AudioBackend.h"
 #include "engine/cloud/CloudConfig.h"
 #include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
-#include "engine/core/Parse.h"
+#include "engine/core/Template.h"
 #include "engine/runtime/Engine.h"
 #include "engine/runtime/SceneDump.h"
 #include "engine/input/Input.h"
+#include "engine/platform/Folders.h"
 #include "engine/platform/Language.h"
 #include "engine/render/Renderer.h"
 #include "engine/ui/UiSystem.h"
@@ -85,25 +89,41 @@ int main(int argc, char** argv) {
     std::cerr << "kelvorigs: " << err << "\n" << kUsage;
     return 2;
   }
+  // Everything the command line names is checked before anything is written.
+  content::RegisterAll();
+  err = CheckFolders(o);
+  if (err.empty() && !eng::Registry::FindScene(o.scene)) err = "--scene: no scene named " + Quoted(o.scene);
+  if (err.empty() && o.site >= content::kBlueprints)
+    err = "--site needs a blueprint number 0 to " + std::to_string(content::kBlueprints - 1) + ", got " +
+          std::to_string(o.site);
+  if (err.empty() && o.mission >= 0) {
+    // The mission list from the assets the engine reads (it names no folder of its own).
+    std::string why;
+    const std::size_t missions = content::MissionCatalogueIn(eng::AssetsFolder(), why).size();
+    if (missions == 0) err = "--mission: the mission list cannot be read (" + why + ")";
+    else if (std::size_t(o.mission) >= missions)
+      err = "--mission needs a mission number 0 to " + std::to_string(missions - 1) + ", got " + std::to_string(o.mission);
+  }
   eng::InputScript script;
-  if (!o.input.empty()) {
+  if (err.empty() && !o.input.empty()) {
     std::string text, why;
     const eng::FileReadStatus r = eng::ReadRegularFile(o.input, kMaxScriptBytes, text, why);
-    if (r != eng::FileReadStatus::Ok) {
-      std::cerr << "kelvorigs: cannot read input script " << Quoted(o.input) << " ("
-                << (r == eng::FileReadStatus::Missing ? "no such file" : why) << ")\n";
-      return 2;
-    }
     std::string perr;
-    auto parsed = eng::InputScript::Parse(text, perr);
-    if (!parsed) {
-      std::cerr << "kelvorigs: " << perr << "\n";
-      return 2;
-    }
-    script = std::move(*parsed);
+    std::optional<eng::InputScript> parsed;
+    if (r != eng::FileReadStatus::Ok)
+      err = "--input: cannot read input script " + Quoted(o.input) + " (" +
+            (r == eng::FileReadStatus::Missing ? "no such file" : why) + ")";
+    else if (parsed = eng::InputScript::Parse(text, perr); !parsed)
+      err = "--input " + Quoted(o.input) + ": " + perr;
+    else
+      script = std::move(*parsed);
+  }
+  if (!err.empty()) {
+    std::cerr << "kelvorigs: " << err << "\n";
+    return 2;
   }
   if (!o.log.empty() && !eng::Log::SetFile(o.log)) {
-    std::cerr << "kelvorigs: cannot write log file " << Quoted(o.log) << "\n";
+    std::cerr << "kelvorigs: --log: cannot write log file " << Quoted(o.log) << " (" << std::strerror(errno) << ")\n";
     return 2;
   }
 
@@ -120,7 +140,6 @@ int main(int argc, char** argv) {
   IMG_Init(IMG_INIT_PNG);
   TTF_Init();
 
-  content::RegisterAll();
   if (!o.lang.empty()) eng::SetDeviceLanguageOverride(eng::LanguageFromIsoCode(o.lang));
 
   int status = 0;
@@ -153,16 +172,12 @@ int main(int argc, char** argv) {
       outputsOk = TakeDue(e, o.dumps, false) && outputsOk;
     };
     if (!e.LoadSceneNow(o.scene)) {
-      std::cerr << "kelvorigs: no scene named " << Quoted(o.scene) << "\n";
-      return 2;
-    }
-    if (const int missions = int(content::MissionCatalogue().size()); o.mission >= missions) {
-      std::cerr << "kelvorigs: --mission needs a mission number 0 to " << missions - 1 << ", got " << o.mission << "\n";
+      std::cerr << "kelvorigs: --scene: " << Quoted(o.scene) << " could not be built\n";
       return 2;
     }
     if (o.mission >= 0) kr::GameManager::Instance()->launchMission = o.mission;
     if (o.site >= 0 && !kr::GameManager::Instance()->OpenFinishedSite(o.site)) {
-      std::cerr << "kelvorigs: --site: no blueprint " << o.site << "\n";
+      std::cerr << "kelvorigs: --site: the building site of blueprint " << o.site << " could not be opened\n";
       return 2;
     }
     if (o.headless) {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <set>
 
+#include "engine/core/FileRead.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneTree.h"
 #include "engine/resources/Resources.h"
@@ -13,6 +14,8 @@ namespace content {
 
 namespace {
 constexpr const char* kCatalogue = "Datas/Missions.json";
+// What the engine's resource reader takes for a text file.
+constexpr std::size_t kMaxCatalogueBytes = std::size_t(64) << 20;
 }  // namespace
 
 bool ParseMissionCatalogue(const std::string& text, const std::string& file, std::vector<MissionEntry>& out,
@@ -66,6 +69,21 @@ const std::vector<MissionEntry>& MissionCatalogue() {
       eng::Log::Error("Mission catalogue " + error);
   }
   return *catalogue;
+}
+
+std::vector<MissionEntry> MissionCatalogueIn(const std::filesystem::path& assets, std::string& error) {
+  std::vector<MissionEntry> out;
+  std::string text, why;
+  const std::filesystem::path file = assets / kCatalogue;
+  switch (eng::ReadRegularFile(file, kMaxCatalogueBytes, text, why)) {
+    case eng::FileReadStatus::Ok:
+      if (!ParseMissionCatalogue(text, kCatalogue, out, error)) out.clear();
+      break;
+    case eng::FileReadStatus::Missing: error = file.string() + " is missing"; break;
+    case eng::FileReadStatus::TooLarge: error = file.string() + " is too large"; break;
+    case eng::FileReadStatus::Unreadable: error = file.string() + " cannot be read (" + why + ")"; break;
+  }
+  return out;
 }
 
 }  // namespace content

@@ -10,6 +10,7 @@
 //
 // `name` is the template's (unique); the layout names the mission class. A missing or
 // broken catalogue is one [error] line and no missions.
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,11 @@ struct MissionEntry {
 };
 
 const std::vector<MissionEntry>& MissionCatalogue();
+
+// The catalogue in the assets folder `assets`, read afresh and not kept (the command
+// line checks --mission against it before the engine starts); on failure empty, with
+// `error` set to what is wrong.
+std::vector<MissionEntry> MissionCatalogueIn(const std::filesystem::path& assets, std::string& error);
 
 // Reads a catalogue; on failure returns false and sets `error` to "FILE: what is wrong".
 bool ParseMissionCatalogue(const std::string& text, const std::string& file, std::vector<MissionEntry>& out,

@@ -139,6 +139,82 @@ TEST(CliTest, BadArgumentsAndScriptsAreClearErrorsWithStatus2) {
   }
 }
 
+// Every refusal of the command line: one line that names the option and why, status
+// 2, and nothing written: no data folder, no log, no sound, no picture.
+TEST(CliTest, EveryRefusalNamesTheOptionAndWhyAndWritesNothing) {
+  const fs::path d = Temp("refusals");
+  const std::string file = (d / "file").string(), link = (d / "dangling").string();
+  std::ofstream(file) << "x";
+  fs::create_symlink(d / "nowhere", link);
+  ASSERT_EQ(::mkfifo((d / "fifo").c_str(), 0600), 0);
+  const std::string data = (d / "data").string(), out = (d / "out").string();
+  const std::string outputs = " --log " + out + ".log --audio-out " + out + ".wav --screenshot 0:" + out + ".png";
+  struct Case {
+    std::string args;
+    std::string line;  // the whole first line after "kelvorigs: ", or its start
+  } cases[] = {
+      // A bad number.
+      {"--seconds 1O", "--seconds needs a number, got '1O' (not a finite decimal number)"},
+      {"--seconds -3", "--seconds needs a non-negative number, got '-3'"},
+      {"--seed 0x10", "--seed needs a whole number, got '0x10' (digits only, at most 18446744073709551615)"},
+      {"--size 640x48", "--size needs WxH between 64 and 8192, got '640x48'"},
+      {"--mission -1", "--mission needs a mission number, got '-1' (digits only)"},
+      {"--site 2.0", "--site needs a blueprint number, got '2.0' (digits only)"},
+      {"--screenshot 1e999:x.png", "--screenshot needs T:PATH, got '1e999:x.png' (the time '1e999' is not a finite"},
+      {"--dump -1:x.json", "--dump needs T:PATH, got '-1:x.json' (the time is negative)"},
+      {"--dump 2:", "--dump needs T:PATH, got '2:' (no path after the ':')"},
+      {"--screenshot x.png", "--screenshot needs T:PATH, got 'x.png' (no ':' between the time and the path)"},
+      // An unknown flag, or a stray word.
+      {"--fullscreen", "unknown argument '--fullscreen' (--help lists the options)"},
+      {"play", "unknown argument 'play' (--help lists the options)"},
+      // A missing value: at the end, another option in its place, an empty text.
+      {"--seconds", "--seconds needs a number; nothing followed it"},
+      {"--log --seconds 1", "--log needs a file; the option '--seconds' followed it"},
+      {"--data-dir ''", "--data-dir needs a folder, got an empty text"},
+      {"--input ''", "--input needs a file, got an empty text"},
+      // Beyond what the game holds.
+      {"--mission 6", "--mission needs a mission number 0 to 5, got 6"},
+      {"--mission 9999", "--mission needs a mission number 0 to 5, got 9999"},
+      {"--site 4", "--site needs a blueprint number 0 to 3, got 4"},
+      {"--scene Lobby", "--scene: no scene named 'Lobby'"},
+      {"--lang tlh", "--lang: unknown language code 'tlh' (a code such as ko, en, id or ja)"},
+      // A path that is not what it must be.
+      {"--data-dir " + file, "--data-dir '" + file + "': not a folder (a regular file)"},
+      {"--data-dir " + file + "/sub", "--data-dir '" + file + "/sub': cannot be made, '" + file + "' is not a folder"},
+      {"--data-dir " + link, "--data-dir '" + link + "': not a folder (a link to nothing)"},
+      {"--data-dir " + (d / "fifo").string(), "--data-dir '" + (d / "fifo").string() + "': not a folder (a FIFO)"},
+      {"--data-dir /dev/null", "--data-dir '/dev/null': not a folder (a device)"},
+      {"--cloud " + file, "--cloud '" + file + "': not a folder (a regular file)"},
+      {"--cloud " + (d / "absent").string(), "--cloud '" + (d / "absent").string() + "': no such folder"},
+      {"--input " + d.string(), "--input: cannot read input script '" + d.string() + "' (a folder, not a file)"},
+      {"--input " + (d / "fifo").string(), "--input: cannot read input script '" + (d / "fifo").string() + "' (not a"},
+      // Flags that do not go together.
+      {"--every-frame", "--every-frame works with --headless only"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const bool window = c.args == "--every-frame";
+    const RunResult r =
+        Kelvorigs(std::string(window ? "" : "--headless ") + "--data-dir " + data + " --seconds 2" +
+                      (window ? "" : outputs) + " " + c.args,
+                  d, 60);
+    EXPECT_EQ(r.status, 2) << r.err;
+    const std::string first = r.err.substr(0, r.err.find('\n'));
+    EXPECT_EQ(first.rfind("kelvorigs: " + c.line, 0), 0u) << r.err;
+    // Only the usage may follow the line.
+    const std::string rest = r.err.substr(std::min(r.err.size(), first.size() + 1));
+    EXPECT_TRUE(rest.empty() || rest.rfind("usage: ", 0) == 0) << r.err;
+    for (const char* ext : {"", ".log", ".wav", ".png"}) EXPECT_FALSE(fs::exists((ext[0] ? out : data) + ext)) << ext;
+  }
+  // A log that cannot be opened says why; nothing else is written.
+  const RunResult r = Kelvorigs("--headless --seconds 1 --data-dir " + data + " --log " + (d / "no" / "x.log").string(), d);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("--log: cannot write log file '" + (d / "no" / "x.log").string() + "' (No such file or directory)"),
+            std::string::npos)
+      << r.err;
+  EXPECT_FALSE(fs::exists(data));
+}
+
 TEST(CliTest, OutputsDueAtTheLastMomentAreWritten) {
   fs::path d = Temp("end");
   RunResult r = Kelvorigs("--headless --seconds 1 --data-dir " + (d / "data").string() + " --screenshot 1:" +
