@@ -5,6 +5,7 @@
 #include <system_error>
 #include <sstream>
 
+#include "engine/core/FileRead.h"
 #include "engine/core/Parse.h"
 #include "engine/platform/Language.h"
 
@@ -119,19 +120,12 @@ namespace fs = std::filesystem;
 std::string NotAFolder(const fs::path& p) {
   std::error_code ec;
   const fs::file_status link = fs::symlink_status(p, ec);
-  if (ec && link.type() != fs::file_type::not_found) return ec.message();
   if (link.type() == fs::file_type::not_found) return "missing";
+  if (ec) return ec.message();
   const fs::file_status st = fs::status(p, ec);
-  switch (st.type()) {
-    case fs::file_type::directory: return {};
-    case fs::file_type::not_found: return "a link to nothing";
-    case fs::file_type::regular: return "a regular file";
-    case fs::file_type::fifo: return "a FIFO";
-    case fs::file_type::socket: return "a socket";
-    case fs::file_type::block:
-    case fs::file_type::character: return "a device";
-    default: return ec ? ec.message() : "not a folder";
-  }
+  if (st.type() == fs::file_type::directory) return {};
+  if (st.type() == fs::file_type::not_found) return "a link to nothing";
+  return ec ? ec.message() : eng::KindOf(st.type());
 }
 
 }  // namespace

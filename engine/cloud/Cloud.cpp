@@ -178,8 +178,8 @@ std::optional<std::string> ReadFileCapped(const std::string& file, std::size_t m
   std::string out, reason;
   switch (ReadRegularFile(file, maxBytes, out, reason)) {
     case FileReadStatus::Ok: return out;
-    case FileReadStatus::Missing: reason = "is missing"; break;
-    case FileReadStatus::TooLarge: reason = "is larger than its limit"; break;
+    case FileReadStatus::Missing: reason = reason.empty() ? "is missing" : "is " + reason; break;
+    case FileReadStatus::TooLarge: reason = "is " + reason; break;
     case FileReadStatus::Unreadable: reason = "cannot be read (" + reason + ")"; break;
   }
   if (why) *why = reason;

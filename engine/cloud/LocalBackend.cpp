@@ -6,6 +6,15 @@
 
 namespace eng::cloud {
 
+namespace {
+// Nothing at all under `file`, not even a link: nothing was published there. A link
+// whose target is gone is something, and its read says what.
+bool Absent(const std::string& file) {
+  std::error_code ec;
+  return std::filesystem::symlink_status(file, ec).type() == std::filesystem::file_type::not_found;
+}
+}  // namespace
+
 LocalBackend::LocalBackend(std::string dir, std::string dependencyStatus)
     : dir_(std::move(dir)), dependencyStatus_(std::move(dependencyStatus)) {}
 
@@ -24,8 +33,7 @@ FetchOutcome LocalBackend::FetchRemoteConfig(const AppOptions&, const StopFlag&)
   FetchOutcome out;
   if (dir_.empty()) return out;
   const std::string file = dir_ + "/remote_config.json";
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) return out;  // nothing published: no values
+  if (Absent(file)) return out;  // nothing published: no values
   std::string why;
   auto text = ReadFileCapped(file, kRemoteConfigMaxBytes, &why);
   if (!text) {
@@ -54,8 +62,7 @@ NodeValue LocalBackend::ReadNode(const std::string& path) const {
   }
   std::filesystem::path file = std::filesystem::path(dir_) / "database";
   for (std::size_t i = 0; i < parts->size(); ++i) file /= (i + 1 == parts->size()) ? (*parts)[i] + ".json" : (*parts)[i];
-  std::error_code ec;
-  if (!std::filesystem::exists(file, ec)) return v;  // a node without a value
+  if (Absent(file.string())) return v;  // a node without a value
   std::string why;
   auto text = ReadFileCapped(file.string(), kNodeMaxBytes, &why);
   if (!text) {

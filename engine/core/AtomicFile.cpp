@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "engine/core/Compat.h"
+#include "engine/core/FileRead.h"
 
 namespace eng {
 
@@ -136,10 +137,13 @@ bool EnsureRealFolder(const std::filesystem::path& folder, std::string* why) {
     return true;
   }
   if (ec) return Say(why, folder.string() + ": " + ec.message());
-  if (st.type() == std::filesystem::file_type::symlink)
-    return Say(why, folder.string() + " is a link, not a folder of ours; left it alone");
+  if (st.type() == std::filesystem::file_type::symlink) {
+    const bool dangling = std::filesystem::status(folder, ec).type() == std::filesystem::file_type::not_found;
+    return Say(why, folder.string() + (dangling ? " is a link to nothing" : " is a link") +
+                        ", not a folder of ours; left it alone");
+  }
   if (st.type() != std::filesystem::file_type::directory)
-    return Say(why, folder.string() + " is not a folder; left it alone");
+    return Say(why, folder.string() + " is not a folder (" + KindOf(st.type()) + "); left it alone");
   return true;
 }
 

@@ -20,8 +20,7 @@ void Panel_Keepsakes::Update() {
   if (seenGeneration_ != Keepsake::Generation()) {
     seenGeneration_ = Keepsake::Generation();
     // A picture this run found it cannot read does not count.
-    any_ = false;
-    for (const auto& file : Keepsake::List()) any_ = any_ || !failed_.count(file);
+    any_ = !Kept().empty();
   }
   if (eng::Object* c = obj_control.get(); c && c->activeSelf() != any_) c->SetActive(any_);
 }
@@ -104,16 +103,22 @@ void Panel_Keepsakes::Loaded(const std::filesystem::path& file, std::shared_ptr<
         }
 }
 
+std::vector<std::filesystem::path> Panel_Keepsakes::Kept() const {
+  // The strip shows what is kept, the newest twelve, less those this run could not
+  // read. One that cannot be read does not pull an older one in: with a folder of
+  // thousands of files that are not pictures, every one would be tried in turn.
+  std::vector<std::filesystem::path> files = Keepsake::List();
+  if (files.size() > std::size_t(Keepsake::kKept)) files.resize(std::size_t(Keepsake::kKept));
+  std::erase_if(files, [this](const std::filesystem::path& f) { return failed_.count(f) != 0; });
+  return files;
+}
+
 void Panel_Keepsakes::Fill() {
   eng::RectTransform* row = content.get();
   if (!row) return;
   eng::Engine& e = eng::Engine::Get();
   for (auto& child : row->gameObject()->children()) e.Destroy(child.get());
-  shown_.clear();
-  for (const auto& file : Keepsake::List()) {
-    if (shown_.size() == std::size_t(Keepsake::kKept)) break;  // the strip shows what is kept
-    if (!failed_.count(file)) shown_.push_back(file);
-  }
+  shown_ = Kept();
   std::map<std::filesystem::path, eng::SpritePtr> keep;
   pictures_.clear();
   float x = spacing;

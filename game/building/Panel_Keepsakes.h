@@ -43,6 +43,8 @@ class Panel_Keepsakes : public Panel {
   int PictureAtScreen(eng::Vec2 screen) const;
 
  private:
+  // The pictures the strip shows: the newest kKept, less those that could not be read.
+  std::vector<std::filesystem::path> Kept() const;
   void Fill();
   void Load(const std::filesystem::path& file);
   void Loaded(const std::filesystem::path& file, std::shared_ptr<eng::Texture> tex, const std::string& why);

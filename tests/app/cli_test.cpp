@@ -268,7 +268,7 @@ TEST(CliTest, AFolderOrFifoInPlaceOfAnOutsideFileNeitherAbortsNorHangs) {
     EXPECT_NE(r.err.find("Cloud configuration " + (d / cloud / "config.json").string() + " cannot be read"),
               std::string::npos)
         << r.err;
-    EXPECT_NE(r.err.find("SaveFile: cannot read \"" + (d / "data" / "setting").string() + "\" (not a regular file)"),
+    EXPECT_NE(r.err.find("SaveFile: cannot read \"" + (d / "data" / "setting").string() + "\" (a FIFO, not a regular file)"),
               std::string::npos)
         << r.err;
   }

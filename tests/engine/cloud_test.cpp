@@ -2,13 +2,18 @@
 // listeners, capped downloads, app instances, and results handed only to live owners.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <atomic>
+#include <filesystem>
+#include <functional>
 #include <limits>
 
 #include "engine/cloud/App.h"
 #include "engine/cloud/Backend.h"
 #include "engine/cloud/CloudConfig.h"
 #include "engine/cloud/Database.h"
+#include "engine/cloud/LocalBackend.h"
 #include "engine/cloud/RemoteConfig.h"
 #include "engine/cloud/Storage.h"
 #include "engine/platform/Application.h"
@@ -139,6 +144,59 @@ TEST_F(CloudTest, ABrokenRemoteFileFaultsTheFetchAndKeepsTheValues) {
       << eng::Log::Lines().back();
   EXPECT_EQ(rc.GetInfo().last_fetch_failure_reason, cloud::FetchFailureReason::Error);
   EXPECT_EQ(rc.GetLong("android_version"), 108);
+}
+
+// Every way the published files can be broken: the fetch of the remote values, or the
+// read of a database node, fails with one message that names the file and why.
+// Nothing published is no values and no error.
+TEST_F(CloudTest, ABrokenPublishedFileSaysWhichAndWhy) {
+  namespace fs = std::filesystem;
+  const fs::path dir = cloudDir / "broken";
+  struct Case {
+    const char* what;
+    std::function<void(const fs::path& file)> make;
+    std::string remote, node;  // what follows the file's name; empty: no error
+  } cases[] = {
+      {"nothing there", [](const fs::path&) {}, "", ""},
+      {"too large", [](const fs::path& f) { test::WriteFile(f, "{\"a\": \"" + std::string(2'000'000, 'x') + "\"}"); },
+       " is larger than 262144 bytes", " is larger than 1048576 bytes"},
+      {"an array", [](const fs::path& f) { test::WriteFile(f, "[1, 2]"); }, " is not a JSON object", ""},
+      {"empty", [](const fs::path& f) { test::WriteFile(f, ""); }, " is not a JSON object (not valid JSON)",
+       " is not valid JSON"},
+      {"cut short", [](const fs::path& f) { test::WriteFile(f, "{\"a\": "); }, " is not a JSON object (not valid JSON)",
+       " is not valid JSON"},
+      {"a folder", [](const fs::path& f) { fs::create_directories(f); }, " cannot be read (a folder, not a file)",
+       " cannot be read (a folder, not a file)"},
+      {"a FIFO", [](const fs::path& f) { ASSERT_EQ(::mkfifo(f.c_str(), 0600), 0); },
+       " cannot be read (a FIFO, not a regular file)", " cannot be read (a FIFO, not a regular file)"},
+      {"a link to /dev/zero", [](const fs::path& f) { fs::create_symlink("/dev/zero", f); },
+       " cannot be read (a device, not a regular file)", " cannot be read (a device, not a regular file)"},
+      {"a dangling link", [](const fs::path& f) { fs::create_symlink(f.parent_path() / "gone", f); },
+       " is a link to nothing", " is a link to nothing"},
+  };
+  struct NeverStop : cloud::StopFlag {
+    bool stopped() const override { return false; }
+    bool SleepFor(std::chrono::milliseconds) const override { return true; }
+  } never;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir);
+    fs::create_directories(dir / "database");
+    const fs::path remote = dir / "remote_config.json", node = dir / "database" / "android.json";
+    c.make(remote);
+    c.make(node);
+    cloud::LocalBackend local(dir.string(), "Available");
+    const cloud::FetchOutcome fetched = local.FetchRemoteConfig({}, never);
+    EXPECT_EQ(fetched.kind, c.remote.empty() ? cloud::FetchOutcome::Kind::Ok : cloud::FetchOutcome::Kind::Error);
+    if (!c.remote.empty()) {
+      EXPECT_EQ(fetched.message, remote.string() + c.remote);
+    }
+    const cloud::NodeValue read = local.ReadNode("/android");
+    EXPECT_EQ(read.isError, !c.node.empty());
+    if (!c.node.empty()) {
+      EXPECT_EQ(read.message, "Database node /android: " + node.string() + c.node);
+    }
+  }
 }
 
 // The build number of the update notice is read as a whole number whatever the remote

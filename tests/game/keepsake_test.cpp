@@ -144,19 +144,26 @@ TEST_F(KeepsakeTest, APictureThatCannotBeWrittenLeavesNothingHalfDoneAndOneError
       std::ofstream(f / name) << "an older picture";
     }
   };
+  const std::string f = folder.string();
   struct Case {
     const char* what;
     std::function<void()> spoil;
     std::size_t keptThere;  // pictures left in the folder the keepsakes are read from
+    std::string says;       // the error line after "Could not save the keepsake picture: "
+    std::string ends;       // ... which, when `says` is only its start, ends so
   } cases[] = {
-      {"the folder is a file", [&] { std::ofstream(folder) << "x"; }, 0},
+      {"the folder is a file", [&] { std::ofstream(folder) << "x"; }, 0,
+       f + " is not a folder (a regular file); left it alone", ""},
+      {"the folder is a FIFO", [&] { ASSERT_EQ(mkfifo(folder.c_str(), 0600), 0); }, 0,
+       f + " is not a folder (a FIFO); left it alone", ""},
       {"the folder is a link to another folder",
        [&] {
          twelveOld(elsewhere);
          fs::create_directory_symlink(elsewhere, folder);
        },
-       12},
-      {"the folder is a dangling link", [&] { fs::create_directory_symlink(elsewhere / "gone", folder); }, 0},
+       12, f + " is a link, not a folder of ours; left it alone", ""},
+      {"the folder is a dangling link", [&] { fs::create_directory_symlink(elsewhere / "gone", folder); }, 0,
+       f + " is a link to nothing, not a folder of ours; left it alone", ""},
       // A full disk: every write past the first kilobyte fails, as on a full card.
       {"the disk is full",
        [&] {
@@ -165,7 +172,7 @@ TEST_F(KeepsakeTest, APictureThatCannotBeWrittenLeavesNothingHalfDoneAndOneError
          rlimit small{1024, RLIM_INFINITY};
          ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
        },
-       12},
+       12, "writing " + f + "/keepsake_000013.png.part.", ": File too large"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -177,6 +184,16 @@ TEST_F(KeepsakeTest, APictureThatCannotBeWrittenLeavesNothingHalfDoneAndOneError
     rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
     setrlimit(RLIMIT_FSIZE, &unlimited);
     EXPECT_EQ(ErrorLines(), 1);
+    const std::string start = "[error] Could not save the keepsake picture: ";
+    for (const std::string& l : eng::Log::Lines()) {
+      if (l.rfind(start, 0) != 0) continue;
+      if (c.ends.empty()) {
+        EXPECT_EQ(l, start + c.says);
+      } else {
+        EXPECT_EQ(l.rfind(start + c.says, 0), 0u) << l;
+        EXPECT_TRUE(l.size() > c.ends.size() && l.compare(l.size() - c.ends.size(), c.ends.size(), c.ends) == 0) << l;
+      }
+    }
     EXPECT_EQ(Names().size(), c.keptThere);
     EXPECT_TRUE(Others(folder).empty());
     if (fs::is_directory(elsewhere)) EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), {}), 12);
@@ -260,6 +277,33 @@ TEST_F(KeepsakeTest, TheStripLeavesOutPicturesItCannotRead) {
     e().Frame();
   }
   EXPECT_FALSE(panel->obj_control.get()->activeSelf());
+  e().RunSeconds(1);
+  EXPECT_EQ(Alpha("Panel_Keepsakes"), 0);
+}
+
+// A folder full of files under keepsake names that are not pictures: the strip tries
+// the newest twelve, as it shows no more, with one line each, then closes and its
+// control goes. Before, each failure pulled the next older name in, until every one
+// of 10,000 had been read and refused, a line each, over minutes.
+TEST_F(KeepsakeTest, AFolderOfJunkCostsTheStripTwelveTriesAtMost) {
+  auto* panel = e().FindObjectOfType<kr::Panel_Keepsakes>();
+  Finish();  // keepsake_000001.png, a real picture, the oldest
+  e().RunSeconds(6.7);
+  for (int i = 2; i <= 400; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "keepsake_%06d.png", i);
+    std::ofstream(folder / name) << "junk";
+  }
+  eng::Log::Clear();
+  Click("Btn_Keepsakes");
+  for (int i = 0; i < 100 && panel->obj_control.get()->activeSelf(); ++i) {
+    eng::background::Finish();
+    e().Frame();
+  }
+  EXPECT_FALSE(panel->obj_control.get()->activeSelf());
+  int lines = 0;
+  for (auto& l : eng::Log::Lines()) lines += l.rfind("[error] Keepsake picture", 0) == 0;
+  EXPECT_EQ(lines, kr::Keepsake::kKept);
   e().RunSeconds(1);
   EXPECT_EQ(Alpha("Panel_Keepsakes"), 0);
 }
