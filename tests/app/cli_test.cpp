@@ -187,7 +187,7 @@ TEST(CliTest, EveryRefusalNamesTheOptionAndWhyAndWritesNothing) {
       {"--cloud " + file, "--cloud '" + file + "': not a folder (a regular file)"},
       {"--cloud " + (d / "absent").string(), "--cloud '" + (d / "absent").string() + "': no such folder"},
       {"--input " + d.string(), "--input: cannot read input script '" + d.string() + "' (a folder, not a file)"},
-      {"--input " + (d / "fifo").string(), "--input: cannot read input script '" + (d / "fifo").string() + "' (not a"},
+      {"--input " + (d / "fifo").string(), "--input: cannot read input script '" + (d / "fifo").string() + "' (a FIFO, not a regular file)"},
       // Flags that do not go together.
       {"--every-frame", "--every-frame works with --headless only"},
   };
