@@ -433,6 +433,56 @@ TEST(CliTest, SiteStartsAtAFinishedBuildingWhereTwoFingersThrowTwoToys) {
 
 }  // namespace
 
+// Two games on one data folder, each finishing a building at the same moment, round
+// after round: every picture whole, each number taken once, the newest twelve kept and
+// no temporary file left. Before the numbers were taken under the folder's lock, 20
+// such pairs left 20 pictures instead of 40, 8 of them torn.
+TEST(CliTest, TwoGamesWritingKeepsakesAtOnceKeepEveryPictureWhole) {
+  const fs::path d = Temp("two_games");
+  const fs::path data = d / "data", pictures = data / "keepsakes";
+  const std::string script = std::string(KR_SOURCE_DIR) + "/tests/app/scripts/site_toys.txt";
+  auto game = [&](int n) {
+    return std::string(KR_BINARY) + " --headless --site " + std::to_string(n % 4) + " --seconds 8 --input " + script +
+           " --data-dir " + data.string() + " --log " + (d / ("log" + std::to_string(n) + ".txt")).string() +
+           " >/dev/null 2>&1";
+  };
+  for (int round = 1; round <= 15; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const std::string both = "(" + game(2 * round) + "; echo $? >" + (d / "a").string() + ") & (" + game(2 * round + 1) +
+                             "; echo $? >" + (d / "b").string() + ") & wait";
+    ASSERT_EQ(std::system(both.c_str()), 0);
+    for (const char* status : {"a", "b"}) {
+      std::ifstream in(d / status);
+      int rc = -1;
+      in >> rc;
+      EXPECT_EQ(rc, 0) << status;
+    }
+    std::vector<int> numbers;
+    for (const auto& entry : fs::directory_iterator(pictures)) {
+      const std::string name = entry.path().filename().string();
+      int n = 0;
+      char tail[8] = {};
+      ASSERT_EQ(std::sscanf(name.c_str(), "keepsake_%6d%4s", &n, tail), 2) << name;
+      ASSERT_STREQ(tail, ".png") << name << " is not a picture (a temporary file left?)";
+      ASSERT_EQ(name.size(), std::string("keepsake_000000.png").size()) << name;
+      numbers.push_back(n);
+      const Shot shot = ReadShot(entry.path());
+      EXPECT_EQ(shot.w, 960) << name << ": " << IMG_GetError();
+      EXPECT_EQ(shot.h, 540) << name;
+    }
+    std::sort(numbers.begin(), numbers.end());
+    // Two more each round, each number once, the newest twelve kept.
+    std::vector<int> expected;
+    for (int n = std::max(1, 2 * round - 11); n <= 2 * round; ++n) expected.push_back(n);
+    ASSERT_EQ(numbers, expected);
+  }
+  for (int n = 2; n <= 31; ++n) {
+    std::ifstream log(d / ("log" + std::to_string(n) + ".txt"));
+    const std::string text((std::istreambuf_iterator<char>(log)), {});
+    EXPECT_EQ(text.find("[error]"), std::string::npos) << n << "\n" << text;
+  }
+}
+
 TEST(CliTest, TheDumpGivesEachObjectsWorldRotation) {
   fs::path d = Temp("rotation");
   RunResult r = Kelvorigs("--headless --scene Playground --seconds 1.2 --data-dir " + (d / "data").string() +
