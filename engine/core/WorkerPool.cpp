@@ -1,8 +1,7 @@
 #include "engine/core/WorkerPool.h"
 
-#include <SDL.h>
-
 #include <algorithm>
+#include <atomic>
 
 #if defined(__linux__)
 #include <sched.h>
@@ -40,6 +39,8 @@ int WorkerPool::Cores() {
 }
 
 namespace {
+std::atomic<void (*)()> helperExit{nullptr};
+
 std::unique_ptr<WorkerPool>& SharedPool() {
   // The frame is drawn while the physics thread steps, so a core is left to it, and
   // no more than three helpers: more draw a frame only a little faster, while every
@@ -54,6 +55,8 @@ std::unique_ptr<WorkerPool>& SharedPool() {
 }  // namespace
 
 WorkerPool& WorkerPool::Shared() { return *SharedPool(); }
+
+void WorkerPool::SetHelperExit(void (*atExit)()) { helperExit.store(atExit); }
 
 void WorkerPool::ResizeShared(int threads) {
   auto& pool = SharedPool();
@@ -79,7 +82,7 @@ void WorkerPool::Work() {
     wake_.wait(lock, [&] { return stop_ || !queue_.empty(); });
     if (stop_) {
       lock.unlock();
-      SDL_TLSCleanup();  // the error text SDL keeps for this thread, which SDL did not start
+      if (void (*atExit)() = helperExit.load()) atExit();
       return;
     }
     const std::shared_ptr<Batch> b = queue_.front();

@@ -45,6 +45,11 @@ class WorkerPool {
   // one; one in a build without threads.
   static int Cores();
 
+  // Run by every helper of every pool on its own thread as it stops, once set (null:
+  // nothing). The platform sets it to let go of what a library keeps for threads it
+  // did not start (engine/platform/HelperThreads.h). Any thread.
+  static void SetHelperExit(void (*atExit)());
+
   int threads() const { return int(threads_.size()); }
 
   // With `spread` false the caller runs them all (waking the helpers costs more than a

@@ -8,6 +8,7 @@
 #include "engine/input/Input.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/platform/Folders.h"
+#include "engine/platform/HelperThreads.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/WorldRenderer.h"
 #include "engine/tween/Tween.h"
@@ -16,6 +17,7 @@
 namespace eng {
 
 Engine::Engine(EngineConfig cfg) : SceneTree(cfg), cfg_(std::move(cfg)) {
+  ReleaseSdlStateOnHelperExit();
   input_ = std::make_unique<Input>();
   tweens_ = std::make_unique<TweenManager>();
   ui_ = std::make_unique<UiSystem>();

@@ -84,4 +84,34 @@ TEST(WorkerPoolTest, JobsRunOnceWaitedForOrNotAndInlineWithoutHelpers) {
   EXPECT_GE(eng::WorkerPool::Cores(), 1);
 }
 
+// What the platform lets go of as a helper stops must be let go on that helper's own
+// thread, once per helper, and never on the caller's.
+std::atomic<int> exits{0}, exitsOnCaller{0};
+std::thread::id callerThread;
+
+TEST(WorkerPoolTest, EveryHelperRunsTheExitHookOnItsOwnThreadAsItStops) {
+  callerThread = std::this_thread::get_id();
+  eng::WorkerPool::SetHelperExit([] {
+    exits.fetch_add(1);
+    if (std::this_thread::get_id() == callerThread) exitsOnCaller.fetch_add(1);
+  });
+  for (int threads : {0, 1, 3}) {
+    exits = 0;
+    int helpers = 0;
+    {
+      eng::WorkerPool pool(threads);
+      helpers = pool.threads();
+      pool.ForEach(50, [](std::size_t) {});
+      EXPECT_EQ(exits.load(), 0) << threads << " threads";  // not while they work
+    }
+    EXPECT_EQ(exits.load(), helpers) << threads << " threads";
+  }
+  // Unset, a helper stops with nothing run.
+  eng::WorkerPool::SetHelperExit(nullptr);
+  exits = 0;
+  { eng::WorkerPool pool(2); }
+  EXPECT_EQ(exits.load(), 0);
+  EXPECT_EQ(exitsOnCaller.load(), 0);
+}
+
 }  // namespace
