@@ -81,6 +81,47 @@ inline void FillRun(std::uint32_t* p, int n, std::uint32_t col) {
 // once per size and place (Disc), not per grain and frame.
 constexpr int kPlaces = 16;
 
+// A rim over a strip that holds nothing but rims of its colour: the larger cover stays.
+inline std::uint32_t RimOver(std::uint32_t from, std::uint32_t rim, std::uint32_t cover, std::uint32_t) {
+  return (rim & 0x00ffffffu) | std::max(from >> 24, cover) << 24;
+}
+
+// The rows of one disc to paint: `count` rows from `rows`, the first at `line`, the
+// centre's pixel at `ix`, clipped across to [x0, x1) unless the disc lies within it.
+struct DiscSpans {
+  const MetaballRenderer::DiscRow* rows;
+  int count;
+  std::uint32_t* line;
+  int stride, ix;
+  bool across;
+  int x0, x1;
+};
+
+// Each row's span filled and its two end pixels laid over what is there by their
+// cover (`Over`): smooth edges.
+template <std::uint32_t (*Over)(std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t)>
+void PaintSpans(const DiscSpans& s, std::uint32_t col) {
+  std::uint32_t* line = s.line;
+  for (int k = 0; k < s.count; ++k, line += s.stride) {
+    const MetaballRenderer::DiscRow& r = s.rows[k];
+    if (r.xl > r.xr) continue;
+    const int xl = s.ix + r.xl, xr = s.ix + r.xr;
+    if (s.across) {
+      line[xl] = Over(line[xl], col, r.coverL, r.weightL);
+      if (xl == xr) continue;
+      FillRun(line + xl + 1, xr - xl - 1, col);
+      line[xr] = Over(line[xr], col, r.coverR, r.weightR);
+      continue;
+    }
+    if (xr < s.x0 || xl >= s.x1) continue;
+    if (xl >= s.x0) line[xl] = Over(line[xl], col, r.coverL, r.weightL);
+    if (xl == xr) continue;
+    const int a = std::max(xl + 1, s.x0), e = std::min(xr, s.x1);
+    if (a < e) FillRun(line + a, e - a, col);
+    if (xr < s.x1) line[xr] = Over(line[xr], col, r.coverR, r.weightR);
+  }
+}
+
 // Side of the square tiles the picture is kept in, pixels.
 constexpr int kTile = 32;
 // Spoilt pixels from which painting is shared out over the drawing threads (each
@@ -221,9 +262,8 @@ void MetaballRenderer::Place(Blob& b) const {
   b.place = std::uint16_t(py * kPlaces + px);
 }
 
-void MetaballRenderer::Paint(const Blob& b, bool outline, const Clip& clip) {
+void MetaballRenderer::Paint(const Blob& b, bool outline, bool oneRim, const Clip& clip) {
   const Disc& d = discs_[std::size_t(outline ? b.rimDisc : b.fillDisc)];
-  const std::uint32_t col = outline ? b.outlineRgba : b.fillRgba;
   const DiscRow* rows = d.rows.data() + std::size_t(b.place) * std::size_t(d.count);
   const int top = b.iy + d.top;
   const int k0 = std::max(0, clip.y0 - top), k1 = std::min(d.count, clip.y1 - top);
@@ -231,25 +271,9 @@ void MetaballRenderer::Paint(const Blob& b, bool outline, const Clip& clip) {
   // A disc wholly inside the strip across needs no clipping, row by row.
   const bool across = b.ix + d.minXl >= clip.x0 && b.ix + d.maxXr < clip.x1;
   std::uint32_t* line = pixels_.data() + std::size_t(top + k0) * std::size_t(picW_);
-  for (int k = k0; k < k1; ++k, line += picW_) {
-    const DiscRow& r = rows[k];
-    if (r.xl > r.xr) continue;
-    const int xl = b.ix + r.xl, xr = b.ix + r.xr;
-    // The two end pixels of each span get their share of cover: smooth rims.
-    if (across) {
-      line[xl] = Mix(line[xl], col, r.coverL, r.weightL);
-      if (xl == xr) continue;
-      FillRun(line + xl + 1, xr - xl - 1, col);
-      line[xr] = Mix(line[xr], col, r.coverR, r.weightR);
-      continue;
-    }
-    if (xr < clip.x0 || xl >= clip.x1) continue;
-    if (xl >= clip.x0) line[xl] = Mix(line[xl], col, r.coverL, r.weightL);
-    if (xl == xr) continue;
-    const int a = std::max(xl + 1, clip.x0), e = std::min(xr, clip.x1);
-    if (a < e) FillRun(line + a, e - a, col);
-    if (xr < clip.x1) line[xr] = Mix(line[xr], col, r.coverR, r.weightR);
-  }
+  const DiscSpans spans{rows + k0, k1 - k0, line, picW_, b.ix, across, clip.x0, clip.x1};
+  if (outline && oneRim) PaintSpans<RimOver>(spans, b.outlineRgba);
+  else PaintSpans<Mix>(spans, outline ? b.outlineRgba : b.fillRgba);
 }
 
 void MetaballRenderer::Prepare(Renderer& r, const Camera& cam) {
@@ -387,12 +411,16 @@ void MetaballRenderer::PaintStrip(const Clip& clip) {
   // The grains of this strip, in list order (each strip on its own thread: a list each).
   thread_local std::vector<std::uint32_t> mine;
   mine.clear();
+  bool oneRim = true;
   for (std::uint32_t i : rowBlobs_[std::size_t(clip.y0 / kTile)])
-    if (touches(blobs_[i])) mine.push_back(i);
+    if (touches(blobs_[i])) {
+      oneRim = oneRim && blobs_[i].outlineRgba == blobs_[mine.empty() ? i : mine.front()].outlineRgba;
+      mine.push_back(i);
+    }
   // Every outline first, so that one heap shows a single rim around all its grains: a
   // pixel ends with the rim colour of the largest cover, the fills go over it.
-  for (std::uint32_t i : mine) Paint(blobs_[i], true, clip);
-  for (std::uint32_t i : mine) Paint(blobs_[i], false, clip);
+  for (std::uint32_t i : mine) Paint(blobs_[i], true, oneRim, clip);
+  for (std::uint32_t i : mine) Paint(blobs_[i], false, oneRim, clip);
 }
 
 void MetaballRenderer::Finish() {

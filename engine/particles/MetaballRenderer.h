@@ -59,6 +59,7 @@ class MetaballRenderer : public WorldDrawable {
     std::int16_t fillDisc, rimDisc;  // in discs_
   };
   static bool Same(const Blob& a, const Blob& b);
+ public:
   // One row of a disc: the covered pixels [xl, xr] counted from the pixel under the
   // centre (none when xl > xr), and the cover of the two end pixels.
   struct DiscRow {
@@ -66,6 +67,7 @@ class MetaballRenderer : public WorldDrawable {
     std::uint8_t coverL, coverR;     // alpha, 0..255
     std::uint16_t weightL, weightR;  // 1/256 steps
   };
+ private:
   // The rows of a disc of one radius with its centre at each place in a pixel, worked
   // out once for every grain of that size.
   struct Disc {
@@ -82,7 +84,8 @@ class MetaballRenderer : public WorldDrawable {
   struct Clip {
     int x0, y0, x1, y1;  // pixels, end exclusive
   };
-  void Paint(const Blob& b, bool outline, const Clip& clip);
+  // One disc of the blob over the strip; `oneRim` when every rim in the strip has one colour.
+  void Paint(const Blob& b, bool outline, bool oneRim, const Clip& clip);
   // The strip's pixels cleared and painted again, every rim first.
   void PaintStrip(const Clip& clip);
   // Waits for the painting Prepare started and sends it to the texture.
