@@ -48,15 +48,15 @@ std::uint32_t Pack(Color c, float shade = 1.0f) {
 // `to` over `from` by a cover given twice: `cover` as an alpha (0..255, rounded) and
 // `weight` in 1/256 steps (rounded down). The alpha is the larger of the two; each
 // colour channel is from + (to - from) * weight / 256, rounded down: red and blue side
-// by side in one multiply, green in another.
+// by side in one multiply, green in another. Over a clear pixel the colour is `to`'s
+// (mixed with itself it stays), with no branch to guess wrong.
 inline std::uint32_t Mix(std::uint32_t from, std::uint32_t to, std::uint32_t cover, std::uint32_t weight) {
   const std::uint32_t fromA = from >> 24;
   const std::uint32_t a = std::max(fromA, cover);
-  // Rims over rims, mostly: the colour stays, only the cover can grow.
-  if (fromA == 0 || ((from ^ to) & 0x00ffffffu) == 0) return (to & 0x00ffffffu) | a << 24;
+  const std::uint32_t under = fromA ? from : to;
   const std::uint32_t iw = 256 - weight;
-  const std::uint32_t rb = (((from & 0x00ff00ffu) * iw + (to & 0x00ff00ffu) * weight) >> 8) & 0x00ff00ffu;
-  const std::uint32_t g = (((from >> 8 & 0xffu) * iw + (to >> 8 & 0xffu) * weight) >> 8) & 0xffu;
+  const std::uint32_t rb = (((under & 0x00ff00ffu) * iw + (to & 0x00ff00ffu) * weight) >> 8) & 0x00ff00ffu;
+  const std::uint32_t g = (((under >> 8 & 0xffu) * iw + (to >> 8 & 0xffu) * weight) >> 8) & 0xffu;
   return rb | g << 8 | a << 24;
 }
 
