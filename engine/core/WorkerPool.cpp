@@ -6,10 +6,25 @@
 #if defined(__linux__)
 #include <sched.h>
 #endif
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include "engine/core/Threads.h"
 
 namespace eng {
+
+namespace {
+// Every thread of the process allocates from the one heap. The C library would give
+// each thread that allocates a heap of its own, and much of what is freed in those
+// stays resident: the helpers, the physics, audio and SDL threads together held
+// several megabytes more at a mission's peak. The game's threads allocate rarely
+// (each keeps a small cache of its own in front of the heap), so sharing one costs no
+// time. Set before main, so before any thread starts.
+#if defined(__GLIBC__)
+[[maybe_unused]] const bool kOneHeap = mallopt(M_ARENA_MAX, 1) == 1;
+#endif
+}  // namespace
 
 WorkerPool::WorkerPool(int threads) {
   if constexpr (kThreads)
