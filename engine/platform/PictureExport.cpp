@@ -1,10 +1,11 @@
 #include "engine/platform/PictureExport.h"
 
 #include <cstdlib>
-#include <fstream>
+#include <sstream>
 #include <system_error>
 
 #include "engine/core/AtomicFile.h"
+#include "engine/core/FileRead.h"
 #include "engine/core/SceneTree.h"
 
 namespace eng::PictureExport {
@@ -26,10 +27,16 @@ std::string Env(const char* name) {
   return v ? std::string(v) : std::string();
 }
 
+// user-dirs.dirs is a dozen lines; one far longer is not that file.
+constexpr std::size_t kMaxUserDirsBytes = 64 * 1024;
+
 // XDG_PICTURES_DIR="$HOME/Pictures" or ="/absolute/path"; anything else is not ours to
 // guess at.
 fs::path FromUserDirs(const fs::path& file, const fs::path& home) {
-  std::ifstream in(file);
+  // A regular file of a few lines: a FIFO is never waited on, /dev/zero never read.
+  std::string text, why;
+  if (ReadRegularFile(file, kMaxUserDirsBytes, text, why) != FileReadStatus::Ok) return {};
+  std::istringstream in(text);
   std::string line;
   while (std::getline(in, line)) {
     constexpr std::string_view key = "XDG_PICTURES_DIR=\"";
@@ -55,15 +62,29 @@ std::string FreeName(const std::string& name, int attempt) {
 
 Result SaveToFolder(const std::vector<std::uint8_t>& png, const std::string& name) {
   Result r;
-  const fs::path folder = PicturesFolder();
-  if (folder.empty()) {
+  const fs::path named = PicturesFolder();
+  if (named.empty()) {
     r.why = "no home folder to find the pictures folder in";
     return r;
+  }
+  // The user's own link to a pictures folder elsewhere is followed; the copy is then
+  // made in the folder it leads to, still never through a link inside it.
+  std::error_code ec;
+  fs::path folder = named;
+  if (fs::is_symlink(fs::symlink_status(named, ec))) {
+    if (const fs::file_type to = fs::status(named, ec).type(); to != fs::file_type::directory) {
+      r.why = named.string() + " is a link to " + KindOf(to) + ", not a folder";
+      return r;
+    }
+    folder = fs::canonical(named, ec);
+    if (ec) {
+      r.why = named.string() + ": " + ec.message();
+      return r;
+    }
   }
   if (!EnsureRealFolder(folder, &r.why)) return r;
   for (int attempt = 1; attempt <= 100; ++attempt) {
     const std::string candidate = FreeName(name, attempt);
-    std::error_code ec;
     if (fs::exists(fs::symlink_status(folder / candidate, ec))) continue;
     AtomicFile file;
     if (!file.Create(folder, candidate, &r.why) || !file.Write(png.data(), png.size(), &r.why)) return r;

@@ -259,11 +259,21 @@ bool IsPicture(const fs::path& p) {
 }
 }  // namespace
 
-bool Delete(const fs::path& picture) {
-  if (!IsPicture(picture)) return false;
+bool Delete(const fs::path& picture, std::string* why) {
+  auto no = [&](const std::string& w) {
+    if (why) *why = picture.filename().string() + " " + w;
+    return false;
+  };
+  if (!IsPicture(picture)) return no("is not a keepsake picture");
   eng::FolderLock lock(eng::Engine::Get().dataDir());
   std::error_code ec;
-  if (fs::symlink_status(picture, ec).type() != fs::file_type::regular || !fs::remove(picture, ec)) return false;
+  const fs::file_type type = fs::symlink_status(picture, ec).type();
+  if (type == fs::file_type::not_found) {
+    ++g_generation;  // gone meanwhile (another game's pruning): the lists look again
+    return no("is gone already");
+  }
+  if (type != fs::file_type::regular) return no(std::string("is ") + eng::KindOf(type) + ", not a picture file");
+  if (!fs::remove(picture, ec)) return no("cannot be removed: " + ec.message());
   ++g_generation;
   return true;
 }

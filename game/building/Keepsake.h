@@ -36,8 +36,8 @@ std::uint64_t Generation();
 void Flush();
 
 // Removes one of the pictures List() gives; false (and nothing removed) for any other
-// path, a link or what cannot be removed.
-bool Delete(const std::filesystem::path& picture);
+// path, a link, one already gone or what cannot be removed, with `why`.
+bool Delete(const std::filesystem::path& picture, std::string* why = nullptr);
 // The bytes of one of the pictures List() gives, read without following a link and no
 // more than kMaxBytes of them; false with `why` otherwise.
 constexpr std::size_t kMaxBytes = 16u << 20;

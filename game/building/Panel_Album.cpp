@@ -80,11 +80,11 @@ void Panel_Album::OnClick_SaveCopy() { ThroughGate(this, &Panel_Album::SaveShown
 
 void Panel_Album::DeleteShown() {
   if (shown_.empty()) return;
-  if (!Keepsake::Delete(shown_)) {
-    eng::Log::Error("Could not delete the keepsake picture " + shown_.filename().string());
-    return;
-  }
-  eng::Log::Info("Deleted the keepsake picture " + shown_.filename().string());
+  std::string why;
+  if (Keepsake::Delete(shown_, &why)) eng::Log::Info("Deleted the keepsake picture " + shown_.filename().string());
+  else eng::Log::Error("Could not delete the keepsake picture: " + why);
+  // The strip and the album show the folder as it is now, also after a failure: a
+  // picture another game removed meanwhile goes from view.
   if (Panel_Keepsakes* s = strip.get()) s->Refresh();
   Show();  // the next one takes its place; none left closes the album
 }

@@ -4,7 +4,14 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <sys/stat.h>
+
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <functional>
+#include <memory>
+#include <thread>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -160,6 +167,20 @@ TEST_F(AlbumTest, AGrownUpDeletesThePictureShownAndTheNextTakesItsPlace) {
   EXPECT_FALSE(strip->obj_control.get()->activeSelf()) << "and the lobby control goes";
 }
 
+// The picture shown is gone when the grown-up deletes it (another game on the folder
+// pruned it): one line says so and the album moves on, as after a delete.
+TEST_F(AlbumTest, APictureGoneMeanwhileSaysSoAndTheNextTakesItsPlace) {
+  TapPicture(0);
+  ASSERT_EQ(Shown(), "keepsake_000003.png");
+  fs::remove(folder / "keepsake_000003.png");
+  eng::Log::Clear();
+  Click("Btn_DeleteKeepsake");
+  AnswerGate(true);
+  EXPECT_EQ(Lines("[error] Could not delete the keepsake picture: keepsake_000003.png is gone already"), 1);
+  EXPECT_EQ(strip->pictureCount(), 2);
+  EXPECT_EQ(Shown(), "keepsake_000002.png");
+}
+
 TEST_F(AlbumTest, ACopyGoesIntoThePicturesFolderUnderANameOfItsOwnWithOneInfoLine) {
   // The user has named another pictures folder.
   fs::create_directories(home / ".config");
@@ -258,6 +279,65 @@ TEST(PictureExportTest, ThePicturesFolderFollowsTheUsersDirectories) {
   const eng::PictureExport::Result r = eng::PictureExport::Save({1, 2, 3}, "keepsake_000001.png");
   EXPECT_FALSE(r.ok);
   EXPECT_FALSE(r.why.empty());
+}
+
+// What a user's home may hold in place of the usual files: a user-dirs.dirs that is a
+// FIFO or endless is not waited on or read without end (the folder falls back to
+// Pictures); a pictures folder that is the user's own link to another folder takes the
+// copy there; one that is no folder at all says what it is.
+TEST(PictureExportTest, AHomeOfOddFilesNeitherHangsNorLosesTheCopy) {
+  const fs::path home = test::TempDir("odd_home");
+  HomeGuard guard(home);
+  const fs::path dirs = home / ".config" / "user-dirs.dirs";
+  for (const char* kind : {"fifo", "endless"}) {
+    SCOPED_TRACE(kind);
+    fs::remove_all(home / ".config");
+    fs::create_directories(home / ".config");
+    if (std::string(kind) == "fifo") ASSERT_EQ(::mkfifo(dirs.c_str(), 0600), 0);
+    else fs::create_symlink("/dev/zero", dirs);
+    // On a thread of its own, so that a read that never ends fails the test instead of hanging it.
+    auto result = std::make_shared<std::pair<std::atomic<bool>, fs::path>>();
+    std::thread([result] {
+      result->second = eng::PictureExport::PicturesFolder();
+      result->first = true;
+    }).detach();
+    for (int i = 0; i < 1000 && !result->first; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    ASSERT_TRUE(result->first) << "still reading " << dirs;
+    EXPECT_EQ(result->second, home / "Pictures");
+  }
+  fs::remove_all(home / ".config");
+
+  const fs::path elsewhere = home / "disk" / "Photos";
+  struct Case {
+    const char* what;
+    std::function<void()> make;
+    fs::path copy;    // where the copy lands; empty: refused
+    std::string why;  // the refusal
+  } cases[] = {
+      {"a link to a folder", [&] { fs::create_directories(elsewhere); fs::create_directory_symlink(elsewhere, home / "Pictures"); },
+       fs::canonical(home) / "disk" / "Photos" / "KelvoRigs_keepsake_000001.png", ""},
+      {"a dangling link", [&] { fs::create_directory_symlink(elsewhere, home / "Pictures"); }, {},
+       (home / "Pictures").string() + " is a link to nothing, not a folder"},
+      {"a link to a file", [&] { fs::create_directories(home / "disk"); std::ofstream(home / "disk" / "f") << "x"; fs::create_symlink(home / "disk" / "f", home / "Pictures"); }, {},
+       (home / "Pictures").string() + " is a link to a regular file, not a folder"},
+      {"a file", [&] { std::ofstream(home / "Pictures") << "x"; }, {},
+       (home / "Pictures").string() + " is not a folder (a regular file); left it alone"},
+      {"missing", [] {}, home / "Pictures" / "KelvoRigs_keepsake_000001.png", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(home / "Pictures");
+    fs::remove_all(home / "disk");
+    c.make();
+    const eng::PictureExport::Result r = eng::PictureExport::Save({1, 2, 3}, "keepsake_000001.png");
+    EXPECT_EQ(r.ok, !c.copy.empty()) << r.why;
+    if (c.copy.empty()) {
+      EXPECT_EQ(r.why, c.why);
+    } else {
+      EXPECT_EQ(r.where, c.copy.string());
+      EXPECT_EQ(Bytes(c.copy), std::string("\1\2\3", 3));
+    }
+  }
 }
 
 }  // namespace

@@ -196,7 +196,9 @@ TEST_F(KeepsakeTest, APictureThatCannotBeWrittenLeavesNothingHalfDoneAndOneError
     }
     EXPECT_EQ(Names().size(), c.keptThere);
     EXPECT_TRUE(Others(folder).empty());
-    if (fs::is_directory(elsewhere)) EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), {}), 12);
+    if (fs::is_directory(elsewhere)) {
+      EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere), {}), 12);
+    }
     // The game goes on: the ending plays and the lobby follows.
     for (auto& ps : build->particles_ending) EXPECT_TRUE(ps.get()->isEmitting());
     e().RunSeconds(6.7);
