@@ -14,6 +14,11 @@ namespace kr {
 namespace {
 // A keepsake is a PNG of a few hundred kilobytes; a file far larger is not one of ours.
 constexpr std::size_t kMaxKeepsakeBytes = 16 << 20;
+// A keepsake is kWidth x kHeight pixels. A picture in the folder with more pixels is
+// not one of ours and is left out; one of another shape is fitted within a keepsake's
+// size. So pictures planted there cost no more memory than the real ones.
+constexpr eng::DecodeOptions kKeepsakeDecode{std::int64_t(Keepsake::kWidth) * Keepsake::kHeight, Keepsake::kWidth,
+                                             Keepsake::kHeight};
 }  // namespace
 
 void Panel_Keepsakes::Update() {
@@ -65,7 +70,7 @@ void Panel_Keepsakes::Load(const std::filesystem::path& file) {
     switch (eng::ReadRegularFile(file, kMaxKeepsakeBytes, bytes, why)) {
       case eng::FileReadStatus::Ok: {
         const std::vector<std::uint8_t> data(bytes.begin(), bytes.end());
-        tex = eng::DecodePicture(data, file.filename().string(), {}, &why);
+        tex = eng::DecodePicture(data, file.filename().string(), kKeepsakeDecode, &why);
         break;
       }
       case eng::FileReadStatus::Missing: why = "is gone"; break;

@@ -283,6 +283,36 @@ TEST_F(KeepsakeTest, TheStripLeavesOutPicturesItCannotRead) {
   EXPECT_EQ(Alpha("Panel_Keepsakes"), 0);
 }
 
+// Pictures planted in the folder cost the strip no more memory than keepsakes: one
+// with more pixels than a keepsake is left out (before, anything up to 2048 x 2048 was
+// kept whole, and twelve of those held 200 MB); one of another shape is kept at most a
+// keepsake's size.
+TEST_F(KeepsakeTest, PlantedPicturesAreKeptNoLargerThanAKeepsake) {
+  auto* panel = e().FindObjectOfType<kr::Panel_Keepsakes>();
+  Finish();
+  e().RunSeconds(6.7);
+  std::ofstream(folder / "keepsake_000002.png", std::ios::binary) << test::BlankPng(1200, 1200);
+  std::ofstream(folder / "keepsake_000003.png", std::ios::binary) << test::BlankPng(1900, 200);
+  eng::Log::Clear();
+  Click("Btn_Keepsakes");
+  for (int i = 0; i < 100 && !(panel->pictureCount() == 2 && panel->SpriteOf(folder / "keepsake_000003.png")); ++i) {
+    eng::background::Finish();
+    e().Frame();
+  }
+  ASSERT_EQ(panel->pictureCount(), 2);
+  int lines = 0;
+  for (auto& l : eng::Log::Lines())
+    lines += l == "[error] Keepsake picture " + (folder / "keepsake_000002.png").string() + " left out: it is too large an image";
+  EXPECT_EQ(lines, 1);
+  for (const char* name : {"keepsake_000001.png", "keepsake_000003.png"}) {
+    const eng::SpritePtr s = panel->SpriteOf(folder / name);
+    ASSERT_TRUE(s && s->texture) << name;
+    EXPECT_LE(s->texture->width(), kr::Keepsake::kWidth) << name;
+    EXPECT_LE(s->texture->height(), kr::Keepsake::kHeight) << name;
+  }
+  EXPECT_EQ(panel->SpriteOf(folder / "keepsake_000003.png")->texture->width(), kr::Keepsake::kWidth);
+}
+
 // A folder full of files under keepsake names that are not pictures: the strip tries
 // the newest twelve, as it shows no more, with one line each, then closes and its
 // control goes. Before, each failure pulled the next older name in, until every one
