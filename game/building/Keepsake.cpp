@@ -70,12 +70,17 @@ std::vector<std::pair<long long, fs::path>> Numbered(const fs::path& folder) {
   return out;
 }
 
+// The largest number a name of ours holds: eighteen digits.
+constexpr long long kLastNumber = 999'999'999'999'999'999;
+
 // The next free number: past every name of ours, whatever it is, and past the
 // temporary files of writes still running (this game's or another's on the same
-// folder). Temporary files a crash left behind are removed on the way. The caller
-// holds the data folder's lock.
+// folder). Temporary files a crash left behind are removed on the way. A name planted
+// at the last number does not stop the pictures: the number goes just past the
+// highest one below it with a free number after it. The caller holds the data
+// folder's lock.
 long long NextNumber(const fs::path& folder) {
-  long long top = 0;
+  std::vector<long long> taken;
   std::error_code ec;
   const auto now = fs::file_time_type::clock::now();
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -90,9 +95,15 @@ long long NextNumber(const fs::path& folder) {
         continue;
       }
     }
-    top = std::max(top, n);
+    taken.push_back(n);
   }
-  return top + 1;
+  std::sort(taken.begin(), taken.end());
+  taken.erase(std::unique(taken.begin(), taken.end()), taken.end());
+  for (std::size_t i = taken.size(); i-- > 0;)
+    if (taken[i] < kLastNumber && (i + 1 == taken.size() || taken[i + 1] != taken[i] + 1)) return taken[i] + 1;
+  // No gap above any name: 1 when it is free; with every number taken, the last one,
+  // whose write then fails with its line.
+  return taken.empty() || taken.front() > 1 ? 1 : kLastNumber;
 }
 
 bool Drawable(const eng::Texture* t) {

@@ -229,6 +229,20 @@ TEST_F(KeepsakeTest, NamesLeftInTheFolderAreNeverWrittenThroughOrTaken) {
   EXPECT_EQ(ErrorLines(), 0);
 }
 
+// A name planted at the last number a name of ours holds (eighteen digits) stops
+// nothing: the pictures take free numbers below it and show. Before, the next took
+// nineteen digits, a name no list ever showed, and every later one failed.
+TEST_F(KeepsakeTest, ANamePlantedAtTheLastNumberStopsNoPicture) {
+  fs::create_directories(folder);
+  std::ofstream(folder / "keepsake_999999999999999999.png") << "planted";
+  Finish();
+  Finish();
+  EXPECT_EQ(Names(), (std::vector<std::string>{"keepsake_999999999999999999.png", "keepsake_000002.png",
+                                                "keepsake_000001.png"}));
+  EXPECT_TRUE(Others(folder).empty());
+  EXPECT_EQ(ErrorLines(), 0);
+}
+
 TEST_F(KeepsakeTest, TheLobbyStripShowsThePicturesNewestFirstOnceThereAreAny) {
   auto* panel = e().FindObjectOfType<kr::Panel_Keepsakes>();
   ASSERT_NE(panel, nullptr);
