@@ -483,6 +483,36 @@ TEST(CliTest, TwoGamesWritingKeepsakesAtOnceKeepEveryPictureWhole) {
   }
 }
 
+// A keepsake folder the game may not write in: the finish says what could not be made
+// and why, the game goes on and exits as usual. Run as another user when the tests run
+// as root (who may write anywhere).
+TEST(CliTest, AKeepsakeFolderTheGameMayNotWriteInSaysWhy) {
+  const fs::path d = Temp("read_only");
+  const fs::path data = d / "data", pictures = data / "keepsakes";
+  fs::create_directories(pictures);
+  std::string as;
+  if (::geteuid() == 0) {
+    if (!fs::exists("/usr/bin/setpriv")) GTEST_SKIP() << "no setpriv to run as another user";
+    as = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
+    const fs::perms open = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                           fs::perms::others_read | fs::perms::others_exec;
+    for (const fs::path& p : {d.parent_path(), d, data, pictures}) fs::permissions(p, open);
+    if (Kelvorigs("--help", d, 60, as).status != 0) GTEST_SKIP() << "the other user cannot run the game here";
+  } else {
+    fs::permissions(pictures, fs::perms::owner_read | fs::perms::owner_exec);
+  }
+  const std::string script = std::string(KR_SOURCE_DIR) + "/tests/app/scripts/site_toys.txt";
+  const RunResult r = Kelvorigs("--headless --site 2 --seconds 9 --input " + script + " --data-dir " + data.string(), d,
+                                60, as);
+  fs::permissions(pictures, fs::perms::owner_all);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("[error] Could not save the keepsake picture: cannot create a temporary file in " +
+                       pictures.string() + ": Permission denied\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_TRUE(fs::is_empty(pictures));
+}
+
 TEST(CliTest, TheDumpGivesEachObjectsWorldRotation) {
   fs::path d = Temp("rotation");
   RunResult r = Kelvorigs("--headless --scene Playground --seconds 1.2 --data-dir " + (d / "data").string() +
