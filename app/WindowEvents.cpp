@@ -13,14 +13,25 @@ std::string KeyName(SDL_Keycode k) {
   return SDL_GetKeyName(k);
 }
 
-// Mouse positions come in window units; the game's screen is the renderer's pixels,
-// more of them where the display is dense (a page at a device pixel ratio of 2).
+// The renderer's output pixels (the whole window) onto the game's screen, which a
+// window held upright shows as a band across its middle.
+eng::Vec2 OnScreen(eng::Engine& e, eng::Vec2 output) { return output - e.screenOrigin(); }
+
+eng::Vec2 OutputSize(eng::Engine& e) {
+  const eng::Renderer* r = e.renderer();
+  if (!r) return {float(e.screenWidth()), float(e.screenHeight())};
+  return {float(r->outputWidth()), float(r->outputHeight())};
+}
+
+// Mouse positions come in window units; the output is the renderer's pixels, more of
+// them where the display is dense (a page at a device pixel ratio of 2).
 eng::Vec2 MousePoint(eng::Engine& e, int x, int y) {
   int ww = 0, wh = 0;
   SDL_Window* w = SDL_GetMouseFocus();
   if (w) SDL_GetWindowSize(w, &ww, &wh);
-  if (ww <= 0 || wh <= 0) return {float(x), float(y)};
-  return {float(x) * float(e.screenWidth()) / float(ww), float(y) * float(e.screenHeight()) / float(wh)};
+  if (ww <= 0 || wh <= 0) return OnScreen(e, {float(x), float(y)});
+  const eng::Vec2 out = OutputSize(e);
+  return OnScreen(e, {float(x) * out.x / float(ww), float(y) * out.y / float(wh)});
 }
 
 }  // namespace
@@ -47,7 +58,8 @@ bool HandleWindowEvent(eng::Engine& e, const SDL_Event& ev) {
     case SDL_FINGERMOTION: {
       using T = eng::Input::Touch;
       const T what = ev.type == SDL_FINGERDOWN ? T::Down : ev.type == SDL_FINGERUP ? T::Up : T::Move;
-      e.input().PushTouch(what, ev.tfinger.fingerId, {ev.tfinger.x * e.screenWidth(), ev.tfinger.y * e.screenHeight()});
+      const eng::Vec2 out = OutputSize(e);
+      e.input().PushTouch(what, ev.tfinger.fingerId, OnScreen(e, {ev.tfinger.x * out.x, ev.tfinger.y * out.y}));
       break;
     }
     case SDL_KEYDOWN:

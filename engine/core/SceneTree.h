@@ -90,6 +90,10 @@ class SceneTree {
   // --- where the scene is shown and what it reads and writes ----------------------
   virtual int screenWidth() const { return cfg_.width; }
   virtual int screenHeight() const { return cfg_.height; }
+  // Where the screen's top-left corner lies in the picture the player sees (a
+  // screenshot's pixels): not at (0, 0) where a window held upright shows the
+  // landscape screen as a band across its middle.
+  virtual Vec2 screenOrigin() const { return {}; }
   std::filesystem::path assetsDir() const;
   std::filesystem::path dataDir() const;
   // The folders when the config names none: the layer above knows the platform's.

@@ -79,6 +79,8 @@ void Input::BeginFrame(SceneTree& e) {
     return true;
   });
   tapReleases_.erase(kept, tapReleases_.end());
+  // A script's positions are a screenshot's pixels; the screen may start lower down.
+  const Vec2 origin = e.screenOrigin();
   while (scriptNext_ < script_.events.size() && script_.events[scriptNext_].time <= now) {
     const ScriptEvent& ev = script_.events[scriptNext_++];
     switch (ev.kind) {
@@ -91,15 +93,15 @@ void Input::BeginFrame(SceneTree& e) {
           e.Quit();
           return;
         }
-        pending_.push_back({Pending::Down, *at, {}});
+        pending_.push_back({Pending::Down, *at - origin, {}});
         ScriptEvent up = ev;
-        up.pos = *at;
+        up.pos = *at - origin;
         tapReleases_.push_back({e.time() + e.deltaTime() * 0.5, up});  // released in the next frame
         break;
       }
-      case ScriptEvent::Down: pending_.push_back({Pending::Down, ev.pos, {}, ev.finger}); break;
-      case ScriptEvent::Move: pending_.push_back({Pending::Move, ev.pos, {}, ev.finger}); break;
-      case ScriptEvent::Up: pending_.push_back({Pending::Up, ev.pos, {}, ev.finger}); break;
+      case ScriptEvent::Down: pending_.push_back({Pending::Down, ev.pos - origin, {}, ev.finger}); break;
+      case ScriptEvent::Move: pending_.push_back({Pending::Move, ev.pos - origin, {}, ev.finger}); break;
+      case ScriptEvent::Up: pending_.push_back({Pending::Up, ev.pos - origin, {}, ev.finger}); break;
       case ScriptEvent::Back:
         pending_.push_back({Pending::KeyDown, {}, "Escape"});
         pending_.push_back({Pending::KeyUp, {}, "Escape"});

@@ -61,7 +61,9 @@ class Input {
   void PushKeyDown(const std::string& name);
   void PushKeyUp(const std::string& name);
   void SetScript(InputScript script);
-  // Resolves "tap NAME" to the centre of that object in top-left pixels.
+  // Resolves "tap NAME" to the centre of that object in a screenshot's top-left pixels.
+  // A script's positions are a screenshot's pixels too; the frame moves them by the
+  // screen's origin (SceneTree::screenOrigin) onto the screen.
   std::function<std::optional<Vec2>(const std::string& name)> resolveTap;
 
   // The frame loop calls this at the start of each frame, before any step.

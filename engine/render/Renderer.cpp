@@ -155,18 +155,48 @@ Renderer::~Renderer() {
   tiles_.clear();
   tileIndex_.clear();
   if (scratch_) SDL_FreeSurface(scratch_);
+  if (bandTarget_) SDL_DestroyTexture(bandTarget_);
   ++Texture::CurrentRendererGeneration();
   if (sdl_) SDL_DestroyRenderer(sdl_);
   if (window_) SDL_DestroyWindow(window_);
   if (target_) SDL_FreeSurface(target_);
 }
 
+namespace {
+// The colour most of a row of RGBA32 pixels has (near colours counted as one): the
+// sky's or the ground's, whatever stands in front of it here and there.
+SDL_Color MostOfRow(const Uint8* rgba, int n) {
+  std::vector<int> count(4096, 0);
+  int best = 0;
+  for (int i = 0; i < n; ++i) {
+    const Uint8* p = rgba + 4 * i;
+    const int bin = (p[0] >> 4) << 8 | (p[1] >> 4) << 4 | (p[2] >> 4);
+    if (++count[std::size_t(bin)] > count[std::size_t(best)]) best = bin;
+  }
+  long r = 0, g = 0, b = 0, k = 0;
+  for (int i = 0; i < n; ++i) {
+    const Uint8* p = rgba + 4 * i;
+    if (((p[0] >> 4) << 8 | (p[1] >> 4) << 4 | (p[2] >> 4)) != best) continue;
+    r += p[0], g += p[1], b += p[2], ++k;
+  }
+  if (k == 0) return {0, 0, 0, 255};
+  return {Uint8(r / k), Uint8(g / k), Uint8(b / k), 255};
+}
+}  // namespace
+
+Renderer::PixelRect Renderer::ScreenBand(int outputW, int outputH) {
+  if (outputW <= 0 || outputH <= outputW) return {0, 0, std::max(outputW, 0), std::max(outputH, 0)};
+  const int h = std::max(1, (outputW * 9 + 8) / 16);
+  return {0, (outputH - h) / 2, outputW, h};
+}
+
 bool Renderer::Init(bool headless, int width, int height, const std::string& title) {
   headless_ = headless;
-  w_ = width;
-  h_ = height;
+  // A phone or tablet turns the game only between its two landscape sides.
+  SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
   if (headless) {
-    target_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    SetOutputSize(width, height);
+    target_ = SDL_CreateRGBSurfaceWithFormat(0, w_, h_, 32, SDL_PIXELFORMAT_RGBA32);
     if (!target_) return false;
     sdl_ = SDL_CreateSoftwareRenderer(target_);
   } else {
@@ -192,8 +222,64 @@ bool Renderer::Init(bool headless, int width, int height, const std::string& tit
   return true;
 }
 
+void Renderer::SetOutputSize(int outputW, int outputH) {
+  outW_ = outputW;
+  outH_ = outputH;
+  band_ = ScreenBand(outputW, outputH);
+  w_ = band_.w;
+  h_ = band_.h;
+  if (!window_ || !sdl_) return;
+  const bool whole = band_.w == outW_ && band_.h == outH_;
+  int tw = 0, th = 0;
+  if (bandTarget_ && (whole || SDL_QueryTexture(bandTarget_, nullptr, nullptr, &tw, &th) != 0 || tw != w_ || th != h_)) {
+    SDL_SetRenderTarget(sdl_, nullptr);
+    SDL_DestroyTexture(bandTarget_);
+    bandTarget_ = nullptr;
+  }
+  if (!whole && !bandTarget_) {
+    bandTarget_ = SDL_CreateTexture(sdl_, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, w_, h_);
+    // Without a texture to draw into, the game draws on the whole window.
+    if (!bandTarget_ || SDL_SetRenderTarget(sdl_, bandTarget_) != 0) {
+      if (bandTarget_) SDL_DestroyTexture(bandTarget_);
+      bandTarget_ = nullptr;
+      band_ = {0, 0, outW_, outH_};
+      w_ = outW_;
+      h_ = outH_;
+    }
+  }
+}
+
 void Renderer::OnWindowResized() {
-  if (sdl_ && window_) SDL_GetRendererOutputSize(sdl_, &w_, &h_);
+  if (!sdl_ || !window_) return;
+  int w = 0, h = 0;
+  if (SDL_GetRendererOutputSize(sdl_, &w, &h) == 0) SetOutputSize(w, h);
+}
+
+void Renderer::PresentBand() {
+  // The edge colours change with the scene, not from frame to frame: read a few times a second.
+  if (frame_ % 15 == 1 || !edgesRead_) {
+    std::vector<Uint8> row(std::size_t(w_) * 4);
+    const SDL_Rect top{0, 0, w_, 1}, bottom{0, h_ - 1, w_, 1};
+    auto keep = [&](const SDL_Rect& r, std::uint8_t* to) {
+      if (SDL_RenderReadPixels(sdl_, &r, SDL_PIXELFORMAT_RGBA32, row.data(), w_ * 4) != 0) return;
+      const SDL_Color c = MostOfRow(row.data(), w_);
+      to[0] = c.r, to[1] = c.g, to[2] = c.b;
+    };
+    keep(top, sky_);
+    keep(bottom, ground_);
+    edgesRead_ = true;
+  }
+  SDL_SetRenderTarget(sdl_, nullptr);
+  const SDL_Rect band{band_.x, band_.y, band_.w, band_.h};
+  const SDL_Rect above{0, 0, outW_, band_.y}, below{0, band_.y + band_.h, outW_, outH_ - band_.y - band_.h};
+  SDL_SetRenderDrawColor(sdl_, sky_[0], sky_[1], sky_[2], 255);
+  SDL_RenderFillRect(sdl_, &above);
+  SDL_SetRenderDrawColor(sdl_, ground_[0], ground_[1], ground_[2], 255);
+  SDL_RenderFillRect(sdl_, &below);
+  SDL_SetTextureBlendMode(bandTarget_, SDL_BLENDMODE_NONE);
+  SDL_RenderCopy(sdl_, bandTarget_, nullptr, &band);
+  SDL_RenderPresent(sdl_);
+  SDL_SetRenderTarget(sdl_, bandTarget_);
 }
 
 void Renderer::BeginFrame(Color c) {
@@ -213,7 +299,8 @@ void Renderer::EnsureCleared() {
 
 void Renderer::EndFrame() {
   EnsureCleared();
-  if (window_) SDL_RenderPresent(sdl_);
+  if (window_ && bandTarget_) PresentBand();
+  else if (window_) SDL_RenderPresent(sdl_);
 }
 
 void Renderer::SaveBackdrop() {
@@ -698,8 +785,24 @@ bool Renderer::SaveScreenshot(const std::string& path) {
     auto* px = static_cast<Uint8*>(shot->pixels);
     for (int y = 0; y < h_; ++y)
       for (int x = 0; x < w_; ++x) px[y * shot->pitch + x * 4 + 3] = 255;
+    // The whole output, as it shows: the band, and its edge rows drawn on to the edges.
+    SDL_Surface* whole = shot;
+    if (outW_ != w_ || outH_ != h_) {
+      whole = SDL_CreateRGBSurfaceWithFormat(0, outW_, outH_, 32, SDL_PIXELFORMAT_RGBA32);
+      ok = whole != nullptr;
+      if (ok) {
+        SDL_SetSurfaceBlendMode(shot, SDL_BLENDMODE_NONE);
+        SDL_Rect band{band_.x, band_.y, band_.w, band_.h};
+        SDL_Rect above{0, 0, outW_, band_.y}, below{0, band_.y + band_.h, outW_, outH_ - band_.y - band_.h};
+        const SDL_Color sky = MostOfRow(px, w_), ground = MostOfRow(px + (h_ - 1) * shot->pitch, w_);
+        ok = SDL_FillRect(whole, &above, SDL_MapRGBA(whole->format, sky.r, sky.g, sky.b, 255)) == 0 &&
+             SDL_FillRect(whole, &below, SDL_MapRGBA(whole->format, ground.r, ground.g, ground.b, 255)) == 0 &&
+             SDL_BlitSurface(shot, nullptr, whole, &band) == 0;
+      }
+    }
     std::string png;
-    ok = EncodePng(shot, png) && WriteWholeFile(path, png);
+    ok = ok && EncodePng(whole, png) && WriteWholeFile(path, png);
+    if (whole && whole != shot) SDL_FreeSurface(whole);
   }
   SDL_FreeSurface(shot);
   if (!ok) Log::Error("Could not save screenshot " + path);

@@ -2,6 +2,13 @@
 // The SDL2 renderer: a window with the accelerated renderer where present, or an
 // offscreen software renderer for headless runs. Draws textured quads, solid quads
 // and text; saves PNG screenshots.
+//
+// The game is landscape. An output taller than wide (a window, or a headless frame,
+// held upright) shows the game's screen whole as a 16:9 band across its middle: every
+// drawing call sees only that band (width() and height() are its size), and above
+// and below it the output is filled with the colour most of the band's top row has
+// (the sky) and most of its bottom row has (the ground), so they reach the edges. On a device the
+// window asks for the two landscape orientations.
 #include <cstdint>
 #include <list>
 #include <map>
@@ -43,8 +50,15 @@ class Renderer {
   ~Renderer();
   bool Init(bool headless, int width, int height, const std::string& title);
   bool headless() const { return headless_; }
+  // The game's screen, in pixels.
   int width() const { return w_; }
   int height() const { return h_; }
+  // The whole output (the window's pixels, or the headless frame's size).
+  int outputWidth() const { return outW_; }
+  int outputHeight() const { return outH_; }
+  // Where the game's screen lies in the output: its top-left corner, in pixels from
+  // the output's top-left.
+  Vec2 screenOrigin() const { return {float(band_.x), float(band_.y)}; }
   void OnWindowResized();
   SDL_Window* window() const { return window_; }
 
@@ -73,6 +87,9 @@ class Renderer {
   struct PixelRect {
     int x, y, w, h;
   };
+  // The part of an output of this size that shows the game's screen: all of it, or
+  // for an output taller than wide a 16:9 band across its middle.
+  static PixelRect ScreenBand(int outputW, int outputH);
   // Blends a screen-sized picture (RGBA32, rows top to bottom, `pitch` pixels apart)
   // onto the offscreen software frame, inside the given rectangles only, unscaled;
   // the rectangles must not overlap and are shared out over the drawing threads.
@@ -100,6 +117,10 @@ class Renderer {
 
  private:
   void EnsureCleared();
+  // Sets the band for an output of this size, and in a window the texture drawn into.
+  void SetOutputSize(int outputW, int outputH);
+  // A window's frame: the band, with its sky and ground colours above and below it.
+  void PresentBand();
   // A picture unscaled at (x, y) of the offscreen frame (y down), tinted.
   void DrawInFrame(const soft::ConstPixels& pic, int x, int y, soft::Tint tint);
   SDL_Texture* Upload(Texture* t);
@@ -173,6 +194,11 @@ class Renderer {
   bool software_ = false;
   bool headless_ = true;
   int w_ = 0, h_ = 0;
+  int outW_ = 0, outH_ = 0;
+  PixelRect band_{0, 0, 0, 0};
+  SDL_Texture* bandTarget_ = nullptr;  // a window's frame while it shows a band
+  std::uint8_t sky_[3] = {0, 0, 0}, ground_[3] = {0, 0, 0};  // filled above and below the band
+  bool edgesRead_ = false;
   SDL_Window* window_ = nullptr;
   SDL_Renderer* sdl_ = nullptr;
   SDL_Surface* target_ = nullptr;  // headless frame buffer

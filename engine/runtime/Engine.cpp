@@ -64,6 +64,7 @@ Engine::~Engine() {
 
 int Engine::screenWidth() const { return renderer_ ? renderer_->width() : cfg_.width; }
 int Engine::screenHeight() const { return renderer_ ? renderer_->height() : cfg_.height; }
+Vec2 Engine::screenOrigin() const { return renderer_ ? renderer_->screenOrigin() : Vec2{}; }
 
 // --- scene -------------------------------------------------------------------------------
 bool Engine::LoadScene(std::string_view name) {

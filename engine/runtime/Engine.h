@@ -83,6 +83,7 @@ class Engine final : public SceneTree {
   PhysicsWorld& physics() const { return *physics_; }
   int screenWidth() const override;
   int screenHeight() const override;
+  Vec2 screenOrigin() const override;
 
   // Called once per frame after render, for the executable (screenshots, dumps).
   std::function<void()> afterRender;

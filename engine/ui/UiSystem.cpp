@@ -106,7 +106,8 @@ Object* UiSystem::HitTest(SceneTree& e, Vec2 screen) {
 std::optional<Vec2> UiSystem::TapPoint(SceneTree& e, std::string_view name) {
   auto c = ScreenCentre(e, e.Find(name));
   if (!c) return std::nullopt;
-  return Vec2{c->x, float(e.screenHeight()) - c->y};
+  const Vec2 origin = e.screenOrigin();
+  return Vec2{origin.x + c->x, origin.y + float(e.screenHeight()) - c->y};
 }
 
 std::optional<Vec2> UiSystem::ScreenCentre(SceneTree& e, Object* o) {

@@ -43,8 +43,8 @@ class UiSystem : public CurrentInstance<UiSystem> {
   // Where a tap on this object lands, in screen pixels (y-up): the centre of its UI
   // rectangle, or its world position through the camera.
   std::optional<Vec2> ScreenCentre(SceneTree& e, Object* o);
-  // Where a tap on the active object of that name lands, in screen pixels from the
-  // top-left corner (y down, as input scripts give them); what a script's `tap` asks.
+  // Where a tap on the active object of that name lands, in a screenshot's pixels from
+  // its top-left corner (y down, as input scripts give them); what a script's `tap` asks.
   std::optional<Vec2> TapPoint(SceneTree& e, std::string_view name);
   WorldPress worldPress;
 

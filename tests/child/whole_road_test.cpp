@@ -1,5 +1,6 @@
 // The whole road as a child takes it, from the splash to the ending, on the screens
-// children hold: a 16:9 phone and a 4:3 tablet. The player is
+// children hold: a 16:9 phone, a 4:3 tablet and a window held upright (which shows
+// the landscape screen as a band across its middle). The player is
 // closed-loop: it taps what it can see (a control whose middle is on the screen and
 // takes the touch there, as nothing covers it), picks a blueprint and a card at
 // random, plays each mission with a short clumsy spell and then towards its goal
@@ -109,7 +110,7 @@ TEST_P(WholeRoadTest, FromTheSplashToTheEndingAndBackInTheLobby) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, WholeRoadTest,
-                         testing::Values(Case{1280, 720, 1}, Case{1024, 768, 2}),
+                         testing::Values(Case{1280, 720, 1}, Case{1024, 768, 2}, Case{720, 1280, 3}),
                          [](const auto& info) {
                            const Case& c = info.param;
                            return std::to_string(c.width) + "x" + std::to_string(c.height) + "_Seed" +
