@@ -8,6 +8,7 @@
 #include "content/ui/UiBuild.h"
 #include "engine/tween/Tween.h"
 #include "game/building/BuildManager.h"
+#include "game/building/SiteBounds.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/Lists.h"
 #include "game/localization/Localization_UIText.h"
@@ -188,9 +189,11 @@ void BuildMain(eng::Engine& e) {
   Object* buildUi = Stretch(canvas, "BuildUI");
   build->canvasGroup = AddGroup(buildUi, false);
   Ref<kr::BuildManager> buildRef(build);
-  Control(buildUi, "Btn_BuildEnd", "ui/btn_finish", {1, 0}, {-160, 160}, {240, 240}, [buildRef] {
+  eng::Button* finish = Control(buildUi, "Btn_BuildEnd", "ui/btn_finish", {1, 0}, {-160, 160}, {240, 240}, [buildRef] {
     if (auto* build = buildRef.get()) build->OnClick_BuildEnd();
   });
+  if (auto* bounds = build->GetComponent<kr::SiteBounds>())
+    bounds->keepClearOf = finish->GetComponent<eng::RectTransform>();
 
   // The popup with its settings and language pages.
   Ref<kr::Panel_PopupInfo> popRef(BuildPopup(canvas));

@@ -28,6 +28,8 @@ constexpr float kGroundY = -3.0f;       // where the building and the buses stan
 constexpr float kToyFloorY = -2.95f;    // the top of the ground the toys land on
 constexpr float kBuildingX = 2.6f;      // right of centre: the speech bubble sits top-left
 constexpr float kBusRoof = 1.45f;       // the loading place above a bus's pivot
+constexpr float kBusAway = 18.0f;       // how far off-centre a bus waits while away
+constexpr float kGroundStripWidth = 19.2f;  // the ground picture's width (1920 px at 100 a unit)
 const char* const kToys[] = {"ball", "blocks", "star", "teddy", "cone", "tyre", "duck", "drum"};
 
 // Sorting orders, back to front.
@@ -177,8 +179,13 @@ kr::BuildManager* BuildSite(eng::Engine& e, eng::Camera* cam) {
   build->obj_Build = site;
   Picture(e.CreateObject("SiteBackground", site), "lobby/background", {0.5f, 0.5f}, kBackground, 80)
       ->gameObject()->transform().setLocalPosition({0, 1.5f});
-  Picture(e.CreateObject("SiteGround", site), "site/ground", {0.5f, 1.0f}, kGround)
-      ->gameObject()->transform().setLocalPosition({0, kGroundY + 0.6f});
+  // The ground strip tiles (its bumps repeat and its layers are level at both ends):
+  // one each side of the middle one reaches both edges of the widest screens.
+  for (int i : {-1, 0, 1}) {
+    const std::string name = i == 0 ? "SiteGround" : i < 0 ? "SiteGround_Left" : "SiteGround_Right";
+    Picture(e.CreateObject(name, site), "site/ground", {0.5f, 1.0f}, kGround)
+        ->gameObject()->transform().setLocalPosition({float(i) * kGroundStripWidth, kGroundY + 0.6f});
+  }
 
   Object* guide = e.CreateObject("BuildingGuide", site);
   guide->transform().setLocalPosition({kBuildingX, kGroundY});
@@ -206,9 +213,12 @@ kr::BuildManager* BuildSite(eng::Engine& e, eng::Camera* cam) {
   bounds->wallRight = right;
   bounds->lid = lid;
   bounds->floor = floor;
+  bounds->keepOut = Wall(e, site, "UnderFinishControl", {0, 0}, {1, 1});
 
-  build->minibus.push_back(Bus(e, site, "MiniBus_0", -5.2f, -13.0f, cam));
-  build->minibus.push_back(Bus(e, site, "MiniBus_1", -1.9f, -13.5f, cam));
+  // The buses leave on opposite sides, so neither ever drives through the other, and
+  // far enough to be out of sight on the widest screens.
+  build->minibus.push_back(Bus(e, site, "MiniBus_0", -5.2f, -kBusAway, cam));
+  build->minibus.push_back(Bus(e, site, "MiniBus_1", -1.9f, kBusAway, cam));
   build->obj_DragitemRoot = e.CreateObject("DragItemsRoot", site);
 
   build->particles_ending.push_back(Confetti(e, site));

@@ -81,8 +81,16 @@ void DragItem::FixedUpdate() {
   const eng::Rect in = bounds_.get()->Playable();
   const eng::Vec2 at = transform().position();
   constexpr float kSlack = 0.3f;
-  if (at.x >= in.x - kSlack && at.x <= in.x + in.w + kSlack && at.y >= in.y - kSlack && at.y <= in.y + in.h + kSlack) return;
-  transform().setPosition({std::clamp(at.x, in.x, in.x + in.w), std::clamp(at.y, in.y, in.y + in.h)});
+  // A toy flung fast enough to pass into the block under the finish control comes out
+  // on its nearer side.
+  const eng::Rect block = bounds_.get()->KeepOut();
+  const bool inBlock = block.w > 0 && block.Contains(at);
+  if (!inBlock && at.x >= in.x - kSlack && at.x <= in.x + in.w + kSlack && at.y >= in.y - kSlack &&
+      at.y <= in.y + in.h + kSlack)
+    return;
+  const eng::Vec2 inside{std::clamp(at.x, in.x, in.x + in.w), std::clamp(at.y, in.y, in.y + in.h)};
+  const eng::SpriteRenderer* r = sprRend();
+  transform().setPosition(bounds_.get()->OutOfKeepOut(inside, r ? r->drawnSize() : eng::Vec2{}));
   rb->setVelocity({0, 0});
   rb->setAngularVelocity(0);
 }
@@ -91,6 +99,10 @@ void DragItem::OnMouseDrag() {
   const eng::Rect in = Inside();
   const eng::Vec2 p = PointerToWorld();
   curMousePos = {std::clamp(p.x, in.x, in.x + in.w), std::clamp(p.y, in.y, in.y + in.h)};
+  if (const SiteBounds* b = bounds_.get()) {
+    const eng::SpriteRenderer* r = sprRend();
+    curMousePos = b->OutOfKeepOut(curMousePos, r ? r->drawnSize() : eng::Vec2{});
+  }
   if (eng::Rigidbody2D* rb = rigidbody()) rb->MovePosition(curMousePos);
 }
 

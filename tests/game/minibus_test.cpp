@@ -5,6 +5,8 @@
 #include <set>
 
 #include "engine/physics/Rigidbody2D.h"
+#include "engine/render/WorldRenderer.h"
+#include "engine/ui/UiSystem.h"
 #include "game/building/BuildManager.h"
 #include "game/building/DragItem.h"
 #include "game/building/MiniBus.h"
@@ -213,5 +215,97 @@ TEST_F(MiniBusTest, AToyDraggedPastAnyEdgeStaysOnTheScreen) {
     e().RunSeconds(3.1);  // the bus is back with the next toy
   }
 }
+
+// The finish control sits over the site's bottom-right corner: toys flung or dragged
+// there hit the block under it and come to rest in view.
+TEST_F(MiniBusTest, NoToyComesToRestBehindTheFinishControl) {
+  eng::Object* finish = e().Find("Btn_BuildEnd");
+  ASSERT_NE(finish, nullptr);
+  const Vec2 corner = Screen(Cam()->ScreenToWorldPoint({float(e().screenWidth()) - 160, 160}));
+  std::vector<kr::DragItem*> thrown;
+  for (Vec2 fling : {Vec2{40, 5}, Vec2{25, -10}, Vec2{40, 30}, Vec2{12, 2}}) {
+    for (auto& b : build->minibus) {
+      kr::DragItem* t = Toy(b.get());
+      t->OnMouseDown();
+      t->rigidbody()->setVelocity(fling);
+      thrown.push_back(t);
+    }
+    e().RunSeconds(3.1);
+  }
+  // And one dragged onto the control and let go there.
+  kr::DragItem* dragged = Toy(bus);
+  e().input().PushPointerDown(Screen(Middle(dragged)), 0);
+  e().Frame();
+  for (int i = 0; i < 40; ++i) {
+    e().input().PushPointerMove(corner, 0);
+    e().Frame();
+  }
+  e().input().PushPointerUp(corner, 0);
+  thrown.push_back(dragged);
+  e().RunSeconds(4);
+  for (kr::DragItem* t : thrown) {
+    const Vec2 at = Screen(Middle(t));
+    eng::Object* hit = e().ui().HitTest(e(), {at.x, float(e().screenHeight()) - at.y});
+    EXPECT_NE(hit, finish) << "a toy at " << at.x << "," << at.y << " lies behind the finish control";
+  }
+}
+
+// On every screen from 16:9 to 21:9 the ground strip reaches both edges, and the two
+// buses never overlap: not parked, not driving off and back, not waiting out of sight.
+class SiteShapeTest : public MiniBusTest, public testing::WithParamInterface<std::pair<int, int>> {
+ protected:
+  void Configure(eng::EngineConfig& cfg) override {
+    cfg.width = GetParam().first;
+    cfg.height = GetParam().second;
+  }
+  // The x span a picture covers in the world.
+  static std::pair<float, float> Span(const eng::SpriteRenderer* sr) {
+    Vec2 q[4], uv[4];
+    if (!sr || !sr->WorldQuad(q, uv)) return {0, 0};
+    return {std::min({q[0].x, q[1].x, q[2].x, q[3].x}), std::max({q[0].x, q[1].x, q[2].x, q[3].x})};
+  }
+};
+
+TEST_P(SiteShapeTest, TheGroundReachesBothEdgesAndTheBusesNeverOverlap) {
+  const float left = Cam()->ScreenToWorldPoint({0, 0}).x;
+  const float right = Cam()->ScreenToWorldPoint({float(e().screenWidth()), 0}).x;
+  std::vector<std::pair<float, float>> ground;
+  for (const char* name : {"SiteGround_Left", "SiteGround", "SiteGround_Right"})
+    if (eng::Object* o = e().Find(name)) ground.push_back(Span(o->GetComponent<eng::SpriteRenderer>()));
+  std::sort(ground.begin(), ground.end());
+  float covered = left;
+  for (auto [a, b] : ground)
+    if (a <= covered + 0.01f) covered = std::max(covered, b);
+  EXPECT_GE(covered, right) << "the ground strip stops short of the right edge (or has a gap)";
+  ASSERT_FALSE(ground.empty());
+  EXPECT_LE(ground.front().first, left) << "the ground strip stops short of the left edge";
+
+  // Both toys taken at once, then one bus alone: each drives off and back.
+  auto* a = build->minibus[0].get()->GetComponent<eng::SpriteRenderer>();
+  auto* b = build->minibus[1].get()->GetComponent<eng::SpriteRenderer>();
+  Toy(build->minibus[0].get())->OnMouseDown();
+  Toy(build->minibus[1].get())->OnMouseDown();
+  bool seenAway = false;
+  for (double until = e().time() + 4.5; e().time() < until;) {
+    e().Frame();
+    const auto sa = Span(a), sb = Span(b);
+    EXPECT_TRUE(sa.second <= sb.first || sb.second <= sa.first) << "the buses overlap at " << e().time();
+    for (auto s : {sa, sb})
+      if (s.second < left || s.first > right) seenAway = true;
+  }
+  EXPECT_TRUE(seenAway) << "a bus away is out of sight";
+  Toy(build->minibus[1].get())->OnMouseDown();
+  for (double until = e().time() + 3.5; e().time() < until;) {
+    e().Frame();
+    const auto sa = Span(a), sb = Span(b);
+    EXPECT_TRUE(sa.second <= sb.first || sb.second <= sa.first) << "the buses overlap at " << e().time();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, SiteShapeTest,
+                         testing::Values(std::pair{1280, 720}, std::pair{1024, 768}, std::pair{2560, 1080}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
 
 }  // namespace
