@@ -162,7 +162,8 @@ TEST_P(CameraFollowPictureTest, OnlyTheLevelIsOnScreen) {
     target->transform().setPosition(corner);
     e().RunSeconds(2);
     e().RenderNow();
-    const int w = GetParam().w, h = GetParam().h;
+    // The game's screen (a window held upright shows it as a band across its middle).
+    const int w = e().screenWidth(), h = e().screenHeight();
     for (auto [x, y] : {std::pair{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}, {w / 2, h / 2}})
       EXPECT_EQ(test::ScreenPixel(e(), x, y), kLevel) << "pixel " << x << "," << y;
   }
