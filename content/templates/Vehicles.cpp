@@ -222,13 +222,24 @@ std::shared_ptr<eng::SkeletonData> BodySkeleton(const char* vehicle, const Rig& 
 
 // --- the chassis, shared by all four -----------------------------------------------------
 
+constexpr float kWheelMass = 1.5f;
+constexpr float kTruckWheelMass = 0.6f;  // Rumo's: a tall cab and a loaded bed over a short wheelbase
+constexpr float kSkidRadius = 0.12f;
+constexpr float kSkidClearance = 0.25f;  // above the ground Rumo stands on
+
 struct Chassis {
   const char* vehicle;
   float mass;  // kilograms, the body alone
   bool drum = false;
+  // The body's mass sits between its wheels at their axles rather than in the middle of
+  // its outline: a tall cab over a short wheelbase then no longer rears up on starting
+  // or braking hard, and a load in the bed stays there.
+  bool massAtAxles = false;
+  // Each wheel's. Light wheels give the body a smaller kick when the drive turns them
+  // from one way to the other at once.
+  float wheelMass = kWheelMass;
 };
 
-constexpr float kWheelMass = 1.5f;
 constexpr float kWheelFriction = 1.0f;  // grip: the motors are strong, traction decides
 // The spring's stiffness follows the joined masses (mostly the wheel's), so a soft
 // frequency lets a body whose weight sits over one axle lean visibly: keep it firm.
@@ -271,11 +282,16 @@ V* BuildChassis(Object& root, const Chassis& c, const Rig& rig, Vec2 pos, bool m
   // on the ground where it is drawn (Kopu's rollers sit inside a taller track).
   const float groundY = rig.Number("body", "ground_y");
   const std::vector<Vec2> wheels = rig.Points("body", "wheels");
+  if (c.massAtAxles && !wheels.empty()) {
+    Vec2 sum;
+    for (Vec2 w : wheels) sum = sum + w;
+    rb->setCenterOfMass(FromPx(sum * (1.0f / float(wheels.size())), centre));
+  }
   for (std::size_t i = 0; i < wheels.size(); ++i) {
     const std::string name = "Wheel_" + std::to_string(i);
     Object* w = Child(root, name.c_str(), FromPx(wheels[i], centre));
     auto* wrb = w->AddComponent<eng::Rigidbody2D>();
-    wrb->setMass(kWheelMass);
+    wrb->setMass(c.wheelMass);
     auto* circle = w->AddComponent<eng::CircleCollider2D>();
     circle->setRadius(std::max(0.05f, (groundY - wheels[i].y) / kPixelsPerUnit));
     circle->setFriction(kWheelFriction);
@@ -431,8 +447,23 @@ void BuildZeliTree(Object& root, Vec2 pos, bool mirrored) {
 
 void BuildRumoTree(Object& root, Vec2 pos, bool mirrored) {
   const Rig rig("Rumo");
-  auto* rumo = BuildChassis<kr::Vehicle_Rumo>(root, Chassis{"Rumo", 8.0f}, rig, pos, mirrored);
+  auto* rumo = BuildChassis<kr::Vehicle_Rumo>(root, Chassis{"Rumo", 8.0f, false, true, kTruckWheelMass}, rig, pos, mirrored);
   const Vec2 centre = rig.Point("body", "size") * 0.5f;
+  {
+    // Skids under both ends, a little above the ground: the truck rocks, but rears up
+    // (or dips its nose) no further than they let it.
+    const float ground = (centre.y - rig.Number("body", "ground_y")) / kPixelsPerUnit;
+    const std::vector<Vec2> hull = rig.Points("body", "hull");
+    float back = 1e9f, front = -1e9f;
+    for (Vec2 p : hull) back = std::min(back, FromPx(p, centre).x), front = std::max(front, FromPx(p, centre).x);
+    for (float x : {back + kSkidRadius, front - kSkidRadius}) {
+      auto* skid = Child(root, x < 0 ? "SkidBack" : "SkidFront", {x, ground + kSkidClearance + kSkidRadius})
+                       ->AddComponent<eng::CircleCollider2D>();
+      skid->setRadius(kSkidRadius);
+      skid->setFriction(0);
+      skid->setDensity(0);
+    }
+  }
 
   // The trunk slides by the unloading cycle's numbers; the bed inside shows it as a tip.
   const Vec2 hinge = FromPx(rig.Point("body", "trunk_hinge"), centre);

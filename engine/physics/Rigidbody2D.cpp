@@ -198,22 +198,31 @@ void Rigidbody2D::ApplyEnabled() {
 }
 
 void Rigidbody2D::ApplyMass() {
+  ApplyMassData();
+  if (freeze_) RebuildFreeze();  // the centre may have moved
+}
+
+void Rigidbody2D::ApplyMassData() {
   b2Body* b = LiveBody();
   if (!b || b->GetType() != b2_dynamicBody) return;
   b->ResetMassData();
-  if (!useAutoMass_) {
-    // Keep the shapes' centre and the distribution of inertia, at the mass asked for.
+  if (!useAutoMass_ || customCenter_) {
+    // Keep the distribution of inertia about the centre, at the mass asked for; the
+    // centre is the shapes' unless one was set.
     b2MassData md;
     b->GetMassData(&md);
-    const float target = std::max(mass_, 1e-4f);
+    const float target = useAutoMass_ ? md.mass : std::max(mass_, 1e-4f);
     const float auto_ = md.mass > 0 ? md.mass : 1.0f;
+    const float iCentre = md.I - auto_ * b2Dot(md.center, md.center);
+    if (customCenter_) {
+      const Vec2 s = transform().lossyScale();
+      md.center = ToB2(Vec2{center_.x * s.x, center_.y * s.y});
+    }
     const float cc = b2Dot(md.center, md.center);
-    const float iCentre = md.I - auto_ * cc;
     md.mass = target;
     md.I = iCentre > 1e-9f ? iCentre * (target / auto_) + target * cc : 0.0f;
     b->SetMassData(&md);
   }
-  if (freeze_) RebuildFreeze();  // the centre may have moved
 }
 
 // --- freezing ---------------------------------------------------------------------------
@@ -229,7 +238,10 @@ void Rigidbody2D::RebuildFreeze() {
   b2Body* b = LiveBody();
   if (!b) return;
   const bool rot = Has(constraints_, RigidbodyConstraints2D::FreezeRotation);
-  if (b->IsFixedRotation() != rot) b->SetFixedRotation(rot);
+  if (b->IsFixedRotation() != rot) {
+    b->SetFixedRotation(rot);
+    ApplyMassData();  // Box2D worked the mass out afresh from the shapes: the set mass and centre again
+  }
   const bool fx = Has(constraints_, RigidbodyConstraints2D::FreezePositionX);
   const bool fy = Has(constraints_, RigidbodyConstraints2D::FreezePositionY);
   if ((!fx && !fy) || b->GetType() != b2_dynamicBody) return;
@@ -387,6 +399,27 @@ void Rigidbody2D::setMass(float kg) {
 void Rigidbody2D::setUseAutoMass(bool on) {
   useAutoMass_ = on;
   ApplyMass();
+}
+
+void Rigidbody2D::setCenterOfMass(Vec2 local) {
+  if (!std::isfinite(local.x) || !std::isfinite(local.y)) return;
+  customCenter_ = true;
+  center_ = local;
+  ApplyMass();
+}
+
+void Rigidbody2D::resetCenterOfMass() {
+  customCenter_ = false;
+  ApplyMass();
+}
+
+Vec2 Rigidbody2D::centerOfMass() const {
+  if (b2Body* b = LiveBody(); b && b->GetType() == b2_dynamicBody) {
+    const Vec2 c = FromB2(b->GetLocalCenter());
+    const Vec2 s = transform().lossyScale();
+    return {s.x != 0 ? c.x / s.x : c.x, s.y != 0 ? c.y / s.y : c.y};
+  }
+  return customCenter_ ? center_ : Vec2{};
 }
 
 void Rigidbody2D::setGravityScale(float s) {

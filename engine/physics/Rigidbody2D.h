@@ -59,6 +59,14 @@ class Rigidbody2D : public Component {
   void setMass(float kg);
   bool useAutoMass() const { return useAutoMass_; }
   void setUseAutoMass(bool on);
+  // Where the mass sits, in the object's local space (before its scale): by default
+  // the middle of the colliders' area. A vehicle's set low, at its axles, keeps its
+  // wheels on the ground when it starts or brakes hard. The inertia about that point
+  // follows (the colliders' own spread, moved there).
+  void setCenterOfMass(Vec2 local);
+  void resetCenterOfMass();
+  // The centre in local space, as the physics holds it (the set one, or the shapes').
+  Vec2 centerOfMass() const;
 
   float gravityScale() const { return gravityScale_; }
   void setGravityScale(float s);
@@ -146,6 +154,7 @@ class Rigidbody2D : public Component {
   void ReleaseBody(bool reattachColliders);
   void AdoptColliders();
   void ApplyMass();
+  void ApplyMassData();  // ApplyMass without the freeze joint's rebuild
   void ApplyEnabled();
   void RebuildFreeze();
   void ReleaseFreeze();
@@ -163,6 +172,8 @@ class Rigidbody2D : public Component {
   RigidbodyType2D type_ = RigidbodyType2D::Dynamic;
   float mass_ = 1.0f;
   bool useAutoMass_ = false;
+  bool customCenter_ = false;
+  Vec2 center_;
   float gravityScale_ = 1.0f;
   float linearDamping_ = 0.0f;
   float angularDamping_ = 0.05f;

@@ -128,4 +128,46 @@ TEST_P(ScribbleTest, WildArmScribblesNeitherLeverKopuOverNorBendTheArmThroughThe
 
 INSTANTIATE_TEST_SUITE_P(Seeds, ScribbleTest, testing::Values(1, 2, 3));
 
+// Rumo loaded by Tiko, then driven the ways a child drives: held from rest, short
+// starts and stops, and quick holds this way and that. It popped wheelies of 38 to 48
+// degrees and spilled its load; now it rocks a little and keeps its wheels down.
+TEST_F(StuckTest, LoadedRumoDoesNotRearUpWhenItStartsStopsOrTurnsBack) {
+  struct Case {
+    const char* how;
+    double hold, rest;  // seconds of each hold and of each pause after it
+    bool alternate;     // this way and that, starting backwards
+    float most;         // degrees it may lean
+  };
+  for (const Case& c : {Case{"held from rest", 6.0, 0.2, false, 6}, Case{"short starts", 0.4, 0.2, false, 8},
+                        Case{"to and fro", 0.6, 0.2, true, 15}, Case{"to and fro, held longer", 0.8, 0.04, true, 25}}) {
+    SCOPED_TRACE(c.how);
+    Start(3);
+    RunUntil(1.0);
+    Down(300, 400);  // Tiko pours the load into Rumo's bed
+    RunUntil(12.0);
+    Up(300, 400);
+    RunUntil(13.0);
+    kr::VehicleBase* rumo = VehicleNamed("Rumo");
+    ASSERT_NE(rumo, nullptr);
+    ASSERT_TRUE(rumo->GetMoveAction()) << "Rumo's turn";
+    eng::Ref<eng::Object> alive(rumo->gameObject());
+    float lean = 0;
+    for (int round = 0; round < 6 && alive; ++round) {
+      const bool right = !c.alternate || round % 2 == 1;
+      Down(right ? 1000.0f : 200.0f, 400);
+      for (double t = 0; t < c.hold && alive; t += 0.02) {
+        Run(0.02);
+        if (alive) lean = std::max(lean, std::fabs(Folded(rumo->transform().rotation())));
+      }
+      Up(right ? 1000.0f : 200.0f, 400);
+      for (double t = 0; t < c.rest && alive; t += 0.02) {
+        Run(0.02);
+        if (alive) lean = std::max(lean, std::fabs(Folded(rumo->transform().rotation())));
+      }
+    }
+    EXPECT_LT(lean, c.most);
+    TearDown();
+  }
+}
+
 }  // namespace

@@ -325,6 +325,46 @@ TEST_F(PhysicsTest, MassIsSetOrComesFromDensity) {
   EXPECT_NEAR(rb->mass(), 2 * eng::kPi, 1e-3f);
 }
 
+// A set mass and a set centre of mass hold whatever happens to the body: a rotation
+// frozen and freed again (Box2D works the mass out afresh from the shapes then, which
+// took a frozen vehicle's set mass away), a collider added, a mirrored object.
+TEST_F(PhysicsTest, ASetMassAndCentreHoldThroughFreezingAndNewShapes) {
+  struct Case {
+    const char* what;
+    bool mirrored;
+  };
+  for (const Case& c : {Case{"facing right", false}, Case{"mirrored", true}}) {
+    SCOPED_TRACE(c.what);
+    Object* o = e().Build("truck", [&](Object& b) {
+      if (c.mirrored) b.transform().setLocalScale({-1, 1});
+      auto* rb = b.AddComponent<Rigidbody2D>();
+      rb->setMass(5);
+      rb->setCenterOfMass({0.5f, -0.75f});
+      b.AddComponent<eng::BoxCollider2D>()->setSize({4, 2});  // 8 kg of shapes
+    });
+    auto* rb = o->GetComponent<Rigidbody2D>();
+    auto expect = [&](const char* after) {
+      EXPECT_NEAR(rb->mass(), 5.0f, 1e-4f) << after;
+      EXPECT_NEAR(rb->centerOfMass().x, 0.5f, 1e-4f) << after;
+      EXPECT_NEAR(rb->centerOfMass().y, -0.75f, 1e-4f) << after;
+      EXPECT_NEAR(rb->worldCenterOfMass().x, o->transform().TransformPoint({0.5f, -0.75f}).x, 1e-3f) << after;
+    };
+    expect("built");
+    rb->setConstraints(eng::RigidbodyConstraints2D::FreezeAll);
+    Steps(1);
+    rb->setConstraints(eng::RigidbodyConstraints2D::None);
+    expect("frozen and freed");
+    e().CreateObject("Bumper", o)->AddComponent<eng::CircleCollider2D>()->setRadius(0.5f);
+    Steps(1);
+    expect("a collider added");
+    rb->resetCenterOfMass();
+    EXPECT_NEAR(rb->centerOfMass().y, 0.0f, 0.2f) << "back in the shapes' middle";
+    EXPECT_NEAR(rb->mass(), 5.0f, 1e-4f);
+    e().Destroy(o);
+    Steps(1);
+  }
+}
+
 TEST_F(PhysicsTest, PhysicsMoveReachesItsTargetInOneStep) {
   Object* box = e().Build("mover", [](Object& o) {
     o.AddComponent<Rigidbody2D>()->setBodyType(eng::RigidbodyType2D::Kinematic);

@@ -178,7 +178,12 @@ TEST_F(VehiclesLookTest, AllFourStandOnTheirWheels) {
     EXPECT_NEAR(v->transform().rotation(), 0.0f, 1.0f);
     for (auto* c : v->GetComponentsInChildren<eng::CircleCollider2D>()) {
       if (c->isTrigger()) continue;
-      EXPECT_NEAR(c->bounds().y, kGroundTop, 0.04f) << c->gameObject()->name();
+      // The wheels (bodies of their own) on the ground; Rumo's skids (shapes of its
+      // body) clear of it.
+      if (c->gameObject()->GetComponent<eng::Rigidbody2D>())
+        EXPECT_NEAR(c->bounds().y, kGroundTop, 0.04f) << c->gameObject()->name();
+      else
+        EXPECT_GT(c->bounds().y, kGroundTop + 0.15f) << c->gameObject()->name();
     }
     EXPECT_GT(v->GetComponent<eng::PolygonCollider2D>()->bounds().y, kGroundTop + 0.1f);
   }
