@@ -52,13 +52,15 @@ class Reader {
   }
   std::string String(const char* key, std::string fallback) const { return Has(key) ? String(key) : fallback; }
 
-  static float Number(const json& v, const std::string& where) {
+  // A number as the file writes it (a double); Number rounds it to float.
+  static double Exact(const json& v, const std::string& where) {
     if (!v.is_number()) throw Fail{where, "expected a number"};
     const double d = v.get<double>();
     if (!std::isfinite(d) || std::fabs(d) > kReach)
       throw Fail{where, "expected a number between -" + std::to_string(int(kReach)) + " and " + std::to_string(int(kReach))};
-    return float(d);
+    return d;
   }
+  static float Number(const json& v, const std::string& where) { return float(Exact(v, where)); }
   float Number(const char* key) const { return Number(Get(key), Field(key)); }
   float Number(const char* key, float fallback) const { return Has(key) ? Number(key) : fallback; }
 
@@ -89,6 +91,23 @@ class Reader {
     Reader r(Get(key), Field(key));
     LayoutBox b{r.Point("at"), r.Point("size")};
     if (b.size.x <= 0 || b.size.y <= 0) throw Fail{r.Field("size"), "expected a positive width and height"};
+    return b;
+  }
+
+  // The box `key`, written in the level's frame, with its centre handed over relative to
+  // this object's point `origin`. The two are subtracted as written, before rounding to
+  // float, so the offset is the float nearest the written difference (a box written at
+  // [2.0, 1.8] from [2.6, 1.2] is offset by exactly the float of [-0.6, 0.6]).
+  LayoutBox BoxFrom(const char* key, const char* origin) const {
+    LayoutBox b = Box(key);  // checks the box's form and reach
+    Point(origin);           // and the origin's
+    const json& at = Get(key).at("at");
+    const json& from = Get(origin);
+    auto offset = [&](int i) {
+      const std::string n = "[" + std::to_string(i) + "]";
+      return float(Exact(at[i], Field(key) + ".at" + n) - Exact(from[i], Field(origin) + n));
+    };
+    b.at = {offset(0), offset(1)};
     return b;
   }
 
@@ -186,7 +205,7 @@ MissionLayout Read(const json& j, const std::string& file) {
     o.vehicle = r.String("vehicle");
     if (!ids.count(o.vehicle)) throw Reader::Fail{r.Field("vehicle"), "no vehicle '" + o.vehicle + "'"};
     o.at = r.Point("at");
-    if (r.Has("zone")) o.zone = r.Box("zone");
+    if (r.Has("zone")) o.zone = r.BoxFrom("zone", "at");
     if (r.Has("spot")) o.spot = r.Point("spot");
     if (r.Has("area")) {
       o.area = r.Point("area");

@@ -40,7 +40,9 @@ struct LayoutObjective {
   std::string kind;     // the objective class
   std::string vehicle;  // id of the target vehicle
   eng::Vec2 at;         // the objective's own place (where a parked truck waits)
-  std::optional<LayoutBox> zone;      // the counting trigger, relative to `at`
+  // The counting trigger, a collider of the objective's own object: its centre is held
+  // relative to `at` (the file writes it in the level's frame, as every point).
+  std::optional<LayoutBox> zone;
   std::optional<eng::Vec2> spot;      // where the vehicle must drive to start its job
   // The world x span the vehicle is kept in while the objective runs ([left, right]);
   // without it, the level's ends.

@@ -66,12 +66,43 @@ TEST(MissionLayoutTest, ABrokenCatalogueNamesTheFileAndTheEntry) {
   }
 }
 
+// Every point of a layout is in the level's frame; the zone, a collider of its
+// objective's object, is handed over as its offset from the objective. The offset is
+// the float nearest the written difference: subtracting the two rounded floats would
+// be off by a bit in the last three rows.
+TEST(MissionLayoutTest, AZoneWrittenInTheLevelsFrameIsOffsetFromItsObjective) {
+  struct Case {
+    std::string at, zone;
+    eng::Vec2 offset;
+  };
+  const std::vector<Case> cases{
+      {"[2, 0]", "[2, 0]", {0, 0}},
+      {"[-2.5, 0]", "[-3.5, 1.5]", {-1, 1.5f}},
+      {"[3.9, -0.6]", "[3.9, -0.2]", {0, 0.4f}},
+      {"[2.6, 1.2]", "[2.0, 1.8]", {-0.6f, 0.6f}},
+      {"[-2.0, 1.2]", "[-2.6, 1.8]", {-0.6f, 0.6f}},
+  };
+  for (const auto& c : cases) {
+    const std::string text = R"({"class": "Mission_Zeli", "camera": {"size": 5, "bounds": [[-10, -4], [10, 10]]},
+      "floorY": -6, "terrain": [[-10, 0], [10, 0]], "vehicles": [{"id": "zeli", "kind": "Zeli", "at": [0, 1]}],
+      "objectives": [{"kind": "MissionObject_FillHolePole", "vehicle": "zeli", "at": )" +
+                             c.at + R"(, "zone": {"at": )" + c.zone + R"(, "size": [2, 2]}}]})";
+    std::string error;
+    const auto layout = content::ParseMissionLayout(text, "m.json", error);
+    ASSERT_TRUE(layout) << error;
+    const auto& zone = layout->objectives.at(0).zone;
+    ASSERT_TRUE(zone);
+    EXPECT_EQ(zone->at.x, c.offset.x) << c.at << " " << c.zone;
+    EXPECT_EQ(zone->at.y, c.offset.y) << c.at << " " << c.zone;
+  }
+}
+
 TEST(MissionLayoutTest, ABrokenLayoutNamesTheFileAndTheField) {
   const std::string good = R"({"class": "Mission_Zeli", "camera": {"size": 5, "bounds": [[-10, -4], [10, 10]]},
     "floorY": -6, "terrain": [[-10, 0], [10, 0]],
     "vehicles": [{"id": "zeli", "kind": "Zeli", "at": [0, 1]}],
     "objectives": [{"kind": "MissionObject_FillHolePole", "vehicle": "zeli", "at": [2, 0],
-                    "zone": {"at": [0, 0], "size": [2, 2]}}]})";
+                    "zone": {"at": [2, 0], "size": [2, 2]}}]})";
   std::string error;
   ASSERT_TRUE(content::ParseMissionLayout(good, "m.json", error)) << error;
 
@@ -86,8 +117,10 @@ TEST(MissionLayoutTest, ABrokenLayoutNamesTheFileAndTheField) {
       {R"("vehicle": "zeli")", R"("vehicle": "kopu")", "m.json: objectives[0].vehicle: no vehicle 'kopu'"},
       {R"("size": [2, 2])", R"("size": [2, -2])", "m.json: objectives[0].zone.size: expected a positive"},
       {R"("at": [2, 0])", R"("at": [2, "x"])", "m.json: objectives[0].at[1]: expected a number"},
-      {R"("zone": {"at": [0, 0], "size": [2, 2]})", R"("msgID": "Mission_6_1")",
+      {R"("zone": {"at": [2, 0], "size": [2, 2]})", R"("msgID": "Mission_6_1")",
        "m.json: objectives[0].zone: missing"},
+      {R"("zone": {"at": [2, 0])", R"("zone": {"at": [2, 300])",
+       "m.json: objectives[0].zone.at[1]: expected a number between -200 and 200"},
       {R"("size": 5)", R"("size": 1e999)", "m.json: not valid JSON"},
       // What a level can hold: the ground's picture, the sky and the piles stay within it.
       {R"([[-10, 0], [10, 0]])", R"([[-10, 0], [0, -10000], [10, 0]])",
