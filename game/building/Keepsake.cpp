@@ -55,11 +55,18 @@ long long Number(const std::string& name, bool part) {
   return part && name.compare(i, 6, ".part.") == 0 ? n : -1;
 }
 
+// The folder is ours to list, prune and delete in: a real folder, not a link to one.
+bool RealFolder(const fs::path& folder) {
+  std::error_code ec;
+  return fs::symlink_status(folder, ec).type() == fs::file_type::directory;
+}
+
 // The pictures, newest first: regular files only, never a link or anything else under
-// a picture's name.
+// a picture's name, and none at all in a folder that is a link.
 std::vector<std::pair<long long, fs::path>> Numbered(const fs::path& folder) {
   std::vector<std::pair<long long, fs::path>> out;
   std::error_code ec;
+  if (!RealFolder(folder)) return out;
   for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code sec;
     if (long long n = Number(it->path().filename().string(), false);
@@ -266,7 +273,7 @@ fs::path Save(const eng::Object& site, const eng::Camera& cam, const std::vector
 namespace {
 // One of ours: a picture's name, straight in the keepsake folder.
 bool IsPicture(const fs::path& p) {
-  return p.parent_path() == Folder() && Number(p.filename().string(), false) >= 0;
+  return p.parent_path() == Folder() && Number(p.filename().string(), false) >= 0 && RealFolder(Folder());
 }
 }  // namespace
 

@@ -28,7 +28,8 @@ constexpr int kWidth = 960, kHeight = 540;
 
 // "keepsakes" in the data folder.
 std::filesystem::path Folder();
-// The saved pictures, newest first (regular files of ours only).
+// The saved pictures, newest first (regular files of ours only, in a keepsakes folder
+// that is a real folder, never a link to one).
 std::vector<std::filesystem::path> List();
 // Bumped by every picture written, so views of the list know when to look again.
 std::uint64_t Generation();

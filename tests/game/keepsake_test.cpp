@@ -161,7 +161,7 @@ TEST_F(KeepsakeTest, APictureThatCannotBeWrittenLeavesNothingHalfDoneAndOneError
          twelveOld(elsewhere);
          fs::create_directory_symlink(elsewhere, folder);
        },
-       12, f + " is a link, not a folder of ours; left it alone", ""},
+       0, f + " is a link, not a folder of ours; left it alone", ""},
       {"the folder is a dangling link", [&] { fs::create_directory_symlink(elsewhere / "gone", folder); }, 0,
        f + " is a link to nothing, not a folder of ours; left it alone", ""},
       // A full disk: every write past the first kilobyte fails, as on a full card.
@@ -241,6 +241,24 @@ TEST_F(KeepsakeTest, ANamePlantedAtTheLastNumberStopsNoPicture) {
                                                 "keepsake_000001.png"}));
   EXPECT_TRUE(Others(folder).empty());
   EXPECT_EQ(ErrorLines(), 0);
+}
+
+// A "keepsakes" that is a link to a folder of pictures elsewhere is not ours: nothing
+// in it is listed, read or deleted (before, the album listed them and its delete
+// removed them there).
+TEST_F(KeepsakeTest, AKeepsakeFolderThatIsALinkShowsAndDeletesNothing) {
+  const fs::path elsewhere = folder.parent_path() / "elsewhere";
+  fs::create_directories(elsewhere);
+  std::ofstream(elsewhere / "keepsake_000001.png", std::ios::binary) << test::BlankPng(32, 18);
+  fs::create_directory_symlink(elsewhere, folder);
+  EXPECT_TRUE(kr::Keepsake::List().empty());
+  std::string why;
+  std::vector<std::uint8_t> bytes;
+  EXPECT_FALSE(kr::Keepsake::Delete(folder / "keepsake_000001.png", &why));
+  EXPECT_EQ(why, "keepsake_000001.png is not a keepsake picture");
+  EXPECT_FALSE(kr::Keepsake::Read(folder / "keepsake_000001.png", bytes, nullptr));
+  EXPECT_TRUE(fs::exists(elsewhere / "keepsake_000001.png"));
+  fs::remove(folder);
 }
 
 TEST_F(KeepsakeTest, TheLobbyStripShowsThePicturesNewestFirstOnceThereAreAny) {
