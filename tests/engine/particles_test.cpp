@@ -537,52 +537,60 @@ TEST_F(ParticlesDrawTest, HeapsLookAsIfPaintedGrainByGrain) {
   };
   auto* renderer = e().FindObjectOfType<eng::MetaballRenderer>();
   ASSERT_NE(renderer, nullptr);
-  renderer->SetEnabled(false);
-  std::vector<std::uint32_t> want = frame();
-  renderer->SetEnabled(true);
-  const std::vector<std::uint32_t> got = frame();
-  EXPECT_EQ(renderer->drawnCount(), 102);
-
-  // The same grains painted the plain way and laid over the frame without them.
-  std::vector<std::uint32_t> pic(std::size_t(w * h), 0);
-  const float ppu = cam->PixelsPerUnit();
-  const float shades[7] = {1.0f, 0.94f, 1.05f, 0.97f, 1.08f, 0.91f, 1.02f};
-  struct Grain {
-    float x, y, fill, rim;
-    std::uint32_t fillRgba, rimRgba;
-  };
-  std::vector<Grain> grains;
-  for (MetaballSpawner* s : {a, b}) {
-    const float rr = s->radius() * ppu, fill = rr * renderer->fillScale;
-    for (std::size_t i = 0; i < s->pool().size(); ++i) {
-      const Vec2 p = s->pool()[i].get()->transform().position();
-      grains.push_back({p.x * ppu + float(w) * 0.5f, float(h) * 0.5f - p.y * ppu, fill,
-                        fill + std::max(1.5f, rr * renderer->outlineWidth), plain::Pack(s->fillColor, shades[i % 7]),
-                        plain::Pack(s->outlineColor)});
+  // As drawn, then zoomed in (bigger discs, grains beyond every edge): the discs of the
+  // first size are let go and new ones worked out.
+  for (float size : {2.0f, 1.3f}) {
+    SCOPED_TRACE(size);
+    cam->orthographicSize = size;
+    renderer->SetEnabled(false);
+    std::vector<std::uint32_t> want = frame();
+    renderer->SetEnabled(true);
+    const std::vector<std::uint32_t> got = frame();
+    if (size == 2.0f) {
+      EXPECT_EQ(renderer->drawnCount(), 102);
     }
-  }
-  for (const Grain& g : grains) plain::Disc(pic, w, h, g.x, g.y, g.rim, g.rimRgba);
-  for (const Grain& g : grains) plain::Disc(pic, w, h, g.x, g.y, g.fill, g.fillRgba);
-  eng::soft::BlendPicture({want.data(), w, h, w}, {pic.data(), w, h, w}, 0, 0);
 
-  // A disc placed a thirty-second of a pixel off moves its edge's cover a little, and
-  // at the tip of a disc, where a row is a sliver, a little more: the pixels a disc's
-  // edge cuts may differ, a few of them plainly, the dirt as a whole by a fraction of
-  // a level; a span filled a pixel too short or too long shows as many plain misses.
-  int dirt = 0, off = 0, plainly = 0;
-  long sum = 0;
-  for (std::size_t i = 0; i < got.size(); ++i) {
-    dirt += pic[i] != 0;
-    int d = 0;
-    for (int c = 0; c < 24; c += 8) d = std::max(d, std::abs(int(got[i] >> c & 255) - int(want[i] >> c & 255)));
-    off += d > 8;
-    plainly += d > 24;
-    sum += d;
+    // The same grains painted the plain way and laid over the frame without them.
+    std::vector<std::uint32_t> pic(std::size_t(w * h), 0);
+    const float ppu = cam->PixelsPerUnit();
+    const float shades[7] = {1.0f, 0.94f, 1.05f, 0.97f, 1.08f, 0.91f, 1.02f};
+    struct Grain {
+      float x, y, fill, rim;
+      std::uint32_t fillRgba, rimRgba;
+    };
+    std::vector<Grain> grains;
+    for (MetaballSpawner* s : {a, b}) {
+      const float rr = s->radius() * ppu, fill = rr * renderer->fillScale;
+      for (std::size_t i = 0; i < s->pool().size(); ++i) {
+        const Vec2 p = s->pool()[i].get()->transform().position();
+        grains.push_back({p.x * ppu + float(w) * 0.5f, float(h) * 0.5f - p.y * ppu, fill,
+                          fill + std::max(1.5f, rr * renderer->outlineWidth), plain::Pack(s->fillColor, shades[i % 7]),
+                          plain::Pack(s->outlineColor)});
+      }
+    }
+    for (const Grain& g : grains) plain::Disc(pic, w, h, g.x, g.y, g.rim, g.rimRgba);
+    for (const Grain& g : grains) plain::Disc(pic, w, h, g.x, g.y, g.fill, g.fillRgba);
+    eng::soft::BlendPicture({want.data(), w, h, w}, {pic.data(), w, h, w}, 0, 0);
+
+    // A disc placed a thirty-second of a pixel off moves its edge's cover a little, and
+    // at the tip of a disc, where a row is a sliver, a little more: the pixels a disc's
+    // edge cuts may differ, a few of them plainly, the dirt as a whole by a fraction of
+    // a level; a span filled a pixel too short or too long shows as many plain misses.
+    int dirt = 0, off = 0, plainly = 0;
+    long sum = 0;
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      dirt += pic[i] != 0;
+      int d = 0;
+      for (int c = 0; c < 24; c += 8) d = std::max(d, std::abs(int(got[i] >> c & 255) - int(want[i] >> c & 255)));
+      off += d > 8;
+      plainly += d > 24;
+      sum += d;
+    }
+    EXPECT_GT(dirt, w * h / 20) << "the heaps should cover a good part of the picture";
+    EXPECT_LE(off, dirt / 100) << "of " << dirt << " pixels with dirt, more than 8 levels off";
+    EXPECT_LE(plainly, dirt / 500) << "of " << dirt << " pixels with dirt, more than 24 levels off";
+    EXPECT_LE(double(sum) / dirt, 0.5) << "levels off on average over the dirt";
   }
-  EXPECT_GT(dirt, w * h / 20) << "the heaps should cover a good part of the picture";
-  EXPECT_LE(off, dirt / 100) << "of " << dirt << " pixels with dirt, more than 8 levels off";
-  EXPECT_LE(plainly, dirt / 500) << "of " << dirt << " pixels with dirt, more than 24 levels off";
-  EXPECT_LE(double(sum) / dirt, 0.5) << "levels off on average over the dirt";
 }
 
 TEST_F(ParticlesDrawTest, SpawnersOfOneSortingOrderShareOneRenderer) {
