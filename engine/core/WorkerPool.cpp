@@ -19,8 +19,8 @@ namespace {
 // each thread that allocates a heap of its own, and much of what is freed in those
 // stays resident: the helpers, the physics, audio and SDL threads together held
 // several megabytes more at a mission's peak. The game's threads allocate rarely
-// (each keeps a small cache of its own in front of the heap), so sharing one costs no
-// time. Set before main, so before any thread starts.
+// (each keeps a small cache of its own in front of the heap), so they seldom wait for
+// one another on it. Set before main, so before any thread starts.
 #if defined(__GLIBC__)
 [[maybe_unused]] const bool kOneHeap = mallopt(M_ARENA_MAX, 1) == 1;
 #endif
