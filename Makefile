@@ -119,7 +119,7 @@ web: setup $(BUILD)/build.ninja
 # drives it and comes from npm, without a browser of its own.
 test-web: build web
 	@cd tests/web && { [ -d node_modules/playwright-core ] || npm ci --no-audit --no-fund --loglevel=error; }
-	cd tests/web && KR_WEB_PAGE=$(abspath $(WEB)) node --test --test-concurrency=1 web.test.mjs
+	cd tests/web && KR_WEB_PAGE=$(abspath $(WEB)) node --test --test-concurrency=1 web.test.mjs portrait.test.mjs
 
 # The page's figures in headless Chromium: its bytes, the first frame, each mission's
 # main-thread frame times in real animation frames, the wasm heap (tests/web/bench.mjs).
