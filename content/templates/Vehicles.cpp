@@ -68,6 +68,16 @@ constexpr int kToolOrder = 12;
 constexpr int kDirtLayer = 8;
 constexpr int kShovelOpenLayer = 9;
 constexpr int kShovelClosedLayer = 10;
+// The wheels roll through dirt grains without meeting them. A grain is lower than the
+// gap under every body, which still meets them, so grains lie where the wheels pass
+// and drawn behind the wheels; a wheel that climbed a grain at speed threw a truck up
+// by about 20 degrees.
+constexpr int kWheelLayer = 11;
+
+void UseWheelLayer() {
+  eng::PhysicsLayers::SetName(kWheelLayer, "Wheel");
+  eng::PhysicsLayers::IgnoreLayerCollision(kWheelLayer, kDirtLayer, true);
+}
 
 void UseShovelLayers() {
   eng::PhysicsLayers::SetName(kDirtLayer, "Dirt");
@@ -290,6 +300,8 @@ V* BuildChassis(Object& root, const Chassis& c, const Rig& rig, Vec2 pos, bool m
   for (std::size_t i = 0; i < wheels.size(); ++i) {
     const std::string name = "Wheel_" + std::to_string(i);
     Object* w = Child(root, name.c_str(), FromPx(wheels[i], centre));
+    UseWheelLayer();
+    eng::PhysicsLayers::SetLayer(w, kWheelLayer);
     auto* wrb = w->AddComponent<eng::Rigidbody2D>();
     wrb->setMass(c.wheelMass);
     auto* circle = w->AddComponent<eng::CircleCollider2D>();
