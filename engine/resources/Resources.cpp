@@ -40,19 +40,50 @@ std::optional<fs::path> Resolve(std::string_view path, std::initializer_list<con
   }
   return std::nullopt;
 }
+
+// The content build's pixel file first; its PNG when that is missing or unreadable.
+std::shared_ptr<Texture> DecodeTexture(std::string_view path) {
+  std::shared_ptr<Texture> t;
+  if (auto f = Resolve(path, {texture_file::kExtension})) t = Texture::FromFile(f->string(), std::string(path));
+  if (!t)
+    if (auto f = Resolve(path, {".png", ""})) t = Texture::FromFile(f->string(), std::string(path));
+  return t;
+}
+
+AudioClip DecodeClip(std::string_view path) {
+  AudioClip c;
+  if (auto f = Resolve(path, {".wav", ".ogg", ""})) c = DecodeAudioFile(f->string(), std::string(path));
+  return c;
+}
+
+// Decodes the paths not in `cache` yet side by side on the engine's pool; the pool only
+// decodes, the cache is filled here, on the calling thread.
+template <class Value>
+void Preload(std::map<std::string, Value, std::less<>>& cache, const std::vector<std::string>& paths,
+             Value (*decode)(std::string_view)) {
+  std::vector<std::string> wanted;
+  for (const std::string& p : paths)
+    if (!cache.count(p) && std::find(wanted.begin(), wanted.end(), p) == wanted.end()) wanted.push_back(p);
+  std::vector<Value> decoded(wanted.size());
+  std::vector<WorkerPool::Job> decoding;
+  for (std::size_t i = 0; i < wanted.size(); ++i)
+    decoding.push_back(WorkerPool::Shared().Submit([decode, &path = wanted[i], &v = decoded[i]] { v = decode(path); }));
+  for (auto& job : decoding) job.Wait();
+  for (std::size_t i = 0; i < wanted.size(); ++i) cache.emplace(wanted[i], decoded[i]);
+}
 }  // namespace
 
 std::shared_ptr<Texture> LoadTexture(std::string_view path) {
   auto it = g_textures.find(path);
   if (it != g_textures.end()) return it->second;
-  // The content build's pixel file first; its PNG when that is missing or unreadable.
-  std::shared_ptr<Texture> t;
-  if (auto f = Resolve(path, {texture_file::kExtension})) t = Texture::FromFile(f->string(), std::string(path));
-  if (!t)
-    if (auto f = Resolve(path, {".png", ""})) t = Texture::FromFile(f->string(), std::string(path));
+  std::shared_ptr<Texture> t = DecodeTexture(path);
   g_textures.emplace(std::string(path), t);
   return t;
 }
+
+void PreloadTextures(const std::vector<std::string>& paths) { Preload(g_textures, paths, DecodeTexture); }
+
+bool TextureCached(std::string_view path) { return g_textures.find(path) != g_textures.end(); }
 
 SpritePtr LoadSprite(std::string_view path, Vec2 pivot, float ppu) {
   std::string key = std::string(path) + "|" + std::to_string(pivot.x) + "," + std::to_string(pivot.y) + "|" +
@@ -67,8 +98,7 @@ SpritePtr LoadSprite(std::string_view path, Vec2 pivot, float ppu) {
 AudioClip LoadAudioClip(std::string_view path) {
   auto it = g_clips.find(path);
   if (it != g_clips.end()) return it->second;
-  AudioClip c;
-  if (auto f = Resolve(path, {".wav", ".ogg", ""})) c = DecodeAudioFile(f->string(), std::string(path));
+  AudioClip c = DecodeClip(path);
   g_clips.emplace(std::string(path), c);
   return c;
 }
@@ -93,20 +123,7 @@ std::vector<AudioClip> LoadAllAudioClips(std::string_view folder) {
   return out;
 }
 
-void PreloadAudioClips(const std::vector<std::string>& paths) {
-  // The pool only decodes; the cache is filled here, on the calling thread.
-  std::vector<std::string> wanted;
-  for (const std::string& p : paths)
-    if (!g_clips.count(p) && std::find(wanted.begin(), wanted.end(), p) == wanted.end()) wanted.push_back(p);
-  std::vector<AudioClip> decoded(wanted.size());
-  std::vector<WorkerPool::Job> decoding;
-  for (std::size_t i = 0; i < wanted.size(); ++i)
-    if (auto f = Resolve(wanted[i], {".wav", ".ogg", ""}))
-      decoding.push_back(WorkerPool::Shared().Submit(
-          [file = f->string(), path = wanted[i], &clip = decoded[i]] { clip = DecodeAudioFile(file, path); }));
-  for (auto& job : decoding) job.Wait();
-  for (std::size_t i = 0; i < wanted.size(); ++i) g_clips.emplace(wanted[i], decoded[i]);
-}
+void PreloadAudioClips(const std::vector<std::string>& paths) { Preload(g_clips, paths, DecodeClip); }
 
 bool AudioClipCached(std::string_view path) { return g_clips.find(path) != g_clips.end(); }
 

@@ -13,6 +13,12 @@
 namespace eng::Resources {
 
 std::shared_ptr<Texture> LoadTexture(std::string_view path);
+// Decodes the pictures of `paths` not loaded yet, side by side on the engine's pool
+// (one after another where there are no threads), and caches them, so that the frame
+// that first shows one finds it ready instead of decoding it.
+void PreloadTextures(const std::vector<std::string>& paths);
+// Whether LoadTexture(path) would answer from the cache without decoding anything.
+bool TextureCached(std::string_view path);
 // A sprite over the whole texture; ppu and pivot as given (cached per path and settings).
 SpritePtr LoadSprite(std::string_view path, Vec2 pivot = {0.5f, 0.5f}, float ppu = 100);
 AudioClip LoadAudioClip(std::string_view path);

@@ -4,12 +4,14 @@
 #include "engine/resources/Resources.h"
 #include "engine/terrain/Terrain2D.h"
 #include "game/localization/LocalizationManager.h"
+#include "game/missions/ZoneMarker.h"
 
 namespace kr {
 
 void Mission::StartMission(std::function<void()> OnComplete) {
   onComplete = std::move(OnComplete);
   PreloadSounds();
+  PreloadPictures();
   MissionCheck();
 }
 
@@ -26,6 +28,12 @@ void Mission::PreloadSounds() const {
       for (int n = 1; n <= 3; ++n) clips.push_back(VoiceFXPath(kShouts[who], n));
   }
   eng::Resources::PreloadAudioClips(clips);
+}
+
+void Mission::PreloadPictures() const {
+  // The ground's art, which the terrain reads when it first paints, in the frame after
+  // this one; the zone marker's art, which an objective made later in the mission reads.
+  eng::Resources::PreloadTextures({"world/ground", ZoneMarker::kDashArt, ZoneMarker::kTickArt});
 }
 
 void Mission::MissionCheck() {

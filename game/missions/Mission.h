@@ -22,13 +22,17 @@ class Mission : public eng::Component {
   std::vector<eng::Ref<MissionObject>> missionObjs;
 
   // Stores the callback (may be empty), decodes the sounds the objectives will play
-  // (PreloadSounds), then starts the first objective to do.
+  // (PreloadSounds) and the pictures the mission's later frames read (PreloadPictures),
+  // then starts the first objective to do.
   virtual void StartMission(std::function<void()> OnComplete);
   // The sounds of the objectives, decoded now, in the frame that builds the mission,
   // instead of in the frame that first plays each (on the web page, where decoding
   // is not on threads, a voice line took that frame past its budget): each line in
   // the voice language, its speaker's shouts, the completion sound, the engine's hum.
   void PreloadSounds() const;
+  // The pictures the mission first reads after the frame that builds it, decoded in
+  // that frame, as the sounds are: the ground's art and the zone marker's.
+  void PreloadPictures() const;
   // Calls the completion callback, if any. The flow controller destroys the mission.
   virtual void CompleteMission();
   // Starts the first objective still to do, or completes the mission.

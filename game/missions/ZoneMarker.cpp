@@ -52,8 +52,8 @@ OnOutline Along(eng::Vec2 h, float r, float s) {
 ZoneMarker::ZoneMarker() { sortingOrder = 1; }
 
 void ZoneMarker::Awake() {
-  if (!dash) dash = eng::Resources::LoadSprite("world/marker_dash", {0.5f, 0.5f}, 100);
-  if (!tick) tick = eng::Resources::LoadSprite("ui/badge_done", {0.5f, 0.5f}, 100);
+  if (!dash) dash = eng::Resources::LoadSprite(kDashArt, {0.5f, 0.5f}, 100);
+  if (!tick) tick = eng::Resources::LoadSprite(kTickArt, {0.5f, 0.5f}, 100);
 }
 
 eng::Texture* ZoneMarker::TextureOf(Art art) const {

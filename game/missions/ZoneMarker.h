@@ -24,8 +24,11 @@ class ZoneMarker : public eng::WorldDrawable {
  public:
   eng::Vec2 size{3, 2};        // world units, centred on the object
   float ratio = 0;             // 0..1, the part filled
-  eng::SpritePtr dash;         // one dash of the outline ("world/marker_dash" by default)
-  eng::SpritePtr tick;         // the mark of a full zone ("ui/badge_done" by default)
+  // The default art of the dashes and the tick.
+  static constexpr const char* kDashArt = "world/marker_dash";
+  static constexpr const char* kTickArt = "ui/badge_done";
+  eng::SpritePtr dash;         // one dash of the outline (kDashArt by default)
+  eng::SpritePtr tick;         // the mark of a full zone (kTickArt by default)
   float tickShare = 0.5f;      // its side, as a share of the zone's shorter side
   float dashLength = 0.42f;    // world units along the outline
   float dashGap = 0.2f;

@@ -17,6 +17,7 @@
 #include "engine/ui/Ui.h"
 #include "engine/ui/UiSystem.h"
 #include "game/building/BuildManager.h"
+#include "game/missions/ZoneMarker.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/Lists.h"
 #include "game/missions/Mission.h"
@@ -210,10 +211,12 @@ TEST_F(FlowTest, BackClosesTheMissionListThenTheBlueprintListGoesHome) {
   EXPECT_TRUE(InLobby());
 }
 
-// A mission's sounds are decoded in the frame that builds it, so that no frame of the
-// mission decodes one: every objective's line in the voice language and the completion
-// sound are in the cache, and are sounds, before the mission's first frame.
-TEST_F(FlowTest, EachMissionsSoundsAreDecodedBeforeItsFirstFrame) {
+// A mission's sounds and pictures are decoded in the frame that builds it, so that no
+// frame of the mission decodes one: every objective's line in the voice language and
+// the completion sound are in the cache, and are sounds, before the mission's first
+// frame; so are the ground's art (the terrain reads it as it first paints) and the zone
+// marker's art (mission 4 makes its zone late), as pictures.
+TEST_F(FlowTest, EachMissionsSoundsAndPicturesAreDecodedBeforeItsFirstFrame) {
   gm->PlayGame();
   e().RunSeconds(1.1);
   gm->Select_BlueScreen(0);
@@ -231,6 +234,10 @@ TEST_F(FlowTest, EachMissionsSoundsAreDecodedBeforeItsFirstFrame) {
     for (const std::string& clip : clips) {
       EXPECT_TRUE(eng::Resources::AudioClipCached(clip)) << clip;
       EXPECT_NE(eng::Resources::LoadAudioClip(clip), nullptr) << clip;
+    }
+    for (const char* picture : {"world/ground", kr::ZoneMarker::kDashArt, kr::ZoneMarker::kTickArt}) {
+      EXPECT_TRUE(eng::Resources::TextureCached(picture)) << picture;
+      EXPECT_NE(eng::Resources::LoadTexture(picture), nullptr) << picture;
     }
     eng::Destroy(gm->currentMission()->gameObject());
     e().RunSeconds(1.1);
