@@ -33,8 +33,8 @@
 
 #include "content/Content.h"
 #include "engine/core/Log.h"
-#include "engine/particles/MetaballRenderer.h"
-#include "engine/particles/MetaballSpawner.h"
+#include "engine/metaball/MetaballRenderer.h"
+#include "engine/metaball/MetaballSpawner.h"
 #include "engine/physics/PhysicsLayers.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody2D.h"

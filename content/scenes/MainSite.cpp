@@ -6,7 +6,7 @@
 
 #include "content/scenes/Scenes.h"
 #include "engine/audio/AudioSource.h"
-#include "engine/particlesystem/ParticleSystem.h"
+#include "engine/particles/ParticleSystem.h"
 #include "engine/physics/Colliders.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/resources/Resources.h"

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "content/templates/Vehicles.h"
-#include "engine/particles/MetaballSpawner.h"
+#include "engine/metaball/MetaballSpawner.h"
 #include "engine/runtime/Engine.h"
 
 namespace content {

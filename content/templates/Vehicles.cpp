@@ -14,7 +14,7 @@
 #include "engine/core/Log.h"
 #include "engine/runtime/Engine.h"
 #include "engine/core/Object.h"
-#include "engine/particles/MetaballSpawner.h"
+#include "engine/metaball/MetaballSpawner.h"
 #include "engine/physics/Colliders.h"
 #include "engine/physics/Joint2D.h"
 #include "engine/physics/PhysicsLayers.h"

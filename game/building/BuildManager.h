@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "engine/audio/AudioSource.h"
-#include "engine/particlesystem/ParticleSystem.h"
+#include "engine/particles/ParticleSystem.h"
 #include "engine/render/WorldRenderer.h"
 #include "engine/ui/Ui.h"
 

@@ -1,7 +1,7 @@
 #include "game/missions/DirtFallOut.h"
 
 #include "engine/core/Object.h"
-#include "engine/particles/MetaballSpawner.h"
+#include "engine/metaball/MetaballSpawner.h"
 #include "game/core/LevelBounds.h"
 
 namespace kr {

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "engine/core/Math.h"
-#include "engine/particles/MetaballSpawner.h"
+#include "engine/metaball/MetaballSpawner.h"
 #include "engine/render/Texture.h"
 
 namespace kr {

@@ -5,7 +5,7 @@
 #include "engine/runtime/Engine.h"
 #include "engine/core/Object.h"
 #include "engine/input/Input.h"
-#include "engine/particles/MetaballSpawner.h"
+#include "engine/metaball/MetaballSpawner.h"
 #include "engine/physics/Collider2D.h"
 #include "engine/resources/Resources.h"
 #include "game/missions/Mission.h"

@@ -1,7 +1,7 @@
 #include "game/missions/MissionObject_DigHole.h"
 
 #include "engine/core/Object.h"
-#include "engine/particles/MetaballSpawner.h"
+#include "engine/metaball/MetaballSpawner.h"
 #include "game/vehicles/VehicleBase.h"
 
 namespace kr {

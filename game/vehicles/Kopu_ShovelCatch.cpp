@@ -1,7 +1,7 @@
 #include "game/vehicles/Kopu_ShovelCatch.h"
 
 #include "engine/core/Object.h"
-#include "engine/particles/MetaballSpawner.h"
+#include "engine/metaball/MetaballSpawner.h"
 #include "engine/physics/Collider2D.h"
 #include "game/vehicles/Vehicle_Kopu.h"
 

@@ -6,7 +6,7 @@
 // line whenever the shovel starts to move, at most once every 3 seconds. Inside the
 // box the arm end keeps out where its rig says the boom would lie across the cab.
 #include "engine/core/Math.h"
-#include "engine/particles/MetaballSpawner.h"
+#include "engine/metaball/MetaballSpawner.h"
 #include "engine/physics/Collider2D.h"
 #include "game/vehicles/Kopu_ArmRig.h"
 #include "game/vehicles/VehicleBase.h"

@@ -3,7 +3,7 @@
 // trunk; switching its mission action on runs the unloading cycle: trunk out (3 s),
 // a wait (3 s), trunk back (3 s), then its objective hears "MissionComplete". Once
 // started, the cycle runs to its end whatever the switches do.
-#include "engine/particles/MetaballSpawner.h"
+#include "engine/metaball/MetaballSpawner.h"
 #include "game/vehicles/VehicleBase.h"
 
 namespace kr {

@@ -2,7 +2,7 @@
 // Tiko pours dirt while it drives. It drives under its mission action, with a drive
 // step of its own: the pour runs while a drive press is held, either way, and stops
 // when the press ends.
-#include "engine/particles/MetaballSpawner.h"
+#include "engine/metaball/MetaballSpawner.h"
 #include "game/vehicles/VehicleBase.h"
 
 namespace kr {

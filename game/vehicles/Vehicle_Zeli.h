@@ -1,7 +1,7 @@
 #pragma once
 // Zeli drives with the base drive step. While its mission action is on, a press on
 // the vehicle itself pours dirt until the press ends (and it talks meanwhile).
-#include "engine/particles/MetaballSpawner.h"
+#include "engine/metaball/MetaballSpawner.h"
 #include "game/vehicles/VehicleBase.h"
 #include "engine/physics/PhysicsReceivers.h"
 

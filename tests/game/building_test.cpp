@@ -8,7 +8,7 @@
 #include <string>
 
 #include "engine/audio/AudioSource.h"
-#include "engine/particlesystem/ParticleSystem.h"
+#include "engine/particles/ParticleSystem.h"
 #include "game/audio/BGM_Manager.h"
 #include "game/building/BuildManager.h"
 #include "game/building/BuildingGuide.h"

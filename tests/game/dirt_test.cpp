@@ -7,7 +7,7 @@
 
 #include "engine/runtime/Engine.h"
 #include "engine/destructible/DestructibleSprite.h"
-#include "engine/particles/MetaballSpawner.h"
+#include "engine/metaball/MetaballSpawner.h"
 #include "engine/physics/Colliders.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody2D.h"

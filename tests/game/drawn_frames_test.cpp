@@ -13,7 +13,7 @@
 #include "engine/core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/input/InputScript.h"
-#include "engine/particles/MetaballSpawner.h"
+#include "engine/metaball/MetaballSpawner.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/Renderer.h"

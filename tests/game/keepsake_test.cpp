@@ -17,7 +17,7 @@
 
 #include "engine/core/BackgroundWork.h"
 #include "engine/core/Log.h"
-#include "engine/particlesystem/ParticleSystem.h"
+#include "engine/particles/ParticleSystem.h"
 #include "game/building/BuildManager.h"
 #include "game/building/Keepsake.h"
 #include "game/building/Panel_Keepsakes.h"

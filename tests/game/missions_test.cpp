@@ -14,7 +14,7 @@
 #include "engine/runtime/Engine.h"
 #include "engine/core/Object.h"
 #include "engine/input/Input.h"
-#include "engine/particles/MetaballSpawner.h"
+#include "engine/metaball/MetaballSpawner.h"
 #include "engine/physics/Colliders.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/platform/Language.h"

@@ -9,7 +9,7 @@
 #include "engine/runtime/Engine.h"
 #include "engine/core/Object.h"
 #include "engine/destructible/DestructibleSprite.h"
-#include "engine/particles/MetaballSpawner.h"
+#include "engine/metaball/MetaballSpawner.h"
 #include "engine/physics/Rigidbody2D.h"
 #include "engine/render/WorldRenderer.h"
 #include "engine/terrain/Terrain2D.h"

@@ -1,4 +1,4 @@
-#include "engine/particles/MetaballSpawner.h"
+#include "engine/metaball/MetaballSpawner.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,7 +7,7 @@
 #include "engine/core/SceneTree.h"
 #include "engine/core/Object.h"
 #include "engine/core/Random.h"
-#include "engine/particles/MetaballRenderer.h"
+#include "engine/metaball/MetaballRenderer.h"
 #include "engine/physics/Colliders.h"
 #include "engine/physics/Rigidbody2D.h"
 

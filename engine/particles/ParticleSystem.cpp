@@ -1,4 +1,4 @@
-#include "engine/particlesystem/ParticleSystem.h"
+#include "engine/particles/ParticleSystem.h"
 
 #include <cmath>
 

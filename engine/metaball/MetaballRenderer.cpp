@@ -1,4 +1,4 @@
-#include "engine/particles/MetaballRenderer.h"
+#include "engine/metaball/MetaballRenderer.h"
 
 #include <SDL.h>
 
@@ -8,7 +8,7 @@
 
 #include "engine/core/SceneTree.h"
 #include "engine/core/Object.h"
-#include "engine/particles/MetaballSpawner.h"
+#include "engine/metaball/MetaballSpawner.h"
 #include "engine/render/Renderer.h"
 #include "engine/render/Texture.h"
 #include "engine/core/WorkerPool.h"
