@@ -15,9 +15,9 @@
 #include "engine/render/WorldRenderer.h"
 #include "engine/resources/Resources.h"
 #include "game/core/LevelBounds.h"
-#include "game/missions/DirtSprite.h"
-#include "game/missions/DirtSprites.h"
-#include "game/missions/Playground.h"
+#include "game/missions/dirt/DirtSprite.h"
+#include "game/missions/dirt/DirtSprites.h"
+#include "game/missions/playground/Playground.h"
 #include "game/vehicles/Kopu_Fork.h"
 #include "game/vehicles/Vehicle_Kopu.h"
 

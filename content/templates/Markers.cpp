@@ -4,8 +4,8 @@
 #include "engine/core/Object.h"
 #include "engine/render/WorldRenderer.h"
 #include "engine/resources/Resources.h"
-#include "game/missions/SpotMarker.h"
-#include "game/missions/ZoneMarker.h"
+#include "game/missions/markers/SpotMarker.h"
+#include "game/missions/markers/ZoneMarker.h"
 
 namespace content {
 

@@ -4,7 +4,7 @@
 #include "engine/resources/Resources.h"
 #include "engine/terrain/Terrain2D.h"
 #include "game/localization/LocalizationManager.h"
-#include "game/missions/ZoneMarker.h"
+#include "game/missions/markers/ZoneMarker.h"
 
 namespace kr {
 

@@ -10,7 +10,7 @@
 #include "engine/resources/Resources.h"
 #include "game/missions/Mission.h"
 #include "game/missions/MissionPosition.h"
-#include "game/missions/ZoneMarker.h"
+#include "game/missions/markers/ZoneMarker.h"
 #include "game/vehicles/Kopu_Dest.h"
 #include "game/settings/SettingInfo.h"
 #include "game/vehicles/VehicleBase.h"

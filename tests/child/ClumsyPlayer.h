@@ -14,8 +14,8 @@
 
 #include "child/ChildPlay.h"
 #include "engine/physics/Colliders.h"
-#include "game/missions/DirtSprite.h"
-#include "game/missions/DirtSprites.h"
+#include "game/missions/dirt/DirtSprite.h"
+#include "game/missions/dirt/DirtSprites.h"
 #include "game/missions/MissionPosition.h"
 #include "game/vehicles/Kopu_Dest.h"
 #include "game/vehicles/Kopu_Fork.h"

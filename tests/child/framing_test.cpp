@@ -3,7 +3,7 @@
 #include "child/ChildPlay.h"
 
 #include "engine/camera/CameraFollow.h"
-#include "game/missions/TargetArrow.h"
+#include "game/missions/markers/TargetArrow.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include "engine/physics/Colliders.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody2D.h"
-#include "game/missions/DirtSprites.h"
-#include "game/missions/MPC_DirtHeal.h"
+#include "game/missions/dirt/DirtSprites.h"
+#include "game/missions/dirt/MPC_DirtHeal.h"
 #include "support/EngineFixture.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "engine/ui/Ui.h"
 #include "engine/ui/UiSystem.h"
 #include "game/building/BuildManager.h"
-#include "game/missions/ZoneMarker.h"
+#include "game/missions/markers/ZoneMarker.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/Lists.h"
 #include "game/missions/Mission.h"

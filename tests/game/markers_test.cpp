@@ -15,8 +15,8 @@
 #include "engine/render/Renderer.h"
 #include "engine/render/WorldRenderer.h"
 #include "game/missions/Mission.h"
-#include "game/missions/SpotMarker.h"
-#include "game/missions/ZoneMarker.h"
+#include "game/missions/markers/SpotMarker.h"
+#include "game/missions/markers/ZoneMarker.h"
 #include "support/WorldViewFixture.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include "engine/render/WorldRenderer.h"
 #include "engine/terrain/Terrain2D.h"
 #include "game/core/LevelBounds.h"
-#include "game/missions/MPC_DirtHeal.h"
+#include "game/missions/dirt/MPC_DirtHeal.h"
 #include "game/vehicles/VehicleBase.h"
 #include "game/vehicles/VehicleRescue.h"
 #include "support/EngineFixture.h"

@@ -1,4 +1,4 @@
-#include "game/missions/MKT_Tiko.h"
+#include "game/missions/objectives/MKT_Tiko.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 // Rumo carries a load to its spot (MissionObject_DriveTruck).
-#include "game/missions/TruckObjectives.h"
+#include "game/missions/objectives/TruckObjectives.h"
 
 namespace kr {
 

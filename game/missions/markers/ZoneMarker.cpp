@@ -1,4 +1,4 @@
-#include "game/missions/ZoneMarker.h"
+#include "game/missions/markers/ZoneMarker.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "game/missions/MissionObject_FillHolePole.h"
+#include "game/missions/objectives/MissionObject_DigHole.h"
 
 #include "engine/core/Object.h"
 #include "engine/metaball/MetaballSpawner.h"
@@ -6,19 +6,18 @@
 
 namespace kr {
 
-void MissionObject_FillHolePole::Mission_Start(Mission* parent) {
+void MissionObject_DigHole::Mission_Start(Mission* parent) {
   MissionObject::Mission_Start(parent);
   SayLine();
-  if (VehicleBase* v = targetVehicle.get()) {
-    v->SetMoveAction(true);
-    v->FixBody(false);
-  }
+  if (VehicleBase* v = targetVehicle.get()) v->SetMoveAction(true);
 }
 
-void MissionObject_FillHolePole::OnTriggerEnter2D(eng::Collider2D* other) {
+void MissionObject_DigHole::OnTriggerEnter2D(eng::Collider2D* other) {
   eng::MetaballParticle* p = RunningParticleContact(other);
   if (!p) return;
-  p->transform().setLocalScale({0.6f, 0.6f});
+  eng::Transform& t = p->transform();
+  t.setLocalScale(t.localScale() * 0.8f);
+  p->SetLifetime(3.0f);
   completeRatio += 0.01f;
   if (completeRatio > 1.0f) CompleteObjective();
 }

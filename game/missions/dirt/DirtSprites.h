@@ -6,7 +6,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/core/Ref.h"
-#include "game/missions/DirtSprite.h"
+#include "game/missions/dirt/DirtSprite.h"
 #include "game/vehicles/PileRow.h"
 
 namespace kr {

@@ -1,4 +1,4 @@
-#include "game/missions/DirtSprites.h"
+#include "game/missions/dirt/DirtSprites.h"
 
 #include "engine/core/Object.h"
 

@@ -1,4 +1,4 @@
-#include "game/missions/MKT_Kopu.h"
+#include "game/missions/objectives/MKT_Kopu.h"
 
 #include "game/vehicles/VehicleBase.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 // Kopu loads the waiting dump truck (MissionObject_LoadTruck, with Kopu's dirt).
-#include "game/missions/TruckObjectives.h"
+#include "game/missions/objectives/TruckObjectives.h"
 
 namespace kr {
 

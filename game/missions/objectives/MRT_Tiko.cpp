@@ -1,4 +1,4 @@
-#include "game/missions/MRT_Tiko.h"
+#include "game/missions/objectives/MRT_Tiko.h"
 
 #include "game/vehicles/VehicleBase.h"
 

@@ -1,4 +1,4 @@
-#include "game/missions/Playground.h"
+#include "game/missions/playground/Playground.h"
 
 #include "engine/runtime/Engine.h"
 #include "game/vehicles/VehicleBase.h"

@@ -1,4 +1,4 @@
-#include "game/missions/DirtSprite.h"
+#include "game/missions/dirt/DirtSprite.h"
 
 #include "engine/core/Object.h"
 #include "engine/physics/Collider2D.h"

@@ -1,4 +1,4 @@
-#include "game/missions/TargetArrow.h"
+#include "game/missions/markers/TargetArrow.h"
 
 #include <algorithm>
 #include <cmath>

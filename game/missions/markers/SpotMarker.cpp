@@ -1,4 +1,4 @@
-#include "game/missions/SpotMarker.h"
+#include "game/missions/markers/SpotMarker.h"
 
 #include <cmath>
 

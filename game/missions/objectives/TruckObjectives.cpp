@@ -1,4 +1,4 @@
-#include "game/missions/TruckObjectives.h"
+#include "game/missions/objectives/TruckObjectives.h"
 
 #include "engine/core/Object.h"
 

@@ -1,4 +1,4 @@
-#include "game/missions/DirtFallOut.h"
+#include "game/missions/dirt/DirtFallOut.h"
 
 #include "engine/core/Object.h"
 #include "engine/metaball/MetaballSpawner.h"

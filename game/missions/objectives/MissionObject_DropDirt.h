@@ -1,6 +1,6 @@
 #pragma once
 // Tiko pours into the waiting dump truck (MissionObject_LoadTruck, with Tiko's dirt).
-#include "game/missions/TruckObjectives.h"
+#include "game/missions/objectives/TruckObjectives.h"
 
 namespace kr {
 

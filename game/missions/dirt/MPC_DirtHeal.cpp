@@ -1,4 +1,4 @@
-#include "game/missions/MPC_DirtHeal.h"
+#include "game/missions/dirt/MPC_DirtHeal.h"
 
 #include "engine/core/Object.h"
 #include "engine/destructible/DestructibleSprite.h"
