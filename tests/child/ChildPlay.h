@@ -92,6 +92,22 @@ class ChildPlay : public ::testing::Test {
     engine->Frame();
   }
 
+  // The vehicle of that name in the scene (null when there is none).
+  kr::VehicleBase* VehicleNamed(const char* name) {
+    for (auto* v : engine->FindObjectsOfType<kr::VehicleBase>())
+      if (v->gameObject()->name() == name) return v;
+    return nullptr;
+  }
+  // Mission 3 at 13 s: Tiko has poured its load into Rumo's bed, and it is Rumo's turn.
+  void StartWithRumoLoaded() {
+    Start(3);
+    RunUntil(1.0);
+    Down(300, 400);
+    RunUntil(12.0);
+    Up(300, 400);
+    RunUntil(13.0);
+  }
+
   // The mission running now (null before it is built and after it is gone).
   kr::Mission* RunningMission() const { return engine->FindObjectOfType<kr::Mission>(); }
   // The objective running now.

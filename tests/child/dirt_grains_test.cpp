@@ -24,15 +24,8 @@ TEST_F(DirtGrainsTest, AFastTruckRunsOverScatteredGrainsWithoutBucking) {
   for (const Case& c : {Case{"no grains", 100.0f}, Case{"a grain now and then", 1.3f},
                         Case{"a grain under each wheel in turn", 0.5f}}) {
     SCOPED_TRACE(c.how);
-    Start(3);
-    RunUntil(1.0);
-    Down(300, 400);  // Tiko pours the load into Rumo's bed
-    RunUntil(12.0);
-    Up(300, 400);
-    RunUntil(13.0);
-    kr::Vehicle_Rumo* rumo = nullptr;
-    for (auto* v : e().FindObjectsOfType<kr::VehicleBase>())
-      if (v->gameObject()->name() == "Rumo") rumo = static_cast<kr::Vehicle_Rumo*>(v);
+    StartWithRumoLoaded();
+    auto* rumo = static_cast<kr::Vehicle_Rumo*>(VehicleNamed("Rumo"));
     ASSERT_NE(rumo, nullptr);
     ASSERT_TRUE(rumo->GetMoveAction()) << "Rumo's turn";
     // Single grains dropped onto the ground ahead of the truck, one at a time, from the

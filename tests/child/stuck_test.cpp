@@ -17,11 +17,6 @@ using eng::Vec2;
 
 class StuckTest : public ChildPlay {
  protected:
-  kr::VehicleBase* VehicleNamed(const char* name) {
-    for (auto* v : e().FindObjectsOfType<kr::VehicleBase>())
-      if (v->gameObject()->name() == name) return v;
-    return nullptr;
-  }
   int TimesSaid(const std::string& key) {
     int n = 0;
     for (const auto& l : eng::Log::Lines()) n += l == "[info] Dialogue " + key;
@@ -141,12 +136,7 @@ TEST_F(StuckTest, LoadedRumoDoesNotRearUpWhenItStartsStopsOrTurnsBack) {
   for (const Case& c : {Case{"held from rest", 6.0, 0.2, false, 6}, Case{"short starts", 0.4, 0.2, false, 8},
                         Case{"to and fro", 0.6, 0.2, true, 15}, Case{"to and fro, held longer", 0.8, 0.04, true, 25}}) {
     SCOPED_TRACE(c.how);
-    Start(3);
-    RunUntil(1.0);
-    Down(300, 400);  // Tiko pours the load into Rumo's bed
-    RunUntil(12.0);
-    Up(300, 400);
-    RunUntil(13.0);
+    StartWithRumoLoaded();
     kr::VehicleBase* rumo = VehicleNamed("Rumo");
     ASSERT_NE(rumo, nullptr);
     ASSERT_TRUE(rumo->GetMoveAction()) << "Rumo's turn";
