@@ -68,6 +68,8 @@ void GameManager::Start() {
 }
 
 void GameManager::Update() {
+  if (afterQuestion)
+    if (MessageBox* m = msgBox(); !m || !m->isOpen()) Transition(std::exchange(afterQuestion, nullptr));
   if (!eng::Engine::Get().input().backDown()) return;
   // The back key means what the screen the child sees means: during a fade it
   // waits for the screen to come (the lobby's quit question over the list coming
@@ -112,6 +114,11 @@ void GameManager::Transition(void (GameManager::*half)()) {
     t->PlayTransition([r = eng::Ref<GameManager>(this), half] {
       if (GameManager* gm = r.get()) (gm->*half)();
     });
+}
+
+void GameManager::AfterQuestion(void (GameManager::*half)()) {
+  if (MessageBox* m = msgBox(); m && m->isOpen()) afterQuestion = half;
+  else Transition(half);
 }
 
 void GameManager::PlayGame() { Transition(&GameManager::Show_BluePrint); }
@@ -163,10 +170,14 @@ void GameManager::Show_Build() {
   }
 }
 
-void GameManager::EndMission() { Transition(&GameManager::Reselect); }
+void GameManager::EndMission() { AfterQuestion(&GameManager::Reselect); }
 
 void GameManager::Reselect() {
-  if (auto* b = mng_Build.get()) b->Hide();
+  // A yes to "leave?" just before the hand-over went home under the same white: the
+  // lobby stays, with no list over it.
+  BuildManager* b = mng_Build.get();
+  if (b && b->obj_Build && !b->obj_Build.get()->activeSelf()) return;
+  if (b) b->Hide();
   if (auto* p = panel_BluePrint.get()) p->gameObject()->SetActive(true);
   if (auto* p = panel_Mission.get()) {
     p->gameObject()->SetActive(true);
@@ -174,7 +185,7 @@ void GameManager::Reselect() {
   }
 }
 
-void GameManager::ReturnLobby() { Transition(&GameManager::ShowLobby); }
+void GameManager::ReturnLobby() { AfterQuestion(&GameManager::ShowLobby); }
 
 void GameManager::ShowLobby() {
   if (BGM_Manager* bgm = BGM_Manager::Instance())

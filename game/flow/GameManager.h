@@ -48,6 +48,10 @@ class GameManager : public MonoSingleton<GameManager> {
   void PlayFree();
   void Select_BlueScreen(int index);
   void Select_Mission(int index);
+  // The site's hand-overs: to the mission list after an unfinished building, to the
+  // lobby after the ending. Each waits while a question shows: it was asked about
+  // the site, so the site stays until the child has answered it. (ReturnLobby is
+  // also back from the blueprint list, where no question shows.)
   void EndMission();
   void ReturnLobby();
   void OnClick_GoToHome();
@@ -87,10 +91,13 @@ class GameManager : public MonoSingleton<GameManager> {
   void Active_Lobby(bool active);
   void Rest_QuitApp(bool result);
   void Transition(void (GameManager::*half)());
+  // The transition to `half`, once no question shows.
+  void AfterQuestion(void (GameManager::*half)());
 
   eng::Ref<MessageBox> msg;
   eng::Ref<Mission> curmission;
   int curmissionIndex = 0;
+  void (GameManager::*afterQuestion)() = nullptr;  // a hand-over waiting for an answer
   std::vector<eng::AudioClip> bgms;
 };
 

@@ -352,6 +352,73 @@ TEST_F(FlowTest, NothingOfTheSiteSpeaksAfterTheChildHasLeftIt) {
   for (auto [voice, on] : sounding) EXPECT_FALSE(on) << "the line still speaks over the lobby";
 }
 
+// A question asked on the site is about the site: its hand-over to the mission list,
+// or to the lobby after the ending, waits for the answer. Before, "leave this
+// mission?" stayed up over the next screen, and a yes just before the hand-over left
+// the mission list open over the lobby.
+TEST_F(FlowTest, TheSiteWaitsForTheAnswerToAQuestionAskedOnIt) {
+  struct Case {
+    const char* what;
+    bool finished;    // the ending of a complete building, else a partly built site
+    double answerAt;  // seconds after home was pressed
+    bool yes;
+  };
+  const Case cases[] = {
+      {"partly built, no after the hand-over's time", false, 6.0, false},
+      {"partly built, yes after the hand-over's time", false, 6.0, true},
+      {"partly built, yes just before the hand-over", false, 3.2, true},
+      {"the ending, no after its time", true, 7.0, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    double handOverIn = 0;  // from home pressed
+    if (c.finished) {
+      ASSERT_TRUE(gm->OpenFinishedSite(0));
+      e().RunSeconds(kr::BuildManager::kGrowSeconds + 0.5);
+      Click("Btn_BuildEnd");
+      handOverIn = kr::BuildManager::kEndingSeconds - 1.5;
+      e().RunSeconds(1.5);
+    } else {
+      gm->PlayGame();
+      e().RunSeconds(1.1);
+      gm->Select_BlueScreen(0);
+      test::Need<kr::Item_Mission>(e(), "Item_Mission_0").OnClick();
+      e().RunSeconds(0.6);
+      ASSERT_NE(gm->currentMission(), nullptr);
+      for (auto& o : gm->currentMission()->missionObjs)
+        if (auto* obj = o.get()) obj->complete = true;
+      gm->currentMission()->MissionCheck();
+      const double t0 = e().time();
+      while (!e().Find("Build") && e().time() < t0 + 3) e().Frame();
+      ASSERT_NE(e().Find("Build"), nullptr);
+      handOverIn = kr::BuildManager::kGrowSeconds + kr::BuildManager::kWaitSeconds - 1.5;
+      e().RunSeconds(1.5);  // the site, growing
+    }
+    Click("Btn_Home");
+    ASSERT_TRUE(Box()->isOpen());
+    e().RunSeconds(c.answerAt);
+    if (c.answerAt > handOverIn + 1) {
+      EXPECT_NE(e().Find("Build"), nullptr) << "the site waits for the answer";
+      EXPECT_TRUE(Box()->isOpen());
+    }
+    Click(c.yes ? "Btn_Yes" : "Btn_No");
+    e().RunSeconds(2.5);
+    EXPECT_FALSE(Box()->isOpen());
+    EXPECT_EQ(e().Find("Build"), nullptr);
+    const bool toTheList = !c.yes && !c.finished;
+    EXPECT_EQ(Alpha("Panel_MisstionList"), toTheList ? 1 : 0);
+    EXPECT_EQ(InLobby(), !toTheList);
+    // Back to the lobby for the next case.
+    if (toTheList) {
+      Back();
+      e().RunSeconds(0.5);
+      Back();
+    }
+    e().RunSeconds(1.5);
+    ASSERT_TRUE(InLobby());
+  }
+}
+
 class CloudDownFlowTest : public FlowTest {
  protected:
   void Configure(eng::EngineConfig& cfg) override {
