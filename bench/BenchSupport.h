@@ -5,10 +5,13 @@
 //
 // The floor does the frame's work the plain way, with the game's own settings:
 //   physics  the same bodies, fixtures and wheel joints copied into a fresh Box2D
-//            world (awake or asleep as they are, a grain the game let settle is the
-//            dynamic grain it was poured as, asleep if it lay still), stepped at the
-//            passes the scene set and with continuous collision as the game has it
-//            now, the layer rule deciding which shapes meet;
+//            world, of the type and awake or asleep as they are: a grain the game let
+//            settle is the static body it lies as (a sleeping dynamic grain would be
+//            woken by the first moving grain that touched it, its neighbours a step
+//            later, until the floor stepped the whole heap the game no longer steps);
+//            stepped at the passes the scene set and with continuous collision as the
+//            game has it now, the layer rule deciding which shapes meet, its first
+//            step (the pairing of every shape) untimed;
 //   drawing  the same scene drawn whole (backdrop, vehicles, UI), the merged dirt
 //            replaced by one plain sprite per live grain in one batch.
 #include <SDL.h>
@@ -100,9 +103,7 @@ inline std::unique_ptr<b2World> CloneWorld(b2World& src) {
   std::unordered_map<b2Body*, b2Body*> map;
   for (b2Body* b = src.GetBodyList(); b; b = b->GetNext()) {
     b2BodyDef d;
-    const auto* rb = reinterpret_cast<const eng::Rigidbody2D*>(b->GetUserData().pointer);
-    const bool settled = rb && rb->isSettled();
-    d.type = settled ? b2_dynamicBody : b->GetType();
+    d.type = b->GetType();
     d.position = b->GetPosition();
     d.angle = b->GetAngle();
     d.linearVelocity = b->GetLinearVelocity();
@@ -114,8 +115,7 @@ inline std::unique_ptr<b2World> CloneWorld(b2World& src) {
     d.bullet = b->IsBullet();
     d.allowSleep = b->IsSleepingAllowed();
     d.enabled = b->IsEnabled();
-    // A settled grain lay still long enough for Box2D to have put it to sleep.
-    d.awake = settled ? false : b->IsAwake();
+    d.awake = b->IsAwake();
     b2Body* c = dst->CreateBody(&d);
     for (b2Fixture* f = b->GetFixtureList(); f; f = f->GetNext()) {
       b2FixtureDef fd;
@@ -127,7 +127,6 @@ inline std::unique_ptr<b2World> CloneWorld(b2World& src) {
       fd.filter = f->GetFilterData();
       c->CreateFixture(&fd);
     }
-    if (settled) c->SetAwake(false);
     map[b] = c;
   }
   for (b2Joint* j = src.GetJointList(); j; j = j->GetNext()) {
@@ -146,6 +145,14 @@ inline std::unique_ptr<b2World> CloneWorld(b2World& src) {
   return dst;
 }
 
+// The first step of a fresh world pairs every shape with its neighbours, which the
+// game's world did once, grain by grain as the dirt came: the floor takes that step
+// before it times any, so that it measures the steps the game goes on taking.
+inline void TakeFirstStep(eng::Engine& e, b2World& plain) {
+  eng::PhysicsWorld& world = eng::PhysicsWorld::Get();
+  plain.Step(e.fixedDeltaTime(), std::max(1, world.velocityIterations), std::max(1, world.positionIterations));
+}
+
 // CPU milliseconds this process has used so far, every thread of it.
 inline double CpuMs() {
   timespec t{};
@@ -158,6 +165,7 @@ inline double CpuMs() {
 inline void FloorSteps(eng::Engine& e, int steps, std::vector<double>& t, double& cpu) {
   eng::PhysicsWorld& world = eng::PhysicsWorld::Get();
   auto plain = CloneWorld(*world.box2d());
+  TakeFirstStep(e, *plain);
   const double c0 = CpuMs();
   for (int i = 0; i < steps; ++i) {
     auto t0 = Clock::now();
@@ -261,7 +269,11 @@ inline void FloorDraws(eng::Engine& e, int frames, std::vector<double>& t, doubl
   }
   cpu += CpuMs() - c0;
   eng::PhysicsWorld& world = eng::PhysicsWorld::Get();
-  auto plainWorld = CloneWorld(*world.box2d());
+  std::unique_ptr<b2World> plainWorld;
+  if (beside) {
+    plainWorld = CloneWorld(*world.box2d());
+    TakeFirstStep(e, *plainWorld);
+  }
   static Beside helper;
   for (int i = 0; beside && i < frames; ++i) {
     auto t0 = Clock::now();

@@ -3,7 +3,8 @@
 // render of backdrop, vehicles, dirt and UI) beside the floor of BenchSupport.h, taken
 // from the same state in the same run. Two states each:
 //   poured   from half a second after the pour stops, grains still sliding and
-//            tumbling: what a child sees after every pour, the headline;
+//            tumbling: what a child sees after every pour, the headline (every size
+//            poured in 2.5 s at most, the vehicles parked: content/templates/DirtHopper.h);
 //   at_rest  five seconds on, the heaps settled.
 // Four ways of weighing a frame against its floor:
 //   cpu      CPU milliseconds per frame over every thread of the game, against the
@@ -60,6 +61,25 @@ std::unique_ptr<eng::Engine> MakeEngine() {
   return e;
 }
 
+// The grains as they lie: how many are settled, how many still slide faster than a
+// grain may to settle (0.15 m/s), and the contacts of the world, touching or only
+// paired by the broad phase.
+struct Heap {
+  int grains = 0, settled = 0, sliding = 0, contacts = 0, touching = 0;
+};
+Heap HeapNow() {
+  Heap h;
+  b2World& world = *eng::PhysicsWorld::Get().box2d();
+  for (b2Body* b = world.GetBodyList(); b; b = b->GetNext())
+    if (const auto* rb = reinterpret_cast<const eng::Rigidbody2D*>(b->GetUserData().pointer); rb && rb->canSettle()) {
+      ++h.grains;
+      h.settled += rb->isSettled();
+      h.sliding += b->GetLinearVelocity().LengthSquared() > 0.15f * 0.15f;
+    }
+  for (b2Contact* c = world.GetContactList(); c; c = c->GetNext(), ++h.contacts) h.touching += c->IsTouching();
+  return h;
+}
+
 // The floor from the state the engine is in now, then `frames` whole frames from it.
 Row MeasureHere(eng::Engine& e, int frames) {
   Row row;
@@ -72,14 +92,12 @@ Row MeasureHere(eng::Engine& e, int frames) {
       e.RenderNow();
       render.push_back(Ms(Clock::now() - t0));
     }
-    int grains = 0, settled = 0;
-    for (b2Body* b = eng::PhysicsWorld::Get().box2d()->GetBodyList(); b; b = b->GetNext())
-      if (const auto* rb = reinterpret_cast<const eng::Rigidbody2D*>(b->GetUserData().pointer); rb && rb->canSettle()) {
-        ++grains;
-        settled += rb->isSettled();
-      }
-    std::fprintf(stderr, "  render alone: %.3f ms; %d of %d grains settled; %llu drawings waited for the physics\n",
-                 Median(render), settled, grains, (unsigned long long)eng::PhysicsWorld::Get().waitsForStep());
+    const Heap h = HeapNow();
+    std::fprintf(stderr,
+                 "  render alone: %.3f ms; %d of %d grains settled, %d sliding; %d contacts (%d touching); "
+                 "%llu drawings waited for the physics\n",
+                 Median(render), h.settled, h.grains, h.sliding, h.contacts, h.touching,
+                 (unsigned long long)eng::PhysicsWorld::Get().waitsForStep());
   }
   return row;
 }
@@ -191,7 +209,10 @@ int main(int argc, char** argv) {
     if (!e || !Pour(*e, grains)) return 1;
     for (int i = 0; i < 30; ++i) e->Frame();
     for (int i = 0; i < frames; ++i) e->Frame();
-    std::printf("ran %d frames at %d grains; %llu draws waited for the physics\n", frames, bench::Alive(*e),
+    const Heap h = HeapNow();
+    std::printf("ran %d frames at %d grains (%d of %d settled, %d sliding; %d contacts, %d touching); "
+                "%llu draws waited for the physics\n",
+                frames, bench::Alive(*e), h.settled, h.grains, h.sliding, h.contacts, h.touching,
                 (unsigned long long)eng::PhysicsWorld::Get().waitsForStep());
     // How many of the world's consecutive contacts lie within a kilobyte of each other.
     int pairs = 0, near = 0;
@@ -213,6 +234,7 @@ int main(int argc, char** argv) {
     CALLGRIND_DUMP_STATS;
     eng::PhysicsWorld& world = eng::PhysicsWorld::Get();
     auto plain = bench::CloneWorld(*world.box2d());
+    bench::TakeFirstStep(*e, *plain);
     CALLGRIND_ZERO_STATS;
     for (int i = 0; i < kCountedSteps; ++i)
       plain->Step(e->fixedDeltaTime(), std::max(1, world.velocityIterations), std::max(1, world.positionIterations));
