@@ -69,6 +69,14 @@ void BuildManager::Show() {
   BuildRatioDraw();
 }
 
+bool BuildManager::showing() {
+  const eng::Object* site = obj_Build.get();
+  if (!site || !site->activeInHierarchy()) return false;
+  if (growth.Running() || IsInvoking("ReturnLobby")) return true;
+  const DialogueBox* box = dialogueBox();
+  return box && box->speaking();
+}
+
 void BuildManager::BuildRatioDraw() {
   eng::SpriteRenderer* b = spr_Building.get();
   if (!b || !b->sprite) return;

@@ -58,6 +58,9 @@ class BuildManager : public eng::Component {
   bool isMissionFinished(int number) const;
   void Show();
   void Hide();
+  // The site is showing the child something: the building growing, a friend's line
+  // about it, or the ending after the finish control.
+  bool showing();
   // Saves the keepsake picture, plays the ending and returns to the lobby 6 s later.
   void OnClick_BuildEnd();
 

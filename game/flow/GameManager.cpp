@@ -251,6 +251,9 @@ void GameManager::SettingMainPanel() {
 
 bool GameManager::AtNaturalBreak() {
   if (curmission) return false;
+  // A mission ends at its site: the rest waits until the building has grown and its
+  // line has been said (and, once pressed, the ending has played).
+  if (BuildManager* b = mng_Build.get(); b && b->showing()) return false;
   if (ScreenTransition* t = transition.get(); t && t->isRunning()) return false;
   if (MessageBox* m = msgBox(); m && m->isOpen()) return false;
   for (Panel* p : Panel::openPanels())

@@ -56,8 +56,8 @@ class GameManager : public MonoSingleton<GameManager> {
   void ReturnLobby();
   void OnClick_GoToHome();
   void SettingMainPanel();
-  // The play timer's break: no mission running, no screen change under way, no
-  // question, no grown-up in the gate or the corner.
+  // The play timer's break: no mission running, no site showing its building grow,
+  // no screen change under way, no question, no grown-up in the gate or the corner.
   bool AtNaturalBreak();
   // The night screen came: the music goes quiet and the lobby's panels close.
   void Rest();

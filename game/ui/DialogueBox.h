@@ -27,6 +27,8 @@ class DialogueBox : public eng::Component {
   void Open(Character character, std::string msgid);
   // Hides the box and drops every pending close.
   void Close();
+  // A line shows: opened and not yet closed.
+  bool speaking() const { return IsInvoking("Close"); }
   eng::CanvasGroup* canvasGroup();
 
   static constexpr float kShowSeconds = 5.0f;

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/savefile/SaveFile.h"
 #include "game/audio/BGM_Manager.h"
+#include "game/building/BuildManager.h"
 #include "game/flow/FreePlay.h"
 #include "game/missions/Mission.h"
 #include "game/settings/PlayTimer.h"
@@ -134,6 +136,47 @@ TEST_F(PlayTimerTest, AMissionIsPlayedToItsEndBeforeTheRest) {
   e().RunSeconds(1.2);
   EXPECT_EQ(gm->currentMission(), nullptr);
   EXPECT_TRUE(rest()->resting());
+}
+
+// A mission's end is its site: the building grows and a friend says so. The night
+// screen comes once that has been seen and heard, never over it, and no line of the
+// site is said under the goodnight.
+TEST_F(PlayTimerTest, AfterAMissionTheRestWaitsUntilTheSiteHasShownTheBuildingGrow) {
+  struct Case {
+    const char* name;
+    int finishedBefore;  // missions already finished for the building
+    const char* siteLine;
+  };
+  for (Case c : {Case{"a building still growing", 0, "Mission_End_"}, Case{"a building complete", 2, "Build_Complete_"}}) {
+    SCOPED_TRACE(c.name);
+    PlayTimer::SetMinutes(10);
+    gm->PlayGame();
+    e().RunSeconds(1.1);
+    Click("Item_Blueprint_0");
+    e().RunSeconds(0.6);
+    for (int i = 0; i < c.finishedBefore; ++i) gm->mng_Build.get()->FinishMission(5 - i);
+    Click("Item_Mission_0");
+    e().RunSeconds(1.1);
+    ASSERT_NE(gm->currentMission(), nullptr);
+    PlayTimer::Tick(3600);
+    eng::Log::Clear();
+    gm->currentMission()->CompleteMission();
+    e().RunSeconds(1.0 + kr::BuildManager::kGrowSeconds * 0.5);  // the fade, then half the growth
+    EXPECT_FALSE(rest()->resting()) << "not while the building grows";
+    for (int i = 0; i < 20 * 60 && !rest()->resting(); ++i) e().Frame();
+    ASSERT_TRUE(rest()->resting());
+    e().RunSeconds(6);
+    std::vector<std::string> said;
+    for (const std::string& l : eng::Log::Lines())
+      if (l.rfind("[info] Dialogue ", 0) == 0) said.push_back(l.substr(16));
+    ASSERT_EQ(said.size(), 2u) << "the site's line, then the goodnight";
+    EXPECT_EQ(said[0].rfind(c.siteLine, 0), 0u) << said[0];
+    EXPECT_EQ(said[1], kr::Panel_Rest::kLine);
+    rest()->OnClick_Wake();
+    AnswerGate(true);
+    e().RunSeconds(1.5);
+    ASSERT_EQ(Alpha("MainPanel"), 1.0f);
+  }
 }
 
 TEST_F(PlayTimerTest, InFreePlayTheVehiclesParkAndTheNightScreenComes) {
