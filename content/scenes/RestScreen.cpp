@@ -18,7 +18,7 @@ kr::Panel_Rest* BuildRestScreen(Object* canvas) {
   auto* rest = root->AddComponent<kr::Panel_Rest>();
   AddImage(Stretch(root, "Night"), "ui/white", Color::Hex(0x1d2b5a));  // takes every touch
   AddImage(Box(root, "Moon", {1, 1}, {-150, -110}, {150, 150}), "icons/moon")->raycastTarget = false;
-  const Vec2 stars[] = {{-420, -90}, {-250, -190}, {80, -110}, {300, -220}, {-600, -230}, {520, -80}};
+  const Vec2 stars[] = {{-420, -90}, {-250, -180}, {80, -110}, {300, -150}, {-600, -230}, {520, -80}};
   for (std::size_t i = 0; i < std::size(stars); ++i) {
     eng::Image* s = AddImage(Box(root, "Star_" + std::to_string(i), {0.5f, 1}, stars[i], {44, 44}), "icons/star",
                              Color{1, 1, 1, 0.8f});
@@ -38,7 +38,7 @@ kr::Panel_Rest* BuildRestScreen(Object* canvas) {
     img->raycastTarget = false;
     rest->obj_friends.push_back(p);
   }
-  AddText(Box(root, "Zzz", {0.5f, 0.5f}, {470, -10}, {200, 100}), "z z z", 56, Color::Hex(0xb9c6ff));
+  AddText(Box(root, "Zzz", {0.5f, 0.5f}, {470, -20}, {200, 100}), "z z z", 56, Color::Hex(0xb9c6ff));
   eng::Ref<kr::Panel_Rest> ref(rest);
   AddButton(Box(root, "Btn_Wake", {0, 1}, {96, -96}, {130, 130}), "ui/btn_grownups", [ref] {
     if (auto* r = ref.get()) r->OnClick_Wake();

@@ -200,4 +200,46 @@ TEST_F(PlayTimerTest, InFreePlayTheVehiclesParkAndTheNightScreenComes) {
   EXPECT_EQ(e().sceneName(), "Main");
 }
 
+// The night screen on each shape of screen: the moon, the stars, the "z z z", the
+// dozing friends and the padlock keep off the goodnight line's rectangle (its text
+// shrinks to fit inside it), so nothing is drawn over the words.
+class RestScreenShapeTest : public PlayTimerTest, public testing::WithParamInterface<std::pair<int, int>> {
+  void Configure(eng::EngineConfig& cfg) override {
+    cfg.width = GetParam().first;
+    cfg.height = GetParam().second;
+  }
+};
+
+TEST_P(RestScreenShapeTest, NothingOnTheNightScreenCoversTheGoodnightLine) {
+  PlayTimer::SetMinutes(10);
+  PlayPast(10);
+  ASSERT_TRUE(rest()->resting());
+  eng::Object* screen = rest()->gameObject();
+  eng::Object* line = nullptr;
+  for (auto& child : screen->children())
+    if (child->name() == "Line") line = child.get();
+  ASSERT_NE(line, nullptr);
+  auto overlap = [](const eng::Rect& a, const eng::Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+  };
+  // Through the yawns, when the friends stretch tallest.
+  for (int step = 0; step < 12; ++step) {
+    const eng::Rect words = line->GetComponent<eng::RectTransform>()->ScreenRect();
+    for (auto& child : screen->children()) {
+      if (child.get() == line || child->name() == "Night") continue;
+      const eng::RectTransform* rt = child->GetComponent<eng::RectTransform>();
+      ASSERT_NE(rt, nullptr);
+      EXPECT_FALSE(overlap(rt->ScreenRect(), words)) << child->name() << " at " << e().time();
+    }
+    e().RunSeconds(0.25);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, RestScreenShapeTest,
+                         testing::Values(std::pair{1280, 720}, std::pair{1024, 768}, std::pair{2560, 1080},
+                                         std::pair{720, 1280}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
+
 }  // namespace
