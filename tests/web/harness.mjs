@@ -101,7 +101,12 @@ export class Game {
   }
   dump() { return this.page.evaluate(() => JSON.parse(Module.UTF8ToString(Module.ccall('kr_dump', 'number', [], [])))); }
   find(dump, name) { return dump.objects.find((o) => o.name === name); }
+  // Where a tap on the object of that name lands, in the page's CSS pixels: the first
+  // active object of the name, as a script's tap finds it, and only while it shows (a
+  // closed panel's controls stay active at alpha 0); null otherwise.
   async tapPoint(name) {
+    const o = (await this.dump()).objects.find((d) => d.name === name && d.active);
+    if (!o || (o.alpha ?? 1) <= 0) return null;
     const at = await this.page.evaluate((n) => Module.ccall('kr_tap_point', 'string', ['string'], [n]), name);
     if (!at) return null;
     const [x, y] = at.split(' ').map(Number);
@@ -128,7 +133,7 @@ export class Game {
   }
   async tap(name) {
     const at = await this.tapPoint(name);
-    if (!at) throw new Error(`no active object named ${name} at ${await this.time()} s`);
+    if (!at) throw new Error(`no object named ${name} shows at ${await this.time()} s`);
     await this.touch('down', 99, at);
     await this.frames(1);
     await this.touch('up', 99, at);
