@@ -32,6 +32,8 @@ WorkerPool::WorkerPool(int threads) {
 }
 
 WorkerPool::~WorkerPool() {
+  // A batch handed over while waiting may still sleep in the queue.
+  wake_.notify_all();
   {
     std::unique_lock<std::mutex> lock(mutex_);
     // Jobs handed over and never waited for still run before the helpers stop.
@@ -55,6 +57,8 @@ int WorkerPool::Cores() {
 
 namespace {
 std::atomic<void (*)()> helperExit{nullptr};
+// What this thread waits on while it hands work over (WhileWaiting), if anything.
+thread_local const std::atomic<bool>* waitingOn = nullptr;
 
 std::unique_ptr<WorkerPool>& SharedPool() {
   // The frame is drawn while the physics thread steps, so a core is left to it, and
@@ -105,14 +109,22 @@ void WorkerPool::Work() {
   }
 }
 
+WorkerPool::WhileWaiting::WhileWaiting(const std::atomic<bool>& otherDone) : outer_(waitingOn) {
+  waitingOn = &otherDone;
+}
+
+WorkerPool::WhileWaiting::~WhileWaiting() { waitingOn = outer_; }
+
 std::shared_ptr<WorkerPool::Batch> WorkerPool::Push(std::size_t n, std::function<void(std::size_t)> fn) {
   auto b = std::make_shared<Batch>();
   b->fn = std::move(fn);
   b->count = n;
+  if (waitingOn && !waitingOn->load(std::memory_order_acquire)) b->wakeWhen = waitingOn;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     queue_.push_back(b);
   }
+  if (b->wakeWhen) return b;
   if (n == 1) wake_.notify_one();
   else wake_.notify_all();
   return b;
@@ -120,7 +132,14 @@ std::shared_ptr<WorkerPool::Batch> WorkerPool::Push(std::size_t n, std::function
 
 void WorkerPool::Finish(const std::shared_ptr<Batch>& b) {
   std::unique_lock<std::mutex> lock(mutex_);
-  while (b->next < b->count) RunOne(lock, b);
+  while (b->next < b->count) {
+    // Handed over while waiting: the helpers join in once the other work is done.
+    if (b->wakeWhen && b->wakeWhen->load(std::memory_order_acquire)) {
+      b->wakeWhen = nullptr;
+      if (b->count - b->next > 1) wake_.notify_all();
+    }
+    RunOne(lock, b);
+  }
   done_.wait(lock, [&] { return b->finished == b->count; });
 }
 

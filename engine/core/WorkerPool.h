@@ -10,9 +10,16 @@
 // index owns; the result is then the same as a plain loop. Nothing sleeps awake: idle
 // helpers wait on a condition variable.
 //
+// A thread that waits on other work anyway (the engine draws a frame while the
+// physics step runs beside it, WhileWaiting) does not wake the helpers for what it
+// hands over: it runs the pieces itself until that other work is done, and wakes them
+// for the rest only then. A helper woken costs CPU time of its own, and the pieces it
+// takes travel between cores, for a frame that would end no sooner.
+//
 // Without helpers (one core, or a build without threads: kThreads in
 // engine/core/Threads.h) every piece runs on the caller, inline: ForEach and Start as plain loops,
 // Submit there and then.
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -52,6 +59,19 @@ class WorkerPool {
 
   int threads() const { return int(threads_.size()); }
 
+  // While it lives, the work this thread hands any pool is run here alone until
+  // `otherDone` is set, then shared with the helpers (see above). Scoped; they nest.
+  class WhileWaiting {
+   public:
+    explicit WhileWaiting(const std::atomic<bool>& otherDone);
+    ~WhileWaiting();
+    WhileWaiting(const WhileWaiting&) = delete;
+    WhileWaiting& operator=(const WhileWaiting&) = delete;
+
+   private:
+    const std::atomic<bool>* outer_;
+  };
+
   // With `spread` false the caller runs them all (waking the helpers costs more than a
   // little work). fn may itself use the pool.
   void ForEach(std::size_t n, const std::function<void(std::size_t)>& fn, bool spread = true);
@@ -80,8 +100,13 @@ class WorkerPool {
   struct Batch {
     std::function<void(std::size_t)> fn;
     std::size_t count = 0, next = 0, finished = 0;
+    // Set for a batch handed over while waiting: the helpers are woken for it once
+    // this is set (or a helper awake anyway takes pieces of it).
+    const std::atomic<bool>* wakeWhen = nullptr;
   };
   void Work();
+  // Queues a batch and wakes the helpers for it, unless this thread is waiting on
+  // other work (WhileWaiting).
   std::shared_ptr<Batch> Push(std::size_t n, std::function<void(std::size_t)> fn);
   // Runs what is left of `b` here, then waits for the pieces the helpers took.
   void Finish(const std::shared_ptr<Batch>& b);

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/core/Log.h"
+#include "engine/core/WorkerPool.h"
 #include "engine/physics/Colliders.h"
 #include "engine/physics/ContactOrder.h"
 #include "engine/physics/Joint2D.h"
@@ -391,7 +392,13 @@ void PhysicsWorld::Step(float dt, const std::function<void()>& alongside) {
         stepNow();
         steppingHere_ = nullptr;
       });
-      alongside();
+      {
+        // Until the step is done the frame waits for it anyway: the drawing keeps the
+        // work it would spread to the pool's helpers to itself until then.
+        std::optional<WorkerPool::WhileWaiting> waiting;
+        if (stepper_->threaded()) waiting.emplace(stepper_->finishedFlag());
+        alongside();
+      }
       drawnLonger_ = stepper_->finished() ? std::min(drawnLonger_ + 1, kDrawnLongerForSync) : 0;
       stepper_->Wait();
       Transform::MarkStepBesideDrawing(false);

@@ -26,6 +26,9 @@ class StepThread {
   bool busy() const { return busy_.load(std::memory_order_acquire); }
   // The job handed over last has run on the thread (whether waited for or not).
   bool finished() const { return finished_.load(std::memory_order_acquire); }
+  const std::atomic<bool>& finishedFlag() const { return finished_; }
+  // A thread of its own (more than one core): Start() returns before the job ends.
+  bool threaded() const { return thread_.joinable(); }
 
  private:
   void Work();
