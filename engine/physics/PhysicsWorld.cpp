@@ -359,6 +359,8 @@ void PhysicsWorld::WriteOut() {
   if (wasSynced && !carried) m.syncedEdits = Transform::edits();
 }
 
+std::uint64_t PhysicsWorld::ListEdits() { return Impl::listEdits; }
+
 void PhysicsWorld::GetReady() {
   if (!impl_->world) return;
   if (!stepper_) stepper_ = std::make_unique<StepThread>();

@@ -93,6 +93,10 @@ class PhysicsWorld final : public CurrentInstance<PhysicsWorld> {
   // A step beside other work is about to be asked for: the physics thread is made now
   // if it was not yet.
   void GetReady();
+  // Counts colliders, bodies and joints coming and going in any world (made, enabled,
+  // disabled, moved to another body): the same count twice means the same ones are
+  // there, on the same bodies. Main thread.
+  static std::uint64_t ListEdits();
   // How many times `alongside` had to wait so (each one a frame drawn without overlap).
   std::uint64_t waitsForStep() const { return waitsForStep_; }
   // How many steps synced the transforms beside `alongside` rather than before it.

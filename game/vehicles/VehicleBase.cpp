@@ -8,6 +8,7 @@
 #include "engine/core/Random.h"
 #include "engine/input/Input.h"
 #include "engine/physics/Collider2D.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/resources/Resources.h"
 #include "game/audio/AudioFX_Manager.h"
 #include "game/core/LevelBounds.h"
@@ -150,10 +151,21 @@ void VehicleBase::OnDisable() {
   l.erase(std::remove(l.begin(), l.end(), this), l.end());
 }
 
+const std::vector<eng::Collider2D*>& VehicleBase::BodyColliders() const {
+  const std::uint64_t now = eng::PhysicsWorld::ListEdits();
+  if (bodyCollidersAt_ != now) {
+    bodyColliders_.clear();
+    for (eng::Collider2D* c : gameObject()->GetComponentsInChildren<eng::Collider2D>())
+      if (c->gameObject()->GetComponent<eng::Rigidbody2D>()) bodyColliders_.push_back(c);
+    bodyCollidersAt_ = now;
+  }
+  return bodyColliders_;
+}
+
 std::vector<eng::Rect> VehicleBase::BodyOutlines() const {
   std::vector<eng::Rect> out;
-  for (const eng::Collider2D* c : gameObject()->GetComponentsInChildren<eng::Collider2D>()) {
-    if (c->isTrigger() || !c->isLive() || !c->gameObject()->GetComponent<eng::Rigidbody2D>()) continue;
+  for (const eng::Collider2D* c : BodyColliders()) {
+    if (c->isTrigger() || !c->isLive()) continue;
     out.push_back(c->bounds());
   }
   return out;

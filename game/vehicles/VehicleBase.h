@@ -4,6 +4,7 @@
 // The mission objectives flip two switches on it: the move action lets the child
 // drive (hold a press on either half of the screen), the mission action enables the
 // vehicle's own job, which each concrete vehicle defines.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,12 @@ class VehicleBase : public eng::Component {
 
  private:
   eng::SkeletonAnimation* skeletonAnimation();
+  // The colliders BodyOutlines measures (those on an object with a rigid body), found
+  // again only when colliders came or went (eng::PhysicsWorld::ListEdits): the
+  // rescue and the drive ask for the outlines of every vehicle every frame.
+  const std::vector<eng::Collider2D*>& BodyColliders() const;
+  mutable std::vector<eng::Collider2D*> bodyColliders_;
+  mutable std::uint64_t bodyCollidersAt_ = ~0ull;
 
   eng::Ref<eng::SkeletonAnimation> sa;
   eng::Ref<eng::AnimationStateMachine> ani;

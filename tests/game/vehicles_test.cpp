@@ -488,6 +488,33 @@ TEST_F(VehicleBaseTest, FixBodyHoldsTheChassisAndReleasesEveryConstraint) {
   EXPECT_GT(zeli->transform().position().x, p0.x + 0.5f);
 }
 
+// The outlines the rescue and the drive measure are those of the colliders there now:
+// one added to the chassis counts, a wheel switched off does not, a destroyed one is
+// gone.
+TEST_F(VehicleBaseTest, TheBodyOutlinesFollowCollidersThatComeAndGo) {
+  auto* zeli = Make<kr::Vehicle_Zeli>(content::BuildZeli);
+  e().Frame();
+  const std::size_t n = zeli->BodyOutlines().size();
+  ASSERT_GE(n, 2u);
+  auto* extra = zeli->rigidbody2D.get()->gameObject()->AddComponent<eng::BoxCollider2D>();
+  extra->setSize({4, 0.5f});
+  e().Frame();
+  const std::vector<eng::Rect> more = zeli->BodyOutlines();
+  ASSERT_EQ(more.size(), n + 1);
+  const eng::Vec2 span = zeli->SpanX();
+  EXPECT_LE(span.x, zeli->rigidbody2D.get()->transform().position().x - 1.9f);
+  eng::Object* wheel = zeli->Wheels().front().get()->connectedBody()->gameObject();
+  wheel->SetActive(false);
+  e().Frame();
+  EXPECT_EQ(zeli->BodyOutlines().size(), n);
+  wheel->SetActive(true);
+  e().Frame();
+  EXPECT_EQ(zeli->BodyOutlines().size(), n + 1);
+  e().Destroy(extra);
+  e().Frame();
+  EXPECT_EQ(zeli->BodyOutlines().size(), n);
+}
+
 TEST_F(VehicleBaseTest, AVehicleWithoutBodyOrWheelsDrivesNothing) {
   Object* o = e().CreateObject("Bare");
   auto* v = o->AddComponent<kr::VehicleBase>();
