@@ -42,6 +42,14 @@ void Panel_Keepsakes::Open() {
 void Panel_Keepsakes::Refresh() {
   Fill();
   seenGeneration_ = ~0ull;  // the lobby control looks again
+  LeaveIfEmpty();
+}
+
+void Panel_Keepsakes::LeaveIfEmpty() {
+  if (!shown_.empty()) return;
+  // Nothing left to show: no empty strip, and no control that opens one.
+  any_ = false;
+  if (isOpen()) Close();
 }
 
 std::filesystem::path Panel_Keepsakes::pictureAt(int index) const {
@@ -91,11 +99,7 @@ void Panel_Keepsakes::Loaded(const std::filesystem::path& file, std::shared_ptr<
     loaded_.erase(it);
     failed_.insert(file);
     Fill();
-    if (shown_.empty()) {
-      // Nothing left to show: no empty strip, and no control that opens one.
-      any_ = false;
-      if (isOpen()) Close();
-    }
+    LeaveIfEmpty();
     return;
   }
   it->second = eng::MakeSprite(std::move(tex));

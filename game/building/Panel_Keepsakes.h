@@ -37,7 +37,8 @@ class Panel_Keepsakes : public Panel {
   std::filesystem::path pictureAt(int index) const;
   // Its sprite, as loaded for the row (null for a file not in the row).
   eng::SpritePtr SpriteOf(const std::filesystem::path& file) const;
-  // Lays the row out anew from the pictures on disk (after one was deleted).
+  // Lays the row out anew from the pictures on disk (after one was deleted); with
+  // none left the strip closes.
   void Refresh();
   // Where a tap on the row landed (screen pixels, y-up): the picture there, or -1.
   int PictureAtScreen(eng::Vec2 screen) const;
@@ -46,6 +47,8 @@ class Panel_Keepsakes : public Panel {
   // The pictures the strip shows: the newest kKept, less those that could not be read.
   std::vector<std::filesystem::path> Kept() const;
   void Fill();
+  // With no picture left to show, the strip closes and its lobby control goes.
+  void LeaveIfEmpty();
   void Load(const std::filesystem::path& file);
   void Loaded(const std::filesystem::path& file, std::shared_ptr<eng::Texture> tex, const std::string& why);
   std::vector<std::filesystem::path> shown_;

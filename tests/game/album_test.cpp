@@ -162,6 +162,7 @@ TEST_F(AlbumTest, AGrownUpDeletesThePictureShownAndTheNextTakesItsPlace) {
     EXPECT_EQ(Shown(), next);
   }
   EXPECT_FALSE(album->isOpen()) << "the last one gone closes the album";
+  EXPECT_FALSE(strip->isOpen()) << "and leaves no empty strip behind it";
   EXPECT_TRUE(kr::Keepsake::List().empty());
   e().RunFrames(2);
   EXPECT_FALSE(strip->obj_control.get()->activeSelf()) << "and the lobby control goes";
