@@ -25,6 +25,14 @@ bool ScrollRect::Measure(int axis, Span& s) const {
   return true;
 }
 
+bool ScrollRect::CanScroll() const {
+  for (int axis = 0; axis < 2; ++axis) {
+    Span s;
+    if ((axis ? vertical : horizontal) && Measure(axis, s) && s.hidden() > kFits) return true;
+  }
+  return false;
+}
+
 float ScrollRect::Normalized(int axis) const {
   Span s;
   if (!Measure(axis, s) || s.hidden() <= kFits) return axis ? 1.0f : 0.0f;

@@ -38,6 +38,8 @@ class ScrollRect : public Component, public PointerHandler {
   void SetHorizontalNormalizedPosition(float v) { SetNormalized(0, v); }
 
   bool dragging() const { return dragging_; }
+  // Its content is larger than the viewport along an axis it scrolls on.
+  bool CanScroll() const;
 
   void OnPointerDown(const PointerEvent& ev) override;
   void OnDrag(const PointerEvent& ev) override;

@@ -5,6 +5,7 @@
 #include "engine/core/SceneTree.h"
 #include "engine/input/Input.h"
 #include "engine/render/WorldRenderer.h"
+#include "engine/ui/ScrollRect.h"
 #include "engine/ui/Ui.h"
 
 namespace eng {
@@ -65,6 +66,16 @@ Object* HandlerOf(Object* hit) {
   for (Object* o = hit; o; o = o->parent())
     for (auto& c : o->components())
       if (Handles(*c)) return o;
+  return nullptr;
+}
+
+// The scroll view that a drag from `target` slides: the nearest one around it whose
+// content is larger than its view, unless `target` is that view itself. A button, or a
+// list that fits its own view, inside a sheet that slides hands its drags on to it.
+Object* SlidingViewAround(Object* target) {
+  for (Object* o = target; o; o = o->parent())
+    if (const auto* s = o->GetComponent<ScrollRect>(); s && s->isActiveAndEnabled() && s->CanScroll())
+      return o == target ? nullptr : o;
   return nullptr;
 }
 
@@ -138,12 +149,22 @@ void UiSystem::RoutePointer(SceneTree& e, Input& in) {
       if (hit) {
         if (Object* target = HandlerOf(hit)) {
           press.ui = target;
+          press.at = ev.position;
           SendPointer(target, [&](PointerHandler* c) { c->OnPointerDown(ev); });
         }
       } else if (worldPress.down) {
         if (auto w = worldAt(ev.position)) press.world = worldPress.down(*w, ptr.id);
       }
     } else if (ptr.held) {
+      // Moved farther than a tap: the press becomes the drag of the view that slides
+      // around what it landed on, from where it came down; that is let go unclicked.
+      if (Object* target = press.ui.get(); target && (ev.position - press.at).Length() > ScrollRect::kTapSlop)
+        if (Object* view = SlidingViewAround(target)) {
+          SendPointer(target, [&](PointerHandler* c) { c->OnPointerUp(ev); });
+          press.ui = view;
+          const PointerEvent from{press.at, press.at, ptr.id};
+          SendPointer(view, [&](PointerHandler* c) { c->OnPointerDown(from); });
+        }
       if (Object* target = press.ui.get()) SendPointer(target, [&](PointerHandler* c) { c->OnDrag(ev); });
       if (press.world && worldPress.held)
         if (auto w = worldAt(ev.position)) worldPress.held(*w, ptr.id);

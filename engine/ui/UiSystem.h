@@ -55,6 +55,7 @@ class UiSystem : public CurrentInstance<UiSystem> {
   struct Press {
     Ref<Object> ui;
     bool world = false;
+    Vec2 at;  // where it came down, screen pixels
   };
   std::map<int, Press> presses_;
   std::uint64_t layoutFrame_ = ~0ull;

@@ -328,6 +328,52 @@ TEST_F(UiScrollRectTest, DraggingFollowsTheFingerAtAnyScreenSizeAndStopsAtTheEnd
   }
 }
 
+// A press on a button, or on a list that fits its own view, inside a view that slides:
+// a tap is the button's, a drag past the tap slop slides the view with the finger from
+// where it came down and clicks nothing. In a view that fits, the press stays where it
+// landed.
+TEST_F(UiScrollRectTest, ADragFromAButtonOrAFittingListInsideAViewSlidesTheView) {
+  struct Case {
+    const char* on;
+    float contentHeight;
+    float dragUp;  // screen pixels; 0: a tap
+    float scrolled;
+    int clicks;
+  } cases[] = {
+      {"button", 1000, 0, 0, 1},         {"button", 1000, 100, 100, 0}, {"button", 1000, 8, 0, 1},
+      {"button", 200, 100, 0, 0},        {"inner list", 1000, 100, 100, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.on) + " " + std::to_string(c.dragUp) + " in " + std::to_string(c.contentHeight));
+    Restart(1280, 720);
+    Build(c.contentHeight);
+    // The button at the top of the content, a fitting list under it.
+    eng::Object* b = Box(content, "button", {0, -50}, {400, 100}, {0.5f, 1});
+    b->AddComponent<eng::Image>();
+    int clicks = 0;
+    b->AddComponent<eng::Button>()->AddListener([&] { ++clicks; });
+    eng::Object* inner = Box(content, "inner", {0, -175}, {400, 150}, {0.5f, 1});
+    inner->AddComponent<eng::Image>();
+    auto* innerScroll = inner->AddComponent<eng::ScrollRect>();
+    eng::Object* rows = Box(inner, "rows", {0, 0}, {400, 100});
+    innerScroll->content = rows->GetComponent<eng::RectTransform>();
+    e().RunFrames(1);
+    // The view's top edge is at screen y 210: the button from 210 to 310, the list under it.
+    const Vec2 at{640, std::string(c.on) == "button" ? 260.0f : 360.0f};
+    e().input().PushPointerDown(at);
+    e().RunFrames(1);
+    for (float up = 4; up <= c.dragUp; up += 4) {
+      e().input().PushPointerMove({at.x, at.y - up});
+      e().RunFrames(1);
+    }
+    e().input().PushPointerUp({at.x, at.y - c.dragUp});
+    e().RunFrames(2);
+    EXPECT_NEAR(Scrolled(), c.scrolled, 0.05);
+    EXPECT_EQ(clicks, c.clicks);
+    EXPECT_FALSE(b->GetComponent<eng::Button>()->pressed());
+  }
+}
+
 TEST_F(UiScrollRectTest, ContentThatShrinksIsPulledBackInside) {
   Build(1000);
   scroll->SetVerticalNormalizedPosition(0);

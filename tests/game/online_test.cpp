@@ -21,6 +21,7 @@
 #include "game/online/OrvexMoreAppsFilesystem.h"
 #include "game/online/OrvexMoreAppsItem.h"
 #include "engine/render/PictureDecode.h"
+#include "engine/ui/ScrollRect.h"
 #include "game/online/ThumbnailImage.h"
 #include "game/ui/MessageBox.h"
 #include "game/ui/Panel_Grownups.h"
@@ -370,6 +371,33 @@ TEST_F(MoreAppsTest, ThePromotionSitsUnderTheCornersSettingsWhileTheListHasEntri
   EXPECT_FALSE(corner->promotionShown());
   EXPECT_EQ(corner->cg_promotion.get()->alpha, 0.0f);
   EXPECT_FLOAT_EQ(corner->rt_sheet.get()->sizeDelta().y, corner->settingsHeight);
+}
+
+// A grown-up slides the sheet back up from the promotion as they came down to it: a
+// drag that starts on an entry of the list slides the sheet and asks no question.
+TEST_F(MoreAppsTest, ADragFromAnEntryOfTheListSlidesTheSheet) {
+  auto* corner = e().FindObjectOfType<kr::Panel_Grownups>(true);
+  ASSERT_TRUE(WaitEntries({"com.example.a", "com.example.b"}));
+  corner->Open();
+  e().RunFrames(2);
+  const float h = float(e().screenHeight());
+  auto drag = [&](eng::Vec2 from, float dy) {
+    e().input().PushPointerDown(from);
+    e().RunFrames(1);
+    for (int i = 1; i <= 10; ++i) {
+      e().input().PushPointerMove({from.x, from.y + dy * float(i) / 10});
+      e().RunFrames(1);
+    }
+    e().input().PushPointerUp({from.x, from.y + dy});
+    e().RunFrames(2);
+  };
+  eng::ScrollRect* sheet = corner->sr_sheet.get();
+  drag({930, 650}, -640);  // up, on the note
+  ASSERT_LT(sheet->verticalNormalizedPosition(), 0.1f) << "down at the promotion";
+  const eng::Rect entry = Entries()[0]->GetComponent<eng::RectTransform>()->ScreenRect();
+  drag({entry.Center().x, h - entry.Center().y}, 300);  // down, on the first entry
+  EXPECT_GT(sheet->verticalNormalizedPosition(), 0.3f) << "the sheet slid back up";
+  EXPECT_FALSE(gate()->isOpen()) << "a drag is no press on the entry";
 }
 
 class MoreAppsKoreanDeviceTest : public MoreAppsTest {
