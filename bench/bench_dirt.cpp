@@ -4,7 +4,8 @@
 // from the same state in the same run. Two states each:
 //   poured   from half a second after the pour stops, grains still sliding and
 //            tumbling: what a child sees after every pour, the headline (every size
-//            poured in 2.5 s at most, the vehicles parked: content/templates/DirtHopper.h);
+//            poured in 2.5 s at most, the vehicles parked for the 2000 and 4000:
+//            content/templates/DirtHopper.h);
 //   at_rest  five seconds on, the heaps settled.
 // Four ways of weighing a frame against its floor:
 //   cpu      CPU milliseconds per frame over every thread of the game, against the

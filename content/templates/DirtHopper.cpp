@@ -18,12 +18,13 @@ constexpr float kTwoPi = 6.2831853f;
 }  // namespace
 
 int PourDirt(eng::Engine& e, int target) {
-  // Parked: every body that is not a grain (the vehicles and their wheels) stands as
-  // a static one, drawn where it was.
-  for (auto* rb : e.FindObjectsOfType<eng::Rigidbody2D>())
-    if (!rb->canSettle() && rb->bodyType() == eng::RigidbodyType2D::Dynamic)
-      rb->setBodyType(eng::RigidbodyType2D::Static);
   const int spouts = std::max(1, (target + kSpoutGrains - 1) / kSpoutGrains);
+  // Parked under more than one spout: every body that is not a grain (the vehicles and
+  // their wheels) stands as a static one, drawn where it was.
+  if (spouts > 1)
+    for (auto* rb : e.FindObjectsOfType<eng::Rigidbody2D>())
+      if (!rb->canSettle() && rb->bodyType() == eng::RigidbodyType2D::Dynamic)
+        rb->setBodyType(eng::RigidbodyType2D::Static);
   std::vector<eng::Object*> hoppers;
   std::vector<eng::MetaballSpawner*> spawners;
   for (int k = 0; k < spouts; ++k) {
