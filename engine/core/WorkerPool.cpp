@@ -21,8 +21,16 @@ namespace {
 // several megabytes more at a mission's peak. The game's threads allocate rarely
 // (each keeps a small cache of its own in front of the heap), so they seldom wait for
 // one another on it. Set before main, so before any thread starts.
+//
+// Blocks of a quarter of a megabyte or more (decoded pictures, their scaled copies,
+// sound buffers) are mapped on their own and given back whole when freed. Left to
+// itself the C library raises that bound to the size of each such block freed, and
+// from then on carves them from the heap, where the holes they leave stay resident:
+// missions' peaks drawn were 4 to 7 MB higher, the main scene's after an hour of
+// play up to 6 MB.
 #if defined(__GLIBC__)
 [[maybe_unused]] const bool kOneHeap = mallopt(M_ARENA_MAX, 1) == 1;
+[[maybe_unused]] const bool kBigBlocksMapped = mallopt(M_MMAP_THRESHOLD, 256 * 1024) == 1;
 #endif
 }  // namespace
 
