@@ -395,8 +395,8 @@ void PhysicsWorld::Step(float dt, const std::function<void()>& alongside) {
         steppingHere_ = nullptr;
       });
       {
-        // Until the step is done the frame waits for it anyway: the drawing keeps the
-        // work it would spread to the pool's helpers to itself until then.
+        // The frame waits for the step anyway: while the step runs, the drawing runs the
+        // pieces it hands the pool itself (WorkerPool::WhileWaiting).
         std::optional<WorkerPool::WhileWaiting> waiting;
         if (stepper_->threaded()) waiting.emplace(stepper_->finishedFlag());
         alongside();

@@ -33,6 +33,19 @@ class FlowTest : public test::MainSceneTest {
   kr::BuildManager* Build() { return e().FindObjectOfType<kr::BuildManager>(); }
   float Fade() { return test::Need<eng::Image>(e(), "ScreenTransition").color.a; }
   bool InLobby() { return Alpha("MainPanel") == 1 && e().Find("Lobby") && Alpha("GoToMain") == 0; }
+  // The mission running now completes: its objectives are played by the mission
+  // tests, here they are simply done.
+  void CompleteMission() {
+    for (auto& o : gm->currentMission()->missionObjs)
+      if (auto* obj = o.get()) obj->complete = true;
+    gm->currentMission()->MissionCheck();
+  }
+  // The same, then frames until the site shows (3 s at most).
+  void CompleteMissionUntilTheSite() {
+    CompleteMission();
+    const double t0 = e().time();
+    while (!e().Find("Build") && e().time() < t0 + 3) e().Frame();
+  }
 };
 
 TEST_F(FlowTest, TheLobbyShowsAtStartAsTheSceneLaysItOut) {
@@ -137,11 +150,7 @@ TEST_F(FlowTest, AMissionDoneAtOnceShowsTheSiteUnderFullWhite) {
   // The mission comes in under the white; it is done while the white still goes.
   while (!gm->currentMission() && e().time() < 5) e().Frame();
   ASSERT_NE(gm->currentMission(), nullptr);
-  for (auto& o : gm->currentMission()->missionObjs)
-    if (auto* obj = o.get()) obj->complete = true;
-  gm->currentMission()->MissionCheck();
-  const double t0 = e().time();
-  while (!e().Find("Build") && e().time() < t0 + 3) e().Frame();
+  CompleteMissionUntilTheSite();
   ASSERT_NE(e().Find("Build"), nullptr);
   EXPECT_EQ(Fade(), 1.0f) << "the frame the site first shows";
   e().RunSeconds(0.55);
@@ -160,14 +169,10 @@ TEST_F(FlowTest, TheWholeRoadBuildsABuildingInThreeMissions) {
     auto* item = &test::Need<kr::Item_Mission>(e(), "Item_Mission_0");
     ASSERT_GE(item->curMission, 0);
     item->OnClick();
-    // Half-way through the fade the mission is there; its objectives are played by
-    // the mission tests, here they are simply done, so the mission completes.
+    // Half-way through the fade the mission is there.
     e().RunSeconds(0.6);
-    kr::Mission* mission = gm->currentMission();
-    ASSERT_NE(mission, nullptr) << round;
-    for (auto& o : mission->missionObjs)
-      if (auto* obj = o.get()) obj->complete = true;
-    mission->MissionCheck();
+    ASSERT_NE(gm->currentMission(), nullptr) << round;
+    CompleteMission();
     e().RunSeconds(1.0);
     ASSERT_NE(e().Find("Build"), nullptr) << round;
     EXPECT_FLOAT_EQ(Build()->buildRatio(), expected[round]);
@@ -385,11 +390,7 @@ TEST_F(FlowTest, TheSiteWaitsForTheAnswerToAQuestionAskedOnIt) {
       test::Need<kr::Item_Mission>(e(), "Item_Mission_0").OnClick();
       e().RunSeconds(0.6);
       ASSERT_NE(gm->currentMission(), nullptr);
-      for (auto& o : gm->currentMission()->missionObjs)
-        if (auto* obj = o.get()) obj->complete = true;
-      gm->currentMission()->MissionCheck();
-      const double t0 = e().time();
-      while (!e().Find("Build") && e().time() < t0 + 3) e().Frame();
+      CompleteMissionUntilTheSite();
       ASSERT_NE(e().Find("Build"), nullptr);
       handOverIn = kr::BuildManager::kGrowSeconds + kr::BuildManager::kWaitSeconds - 1.5;
       e().RunSeconds(1.5);  // the site, growing
