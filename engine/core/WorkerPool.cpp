@@ -66,7 +66,7 @@ int WorkerPool::Cores() {
 namespace {
 std::atomic<void (*)()> helperExit{nullptr};
 // What this thread waits on while it hands work over (WhileWaiting), if anything.
-thread_local const std::atomic<bool>* waitingOn = nullptr;
+thread_local WorkerPool::DoneFlag waitingOn;
 
 std::unique_ptr<WorkerPool>& SharedPool() {
   // The frame is drawn while the physics thread steps, so a core is left to it, and
@@ -117,11 +117,11 @@ void WorkerPool::Work() {
   }
 }
 
-WorkerPool::WhileWaiting::WhileWaiting(const std::atomic<bool>& otherDone) : outer_(waitingOn) {
-  waitingOn = &otherDone;
+WorkerPool::WhileWaiting::WhileWaiting(DoneFlag otherDone) : outer_(std::move(waitingOn)) {
+  waitingOn = std::move(otherDone);
 }
 
-WorkerPool::WhileWaiting::~WhileWaiting() { waitingOn = outer_; }
+WorkerPool::WhileWaiting::~WhileWaiting() { waitingOn = std::move(outer_); }
 
 std::shared_ptr<WorkerPool::Batch> WorkerPool::Push(std::size_t n, std::function<void(std::size_t)> fn) {
   auto b = std::make_shared<Batch>();
@@ -143,7 +143,7 @@ void WorkerPool::Finish(const std::shared_ptr<Batch>& b) {
   while (b->next < b->count) {
     // Handed over while waiting: the helpers join in once the other work is done.
     if (b->wakeWhen && b->wakeWhen->load(std::memory_order_acquire)) {
-      b->wakeWhen = nullptr;
+      b->wakeWhen.reset();
       if (b->count - b->next > 1) wake_.notify_all();
     }
     RunOne(lock, b);

@@ -59,17 +59,20 @@ class WorkerPool {
 
   int threads() const { return int(threads_.size()); }
 
+  // Set once the other work is done. Shared, so that a round handed over and still
+  // queued can ask it after whatever owns the work is gone.
+  using DoneFlag = std::shared_ptr<const std::atomic<bool>>;
   // While it lives, the work this thread hands any pool is run here alone until
   // `otherDone` is set, then shared with the helpers (see above). Scoped; they nest.
   class WhileWaiting {
    public:
-    explicit WhileWaiting(const std::atomic<bool>& otherDone);
+    explicit WhileWaiting(DoneFlag otherDone);
     ~WhileWaiting();
     WhileWaiting(const WhileWaiting&) = delete;
     WhileWaiting& operator=(const WhileWaiting&) = delete;
 
    private:
-    const std::atomic<bool>* outer_;
+    DoneFlag outer_;
   };
 
   // With `spread` false the caller runs them all (waking the helpers costs more than a
@@ -102,7 +105,7 @@ class WorkerPool {
     std::size_t count = 0, next = 0, finished = 0;
     // Set for a batch handed over while waiting: the helpers are woken for it once
     // this is set (or a helper awake anyway takes pieces of it).
-    const std::atomic<bool>* wakeWhen = nullptr;
+    DoneFlag wakeWhen;
   };
   void Work();
   // Queues a batch and wakes the helpers for it, unless this thread is waiting on

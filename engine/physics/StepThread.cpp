@@ -29,7 +29,7 @@ void StepThread::Start(std::function<void()> job) {
     std::lock_guard<std::mutex> lock(mutex_);
     job_ = std::move(job);
     pending_ = true;
-    finished_.store(false, std::memory_order_relaxed);
+    finished_->store(false, std::memory_order_relaxed);
     busy_.store(true, std::memory_order_release);
   }
   wake_.notify_one();
@@ -54,7 +54,7 @@ void StepThread::Work() {
     job();
     lock.lock();
     pending_ = false;
-    finished_.store(true, std::memory_order_release);
+    finished_->store(true, std::memory_order_release);
     done_.notify_all();
   }
 }

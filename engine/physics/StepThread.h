@@ -6,10 +6,13 @@
 // threads (see engine/core/WorkerPool.h), there is no thread: Start() runs the job
 // there and then.
 #include <atomic>
+#include <memory>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <thread>
+
+#include "engine/core/WorkerPool.h"
 
 namespace eng {
 
@@ -25,8 +28,8 @@ class StepThread {
   // A job handed over and not yet waited for.
   bool busy() const { return busy_.load(std::memory_order_acquire); }
   // The job handed over last has run on the thread (whether waited for or not).
-  bool finished() const { return finished_.load(std::memory_order_acquire); }
-  const std::atomic<bool>& finishedFlag() const { return finished_; }
+  bool finished() const { return finished_->load(std::memory_order_acquire); }
+  WorkerPool::DoneFlag finishedFlag() const { return finished_; }
   // A thread of its own (more than one core): Start() returns before the job ends.
   bool threaded() const { return thread_.joinable(); }
 
@@ -38,7 +41,8 @@ class StepThread {
   std::function<void()> job_;
   bool pending_ = false, stop_ = false;
   std::atomic<bool> busy_{false};
-  std::atomic<bool> finished_{false};  // the job handed over last has run
+  // The job handed over last has run.
+  std::shared_ptr<std::atomic<bool>> finished_ = std::make_shared<std::atomic<bool>>(false);
 };
 
 }  // namespace eng

@@ -86,35 +86,46 @@ TEST(WorkerPoolTest, JobsRunOnceWaitedForOrNotAndInlineWithoutHelpers) {
 
 // Work handed over while the caller waits on something else is kept to the caller
 // until that is done, then shared: every piece still runs exactly once, whether the
-// other work ends before, during or after the round, and a round handed over so and
-// never waited for still runs before the pool goes.
+// other work ends before, during or after the round; a round handed over so and
+// never waited for still runs before the pool goes, and one waited for only after
+// the wait ended still finishes.
 TEST(WorkerPoolTest, WorkHandedOverWhileWaitingRunsEveryPieceOnce) {
   for (int threads : {0, 1, 3}) {
     std::vector<std::atomic<int>> left(64);
     {
       eng::WorkerPool pool(threads);
-      std::atomic<bool> otherDone{false};
+      auto otherDone = std::make_shared<std::atomic<bool>>(false);
       eng::WorkerPool::WhileWaiting waiting(otherDone);
       for (int endsAt : {-1, 0, 10, 199}) {
-        otherDone = endsAt == 0;
+        *otherDone = endsAt == 0;
         std::vector<std::atomic<int>> runs(200);
         pool.ForEach(runs.size(), [&](std::size_t i) {
           runs[i].fetch_add(1);
-          if (int(i) == endsAt) otherDone = true;
+          if (int(i) == endsAt) *otherDone = true;
         });
         for (std::size_t i = 0; i < runs.size(); ++i)
           ASSERT_EQ(runs[i].load(), 1) << threads << " threads, other work ends at " << endsAt;
-        otherDone = false;
+        *otherDone = false;
         std::vector<std::atomic<int>> started(64);
         pool.Start(started.size(), [&](std::size_t i) { started[i].fetch_add(1); });
-        if (endsAt >= 0) otherDone = true;
+        if (endsAt >= 0) *otherDone = true;
         pool.Wait();
         for (std::size_t i = 0; i < started.size(); ++i) ASSERT_EQ(started[i].load(), 1) << threads << " threads";
       }
-      otherDone = false;
+      *otherDone = false;
       pool.Start(left.size(), [&](std::size_t i) { left[i].fetch_add(1); });
     }
     for (std::size_t i = 0; i < left.size(); ++i) ASSERT_EQ(left[i].load(), 1) << threads << " threads";
+    // A round handed over while waiting and finished once the wait, and whatever the
+    // flag belonged to, are gone.
+    eng::WorkerPool pool(threads);
+    std::vector<std::atomic<int>> late(32);
+    {
+      eng::WorkerPool::WhileWaiting waiting(std::make_shared<std::atomic<bool>>(false));
+      pool.Start(late.size(), [&](std::size_t i) { late[i].fetch_add(1); });
+    }
+    pool.Wait();
+    for (std::size_t i = 0; i < late.size(); ++i) ASSERT_EQ(late[i].load(), 1) << threads << " threads";
   }
 }
 
